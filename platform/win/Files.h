@@ -1,0 +1,112 @@
+// Files and folders addressed by 1251 paths ("/" separated). Every call sets the
+// thread's last error (platform::win::GetLastError) when it fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::win {
+
+// Path conversion at the edge: 1251 <-> the file system's UTF-8.
+std::string ToSystemPath(const std::string& path1251);
+std::string FromSystemPath(const std::string& pathUtf8);
+
+// Attribute bits, as the Parts name them.
+enum : uint32_t {
+    kAttrReadOnly = 0x01,   // no write permission for the owner
+    kAttrHidden = 0x02,     // name starting with "."
+    kAttrSystem = 0x04,     // never set here
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,    // a regular file
+    kAttrNormal = 0x80,
+};
+constexpr uint32_t kInvalidAttributes = 0xFFFFFFFF;
+
+bool FileExists(const std::string& path);       // regular files only, never folders
+bool DirectoryExists(const std::string& path);
+uint32_t GetFileAttributes(const std::string& path);  // kInvalidAttributes on failure
+// Only kAttrReadOnly has an effect (write permission bits); others are accepted and ignored.
+bool SetFileAttributes(const std::string& path, uint32_t attributes);
+bool CreateDirectory(const std::string& path);  // one level; false when it exists
+bool RemoveDirectory(const std::string& path);  // empty folders only
+bool DeleteFile(const std::string& path);       // files only
+bool MoveFile(const std::string& from, const std::string& to);  // fails when "to" exists
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+bool GetFileSize(const std::string& path, uint64_t& size);
+// Modification time as seconds since 1970 (UTC).
+bool GetFileTime(const std::string& path, int64_t& modifiedUnix);
+
+// One entry of a directory search.
+struct DirEntry {
+    std::string name;     // 1251, without folder
+    uint32_t attributes;  // kAttr* bits
+    uint64_t size;
+};
+// Lists the entries of a folder whose names match a Windows-style mask ("*", "?";
+// "*.*" matches every name, also names without a dot), compared without case.
+// "." and ".." are included as a Windows search gives them. Order: as the file
+// system lists them. A folder that cannot be searched gives false.
+bool FindFiles(const std::string& folder, const std::string& mask, std::vector<DirEntry>& out);
+// Mask matching alone (used by FindFiles).
+bool MatchesMask(const std::string& name, const std::string& mask);
+
+// An open file. Share modes: none = exclusive lock (another opener fails at once
+// with kErrorSharingViolation), read = shared lock.
+class File {
+public:
+    enum Access : uint32_t { kRead = 1, kWrite = 2, kReadWrite = 3 };
+    enum Share : uint32_t { kShareNone = 0, kShareRead = 1, kShareReadWrite = 3 };
+    enum Disposition : uint32_t {
+        kCreateNew,        // fails when it exists
+        kCreateAlways,     // create or truncate
+        kOpenExisting,     // must exist
+        kOpenAlways,       // open or create
+    };
+
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    bool Open(const std::string& path, uint32_t access, uint32_t share, Disposition disposition);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Read(void* buffer, size_t count, size_t& done);
+    bool Write(const void* buffer, size_t count);
+    bool Seek(int64_t position);          // from the start
+    bool GetSize(uint64_t& size) const;
+    bool SetEnd(int64_t position);        // truncate or extend to position
+    int Handle() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// A read-write shared mapping of a file region, as the log appends through it.
+class MappedView {
+public:
+    MappedView() = default;
+    ~MappedView();
+    MappedView(const MappedView&) = delete;
+    MappedView& operator=(const MappedView&) = delete;
+    // Maps "size" bytes from the start of an open file (the file must be at least that long).
+    bool Map(const File& file, size_t size);
+    void Unmap();
+    char* Data() const { return data_; }
+    size_t Size() const { return size_; }
+
+private:
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// A unique temporary file name in a folder with a prefix (the file is created empty).
+std::string GetTempFileName(const std::string& folder, const std::string& prefix);
+std::string GetCurrentDirectory();
+// An absolute, normalised form of a path ("." and ".." resolved, no symlink resolution).
+std::string ExpandFileName(const std::string& path);
+
+}  // namespace platform::win
