@@ -41,5 +41,8 @@ void ShowErrorBoxOwned(void* owner, const std::string& text, const std::string& 
 void ShowInfoBoxOwned(void* owner, const std::string& text, const std::string& caption = std::string());
 void ShowExceptionMessage(const std::exception& e);
 
+// The message of any exception: our classes' own message, what() otherwise.
+std::string ExceptionMessage(const std::exception& e);
+
 // The product-line name used as the event source.
 extern const char* const kEventSourceName;  // "Тарвелика" in 1251

@@ -99,9 +99,13 @@ private:
     };
     // Implementation details are the implementer's.
     void ReleaseObject(int32_t index);
+    // Releases the item's old object, then stores the new one (no sort-mode check).
+    void ReplaceObject(int32_t index, Object obj);
     void Insert(int32_t index, const std::string& s);
     int32_t BisectString(const std::string& key);
     int32_t BisectObject(Object key);
+    int32_t CompareObjects(Object a, Object b);
+    void CheckIndex(int32_t index) const;
     void QuickSort(int32_t l, int32_t r);
 
     std::vector<Item> items_;  // size() == capacity_

@@ -13,6 +13,8 @@ enum class Hive { LocalMachine, CurrentUser };
 std::string RegistryFile(Hive hive);
 // Reads a string value; false when the key or value is absent.
 bool RegReadString(Hive hive, const std::string& keyPath, const std::string& valueName, std::string& value);
+// True when the key (section) is present, with or without values.
+bool RegKeyExists(Hive hive, const std::string& keyPath);
 bool RegWriteString(Hive hive, const std::string& keyPath, const std::string& valueName, const std::string& value);
 
 }  // namespace platform::win

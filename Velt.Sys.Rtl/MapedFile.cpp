@@ -1,0 +1,157 @@
+#include "Velt.Sys.Rtl/MapedFile.h"
+
+#include <cstring>
+
+#include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "platform/text/CodePage.h"
+#include "platform/win/LastError.h"
+
+namespace win = platform::win;
+
+namespace {
+
+constexpr uint64_t k4GB = uint64_t(1) << 32;
+
+const std::string& TooLargeText() {
+    static const std::string s = platform::text::Utf8ToCp1251("Файл слишком велик!");
+    return s;
+}
+
+// Raises the pending OS error after the file has been closed, so closing cannot
+// replace the code.
+[[noreturn]] void CloseAndRaiseLastOSError(win::File& file) {
+    const uint32_t code = win::GetLastError();
+    file.Close();
+    if (code == 0) platform::RaiseLastOSError();
+    platform::RaiseOSError(code);
+}
+
+}  // namespace
+
+CMapedFile::CMapedFile(const std::string& fileName) : fileName_(fileName) {}
+
+CMapedFile::~CMapedFile() { Close(false); }
+
+void CMapedFile::Open(uint32_t extraSize) {
+    Close(false);
+    position_ = 0;
+    endMark_ = -1;
+    endPosition_ = -1;
+
+    uint64_t mappingSize = extraSize;
+    if (!file_.Open(fileName_, win::File::kReadWrite, win::File::kShareNone, win::File::kOpenExisting))
+        platform::RaiseLastOSError();
+
+    uint64_t fileSize = 0;
+    if (!file_.GetSize(fileSize)) CloseAndRaiseLastOSError(file_);
+    mappingSize += fileSize;
+    // The sum is checked too: a view must stay addressable by 32-bit positions.
+    if (fileSize >= k4GB || mappingSize >= k4GB) {
+        file_.Close();
+        RaiseError(TooLargeText());
+    }
+    if (mappingSize == 0) {
+        file_.Close();
+        RaiseError("Attempt to mapping the file of size=0");
+    }
+
+    if (!file_.SetEnd(int64_t(mappingSize))) CloseAndRaiseLastOSError(file_);
+    if (!file_.Seek(int64_t(mappingSize)) || !view_.Map(file_, size_t(mappingSize))) {
+        // Give the file its old length back instead of leaving zeros at its end.
+        const uint32_t code = win::GetLastError();
+        file_.SetEnd(int64_t(fileSize));
+        win::SetLastError(code);
+        CloseAndRaiseLastOSError(file_);
+    }
+    endPosition_ = int64_t(mappingSize);
+}
+
+void CMapedFile::Seek(uint32_t position) {
+    if (endPosition_ < int64_t(position)) {
+        if (file_.IsOpen()) file_.Seek(position);
+        endPosition_ = position;
+    }
+    position_ = position;
+}
+
+void CMapedFile::Write(const void* buffer, uint32_t count) {
+    try {
+        const uint64_t end = uint64_t(position_) + count;
+        if (view_.Data() == nullptr || end > view_.Size()) {
+            static const std::string kBeyondView =
+                platform::text::Utf8ToCp1251("запись за пределы отображения (позиция %u, длина %u, размер %u)");
+            RaiseErrorFmt(kBeyondView, {position_, count, static_cast<unsigned long long>(view_.Size())});
+        }
+        if (endPosition_ < int64_t(end)) {
+            if (!file_.Seek(int64_t(end))) platform::RaiseLastOSError();
+            endPosition_ = int64_t(end);
+        }
+        if (count > 0) std::memcpy(view_.Data() + position_, buffer, count);
+        position_ += count;
+    } catch (const std::exception& e) {
+        static const std::string kWriteFailed = platform::text::Utf8ToCp1251("Не удалось записать в файл [%s]: [%s]");
+        RaiseErrorFmt(kWriteFailed, {fileName_, e.what()});
+    }
+}
+
+void CMapedFile::Close(bool fixEnd) {
+    view_.Unmap();
+    if (!file_.IsOpen()) return;
+    if (fixEnd) {
+        file_.Seek(endPosition_);
+        endMark_ = endPosition_;
+    }
+    if (endMark_ >= 0) file_.SetEnd(endMark_);
+    file_.Close();
+}
+
+std::string ReadFileToString(const std::string& fileName) {
+    win::File file;
+    if (!file.Open(fileName, win::File::kRead, win::File::kShareRead, win::File::kOpenExisting))
+        platform::RaiseLastOSError();
+    uint64_t size = 0;
+    if (!file.GetSize(size)) CloseAndRaiseLastOSError(file);
+    if (size >= k4GB) {
+        file.Close();
+        RaiseError(TooLargeText());
+    }
+    std::string content(size_t(size), '\0');
+    size_t total = 0;
+    // A short read is continued; a file cut meanwhile gives what was there.
+    while (total < content.size()) {
+        size_t done = 0;
+        if (!file.Read(content.data() + total, content.size() - total, done)) CloseAndRaiseLastOSError(file);
+        if (done == 0) break;
+        total += done;
+    }
+    content.resize(total);
+    return content;
+}
+
+std::string LoadFileToString(const std::string& fileName) {
+    if (!win::FileExists(fileName)) {
+        static const std::string kNotFound = platform::text::Utf8ToCp1251("Файл не найден: [%s]");
+        RaiseErrorFmt(kNotFound, {fileName});
+    }
+    return ReadFileToString(fileName);
+}
+
+void SaveStringToFile(const std::string& fileName, const std::string& text) {
+    if (fileName.empty()) {
+        static const std::string kNoName = platform::text::Utf8ToCp1251("Передано пустое имя файла");
+        RaiseError(kNoName);
+    }
+    win::File file;
+    if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone, win::File::kCreateAlways))
+        platform::RaiseLastOSError();
+    if (!text.empty() && !file.Write(text.data(), text.size())) CloseAndRaiseLastOSError(file);
+    file.Close();
+}
+
+void AppendToFile(const std::string& fileName, const void* buffer, uint32_t count) {
+    CMapedFile mapped(fileName);
+    mapped.Open(count);
+    mapped.Seek(uint32_t(mapped.EndPosition() - count));
+    mapped.Write(buffer, count);
+    mapped.Close(true);
+}

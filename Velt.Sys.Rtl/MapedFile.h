@@ -1,0 +1,50 @@
+// Appending to existing files through a memory-mapped view, and whole-file input
+// and output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Velt.Sys.Rtl/Object.h"
+#include "platform/win/Files.h"
+
+class CMapedFile : public TObject {
+public:
+    explicit CMapedFile(const std::string& fileName);
+    // Closes without fixing the end.
+    ~CMapedFile() override;
+    CMapedFile(const CMapedFile&) = delete;
+    CMapedFile& operator=(const CMapedFile&) = delete;
+
+    // Opens the existing file exclusively and maps its size + extraSize bytes
+    // (the file is lengthened to that size).
+    void Open(uint32_t extraSize);
+    // Sets the write position; a position past the end moves the end there.
+    void Seek(uint32_t position);
+    // Copies count bytes to the write position and advances it; a write that
+    // would leave the view raises "Не удалось записать в файл [%s]: [%s]".
+    void Write(const void* buffer, uint32_t count);
+    // Unmaps and closes; with fixEnd the file ends at the end position.
+    void Close(bool fixEnd);
+
+    const std::string& FileName() const { return fileName_; }
+    uint32_t Position() const { return position_; }
+    int64_t EndPosition() const { return endPosition_; }
+
+private:
+    platform::win::MappedView view_;
+    uint32_t position_ = 0;
+    std::string fileName_;
+    int64_t endMark_ = -1;      // where Close sets the end; -1: nowhere
+    int64_t endPosition_ = -1;  // the mapped size after Open; -1 before
+    platform::win::File file_;
+};
+
+// The whole file (shared for reading).
+std::string ReadFileToString(const std::string& fileName);
+// The same, after "Файл не найден: [%s]" for a missing file.
+std::string LoadFileToString(const std::string& fileName);
+// Creates or overwrites the file with the text ("Передано пустое имя файла" for no name).
+void SaveStringToFile(const std::string& fileName, const std::string& text);
+// Appends count bytes to an existing file through a mapped view.
+void AppendToFile(const std::string& fileName, const void* buffer, uint32_t count);

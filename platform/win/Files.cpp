@@ -1,0 +1,481 @@
+// Files and folders over POSIX. Read-only is enforced here as well as by the
+// kernel: a process with full rights would otherwise delete or overwrite files
+// the system expects to be protected until their attribute is cleared.
+#include "platform/win/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/text/CodePage.h"
+#include "platform/win/LastError.h"
+
+namespace platform::win {
+
+namespace {
+
+bool Fail() {
+    SetLastErrorFromErrno();
+    return false;
+}
+
+bool Fail(uint32_t code) {
+    SetLastError(code);
+    return false;
+}
+
+bool IsReadOnlyMode(mode_t mode) { return (mode & S_IWUSR) == 0; }
+
+// The last name of a path ("" for the root).
+std::string BaseName(const std::string& path) {
+    size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) return std::string();
+    size_t start = path.find_last_of('/', end);
+    return path.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+uint32_t AttributesOf(const struct stat& st, const std::string& name1251) {
+    uint32_t a = 0;
+    if (S_ISDIR(st.st_mode)) a |= kAttrDirectory;
+    if (S_ISREG(st.st_mode)) a |= kAttrArchive;
+    if (IsReadOnlyMode(st.st_mode)) a |= kAttrReadOnly;
+    if (!name1251.empty() && name1251[0] == '.' && name1251 != "." && name1251 != "..") a |= kAttrHidden;
+    return a == 0 ? kAttrNormal : a;
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool WriteAll(int fd, const char* data, size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, data, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+// Copies a regular file's bytes, permissions and modification time.
+bool CopyContents(const std::string& fromSys, const std::string& toSys, bool failIfExists) {
+    int in = ::open(fromSys.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return Fail();
+    FdCloser inCloser{in};
+    struct stat st;
+    if (::fstat(in, &st) != 0) return Fail();
+    if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
+
+    struct stat target;
+    if (::stat(toSys.c_str(), &target) == 0) {
+        if (failIfExists) return Fail(kErrorFileExists);
+        if (S_ISDIR(target.st_mode) || IsReadOnlyMode(target.st_mode)) return Fail(kErrorAccessDenied);
+    }
+    int out = ::open(toSys.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC),
+                     st.st_mode & 07777);
+    if (out < 0) return Fail();
+    FdCloser outCloser{out};
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n > 0 && !WriteAll(out, buffer, size_t(n)))) {
+            SetLastErrorFromErrno();
+            ::unlink(toSys.c_str());  // no half copy is left behind
+            return false;
+        }
+        if (n == 0) break;
+    }
+    ::fchmod(out, st.st_mode & 07777);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    return true;
+}
+
+}  // namespace
+
+std::string ToSystemPath(const std::string& path1251) { return text::Cp1251ToUtf8(path1251); }
+
+std::string FromSystemPath(const std::string& pathUtf8) { return text::Utf8ToCp1251(pathUtf8); }
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    if (path.empty()) return Fail(kErrorFileNotFound);
+    if (::stat(ToSystemPath(path).c_str(), &st) != 0) return Fail();
+    if (!S_ISREG(st.st_mode)) return Fail(kErrorFileNotFound);
+    return true;
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st;
+    if (path.empty()) return Fail(kErrorFileNotFound);
+    if (::stat(ToSystemPath(path).c_str(), &st) != 0) return Fail();
+    if (!S_ISDIR(st.st_mode)) return Fail(kErrorFileNotFound);
+    return true;
+}
+
+uint32_t GetFileAttributes(const std::string& path) {
+    struct stat st;
+    if (path.empty()) {
+        SetLastError(kErrorFileNotFound);
+        return kInvalidAttributes;
+    }
+    if (::stat(ToSystemPath(path).c_str(), &st) != 0) {
+        SetLastErrorFromErrno();
+        return kInvalidAttributes;
+    }
+    return AttributesOf(st, BaseName(path));
+}
+
+bool SetFileAttributes(const std::string& path, uint32_t attributes) {
+    std::string sys = ToSystemPath(path);
+    struct stat st;
+    if (::stat(sys.c_str(), &st) != 0) return Fail();
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & kAttrReadOnly) mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+    else mode |= S_IWUSR;
+    if (mode == (st.st_mode & 07777)) return true;
+    if (::chmod(sys.c_str(), mode) != 0) return Fail();
+    return true;
+}
+
+bool CreateDirectory(const std::string& path) {
+    if (path.empty()) return Fail(kErrorFileNotFound);
+    if (::mkdir(ToSystemPath(path).c_str(), 0777) != 0) return Fail();
+    return true;
+}
+
+bool RemoveDirectory(const std::string& path) {
+    std::string sys = ToSystemPath(path);
+    struct stat st;
+    if (::lstat(sys.c_str(), &st) != 0) return Fail();
+    if (!S_ISDIR(st.st_mode)) return Fail(kErrorInvalidParameter);
+    if (IsReadOnlyMode(st.st_mode)) return Fail(kErrorAccessDenied);
+    if (::rmdir(sys.c_str()) != 0) return Fail();
+    return true;
+}
+
+bool DeleteFile(const std::string& path) {
+    std::string sys = ToSystemPath(path);
+    struct stat st;
+    if (::lstat(sys.c_str(), &st) != 0) return Fail();
+    if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
+    if (!S_ISLNK(st.st_mode) && IsReadOnlyMode(st.st_mode)) return Fail(kErrorAccessDenied);
+    if (::unlink(sys.c_str()) != 0) return Fail();
+    return true;
+}
+
+bool MoveFile(const std::string& from, const std::string& to) {
+    std::string fromSys = ToSystemPath(from), toSys = ToSystemPath(to);
+    if (::renameat2(AT_FDCWD, fromSys.c_str(), AT_FDCWD, toSys.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without the no-replace flag: check, then rename.
+        struct stat st;
+        if (::lstat(toSys.c_str(), &st) == 0) return Fail(kErrorFileExists);
+        if (::rename(fromSys.c_str(), toSys.c_str()) == 0) return true;
+    }
+    if (errno != EXDEV) return Fail();
+    // Another file system: files are copied and the original removed.
+    struct stat st;
+    if (::lstat(fromSys.c_str(), &st) != 0) return Fail();
+    if (!S_ISREG(st.st_mode)) return Fail(kErrorAccessDenied);
+    if (!CopyContents(fromSys, toSys, true)) return false;
+    if (::unlink(fromSys.c_str()) != 0) {
+        SetLastErrorFromErrno();
+        ::unlink(toSys.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+    return CopyContents(ToSystemPath(from), ToSystemPath(to), failIfExists);
+}
+
+bool GetFileSize(const std::string& path, uint64_t& size) {
+    struct stat st;
+    if (::stat(ToSystemPath(path).c_str(), &st) != 0) return Fail();
+    size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    return true;
+}
+
+bool GetFileTime(const std::string& path, int64_t& modifiedUnix) {
+    struct stat st;
+    if (::stat(ToSystemPath(path).c_str(), &st) != 0) return Fail();
+    modifiedUnix = int64_t(st.st_mtime);
+    return true;
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask) {
+    if (mask == "*" || mask == "*.*") return true;
+    // Glob with "*" and "?" over upper-cased 1251 text, backtracking on the last "*".
+    auto match = [](const std::string& n, const std::string& m) {
+        size_t ni = 0, mi = 0, starM = std::string::npos, starN = 0;
+        while (ni < n.size()) {
+            if (mi < m.size() && m[mi] == '*') {
+                starM = mi++;
+                starN = ni;
+            } else if (mi < m.size() && (m[mi] == '?' || text::AnsiUpperChar(m[mi]) == text::AnsiUpperChar(n[ni]))) {
+                ++mi;
+                ++ni;
+            } else if (starM != std::string::npos) {
+                mi = starM + 1;
+                ni = ++starN;
+            } else {
+                return false;
+            }
+        }
+        while (mi < m.size() && m[mi] == '*') ++mi;
+        return mi == m.size();
+    };
+    if (match(name, mask)) return true;
+    // "name.*" also finds "name"; "*." finds names without an extension.
+    if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+        return match(name, mask.substr(0, mask.size() - 2));
+    if (mask.size() >= 2 && mask.back() == '.' && name.find('.') == std::string::npos)
+        return match(name, mask.substr(0, mask.size() - 1));
+    return false;
+}
+
+bool FindFiles(const std::string& folder, const std::string& mask, std::vector<DirEntry>& out) {
+    out.clear();
+    std::string sys = folder.empty() ? std::string(".") : ToSystemPath(folder);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(sys.c_str()), &::closedir);
+    if (!dir) return Fail();
+    int dirFd = ::dirfd(dir.get());
+    std::vector<DirEntry> dots, others;
+    for (;;) {
+        errno = 0;
+        struct dirent* e = ::readdir(dir.get());
+        if (e == nullptr) {
+            if (errno != 0) return Fail();
+            break;
+        }
+        std::string name = FromSystemPath(e->d_name);
+        if (!MatchesMask(name, mask)) continue;
+        struct stat st;
+        if (::fstatat(dirFd, e->d_name, &st, 0) != 0 && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;  // vanished while listing
+        DirEntry entry{name, AttributesOf(st, name), S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0};
+        bool dot = name == "." || name == "..";
+        (dot ? dots : others).push_back(std::move(entry));
+    }
+    // A search lists "." and ".." first.
+    if (dots.size() == 2 && dots[0].name == "..") std::swap(dots[0], dots[1]);
+    out = std::move(dots);
+    for (auto& e : others) out.push_back(std::move(e));
+    return true;
+}
+
+// ---- File ----
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool File::Open(const std::string& path, uint32_t access, uint32_t share, Disposition disposition) {
+    Close();
+    std::string sys = ToSystemPath(path);
+    int flags = O_CLOEXEC;
+    switch (access & kReadWrite) {
+    case kRead: flags |= O_RDONLY; break;
+    case kWrite: flags |= O_WRONLY; break;
+    case kReadWrite: flags |= O_RDWR; break;
+    default: return Fail(kErrorInvalidParameter);
+    }
+    switch (disposition) {
+    case kCreateNew: flags |= O_CREAT | O_EXCL; break;
+    case kCreateAlways:
+    case kOpenAlways: flags |= O_CREAT; break;
+    case kOpenExisting: break;
+    default: return Fail(kErrorInvalidParameter);
+    }
+    bool writing = (access & kWrite) != 0 || disposition == kCreateAlways;
+    struct stat st;
+    if (::stat(sys.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
+        if (writing && IsReadOnlyMode(st.st_mode)) return Fail(kErrorAccessDenied);
+    }
+    int fd = ::open(sys.c_str(), flags, 0666);
+    if (fd < 0) return Fail();
+    // The lock is taken before truncating, so an exclusive holder's content survives.
+    int lock = share == kShareNone ? LOCK_EX : LOCK_SH;
+    if (::flock(fd, lock | LOCK_NB) != 0) {
+        uint32_t code = (errno == EWOULDBLOCK) ? kErrorSharingViolation : uint32_t(errno);
+        ::close(fd);
+        return Fail(code);
+    }
+    if (disposition == kCreateAlways && ::ftruncate(fd, 0) != 0) {
+        SetLastErrorFromErrno();
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void File::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool File::Read(void* buffer, size_t count, size_t& done) {
+    done = 0;
+    if (fd_ < 0) return Fail(kErrorInvalidParameter);
+    char* p = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::read(fd_, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail();
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool File::Write(const void* buffer, size_t count) {
+    if (fd_ < 0) return Fail(kErrorInvalidParameter);
+    if (!WriteAll(fd_, static_cast<const char*>(buffer), count)) return Fail();
+    return true;
+}
+
+bool File::Seek(int64_t position) {
+    if (fd_ < 0) return Fail(kErrorInvalidParameter);
+    if (::lseek(fd_, off_t(position), SEEK_SET) < 0) return Fail();
+    return true;
+}
+
+bool File::GetSize(uint64_t& size) const {
+    struct stat st;
+    if (fd_ < 0) return Fail(kErrorInvalidParameter);
+    if (::fstat(fd_, &st) != 0) return Fail();
+    size = uint64_t(st.st_size);
+    return true;
+}
+
+bool File::SetEnd(int64_t position) {
+    if (fd_ < 0) return Fail(kErrorInvalidParameter);
+    if (position < 0) return Fail(kErrorInvalidParameter);
+    if (::ftruncate(fd_, off_t(position)) != 0) return Fail();
+    if (::lseek(fd_, off_t(position), SEEK_SET) < 0) return Fail();
+    return true;
+}
+
+// ---- MappedView ----
+
+MappedView::~MappedView() { Unmap(); }
+
+bool MappedView::Map(const File& file, size_t size) {
+    Unmap();
+    if (!file.IsOpen() || size == 0) return Fail(kErrorInvalidParameter);
+    uint64_t current = 0;
+    if (!file.GetSize(current)) return false;
+    // Like a file mapping larger than its file: the file grows to the mapped size,
+    // so no store into the view can fault beyond the end.
+    if (current < size && ::ftruncate(file.Handle(), off_t(size)) != 0) return Fail();
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file.Handle(), 0);
+    if (p == MAP_FAILED) return Fail();
+    data_ = static_cast<char*>(p);
+    size_ = size;
+    return true;
+}
+
+void MappedView::Unmap() {
+    if (data_ != nullptr) {
+        ::munmap(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+}
+
+// ---- Names ----
+
+std::string GetTempFileName(const std::string& folder, const std::string& prefix) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint32_t unique = 0;
+        if (::getrandom(&unique, sizeof unique, 0) != sizeof unique)
+            unique = uint32_t(::getpid()) * 2654435761u + uint32_t(attempt);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08X", unique);
+        std::string name = base + prefix + hex + ".tmp";
+        int fd = ::open(ToSystemPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) break;
+    }
+    SetLastErrorFromErrno();
+    return std::string();
+}
+
+std::string GetCurrentDirectory() {
+    std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), &std::free);
+    if (!cwd) {
+        SetLastErrorFromErrno();
+        return std::string();
+    }
+    return FromSystemPath(cwd.get());
+}
+
+std::string ExpandFileName(const std::string& path) {
+    if (path.empty()) return std::string();
+    std::string full = path;
+    if (full[0] != '/') {
+        std::string cwd = GetCurrentDirectory();
+        if (cwd.empty()) return std::string();
+        full = cwd + "/" + full;
+    }
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= full.size()) {
+        size_t slash = full.find('/', pos);
+        if (slash == std::string::npos) slash = full.size();
+        std::string part = full.substr(pos, slash - pos);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = slash + 1;
+    }
+    std::string result;
+    for (const auto& p : parts) result += "/" + p;
+    if (result.empty()) return "/";
+    if (path.back() == '/') result += '/';  // a folder given with its final separator keeps it
+    return result;
+}
+
+}  // namespace platform::win

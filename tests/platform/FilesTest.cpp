@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "TestUtil.h"
+#include "platform/win/Files.h"
+#include "platform/win/LastError.h"
+
+using namespace platform::win;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool CreateWithText(const std::string& path, const std::string& text) {
+    File f;
+    return f.Open(path, File::kWrite, File::kShareNone, File::kCreateAlways) && f.Write(text.data(), text.size());
+}
+
+std::set<std::string> Names(const std::vector<DirEntry>& entries) {
+    std::set<std::string> names;
+    for (const auto& e : entries) names.insert(e.name);
+    return names;
+}
+
+}  // namespace
+
+class FilesTest : public TempDirTest {};
+
+TEST_F(FilesTest, CyrillicNamesAreUtf8OnDiskAndListedBackUnchanged) {
+    const std::string folder = Path(W("Папка отчётов"));
+    ASSERT_TRUE(CreateDirectory(folder));
+    const std::string file = folder + "/" + W("Файл №1.txt");
+    ASSERT_TRUE(CreateWithText(file, "x"));
+
+    EXPECT_TRUE(fs::is_directory(fs::path(Dir()) / "Папка отчётов"));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(Dir()) / "Папка отчётов" / "Файл №1.txt"));
+
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(FindFiles(folder, "*.txt", entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, W("Файл №1.txt"));
+    ASSERT_TRUE(FindFiles(Dir(), "*.*", entries));
+    EXPECT_TRUE(Names(entries).count(W("Папка отчётов")));
+
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(folder));  // folders are not files
+    EXPECT_TRUE(DirectoryExists(folder));
+    EXPECT_FALSE(DirectoryExists(file));
+    EXPECT_EQ(FromSystemPath(ToSystemPath(file)), file);
+}
+
+TEST_F(FilesTest, FindFilesMasks) {
+    for (const char* name : {"a.xml", "B.XML", "abc", "aXc.txt", "ac", "noext", ".hidden"})
+        ASSERT_TRUE(CreateWithText(Path(name), "data"));
+    ASSERT_TRUE(CreateWithText(Path(W("Отчёт.XML")), "data"));
+    ASSERT_TRUE(CreateDirectory(Path("sub")));
+
+    struct Case {
+        const char* name;
+        std::string mask;
+        std::set<std::string> expected;
+    };
+    const std::string report = W("Отчёт.XML");
+    const std::set<std::string> everything = {".", "..", "a.xml", "B.XML", "abc", "aXc.txt", "ac",
+                                              "noext", ".hidden", "sub", report};
+    const Case cases[] = {
+        {"star dot star is every name, with or without a dot", "*.*", everything},
+        {"star alone is every name", "*", everything},
+        {"extension without case", "*.xml", {"a.xml", "B.XML", report}},
+        {"question mark is exactly one character", "a?c", {"abc"}},
+        {"case ignored for Latin", "A?C*", {"abc", "aXc.txt"}},
+        {"case ignored for Cyrillic", W("отЧЁТ.xml"), {report}},
+        {"name dot star also finds the bare name", "abc.*", {"abc"}},
+        {"nothing matches", "*.pdf", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DirEntry> entries;
+        ASSERT_TRUE(FindFiles(Dir(), c.mask, entries));
+        EXPECT_EQ(Names(entries), c.expected);
+        EXPECT_EQ(entries.size(), c.expected.size());
+    }
+}
+
+TEST_F(FilesTest, FindFilesGivesDotEntriesFirstAndAttributes) {
+    ASSERT_TRUE(CreateWithText(Path("data.bin"), "12345"));
+    ASSERT_TRUE(CreateWithText(Path(".hidden"), ""));
+    ASSERT_TRUE(CreateDirectory(Path("sub")));
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(FindFiles(Dir() + "/", "*.*", entries));
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].name, ".");
+    EXPECT_EQ(entries[1].name, "..");
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        if (e.name == "." || e.name == ".." || e.name == "sub") {
+            EXPECT_EQ(e.attributes & (kAttrDirectory | kAttrHidden), kAttrDirectory);
+        } else if (e.name == "data.bin") {
+            EXPECT_EQ(e.attributes, kAttrArchive);
+            EXPECT_EQ(e.size, 5u);
+        } else {
+            EXPECT_EQ(e.attributes, kAttrArchive | kAttrHidden);
+        }
+    }
+}
+
+TEST_F(FilesTest, FindFilesInAMissingFolderFails) {
+    std::vector<DirEntry> entries{{"stale", 0, 0}};
+    SetLastError(0);
+    EXPECT_FALSE(FindFiles(Path("missing"), "*.*", entries));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(FilesTest, ReadOnlyFileRefusesDeleteAndWritingUntilCleared) {
+    const std::string file = Path("locked.txt");
+    ASSERT_TRUE(CreateWithText(file, "keep"));
+    ASSERT_TRUE(SetFileAttributes(file, kAttrReadOnly));
+    EXPECT_EQ(GetFileAttributes(file) & kAttrReadOnly, kAttrReadOnly);
+
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFile(file));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_TRUE(fs::exists(file));
+
+    File f;
+    SetLastError(0);
+    EXPECT_FALSE(f.Open(file, File::kWrite, File::kShareNone, File::kOpenExisting));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_FALSE(f.Open(file, File::kRead, File::kShareRead, File::kCreateAlways));  // would truncate
+    EXPECT_EQ(ReadRaw(file), "keep");
+    EXPECT_TRUE(f.Open(file, File::kRead, File::kShareRead, File::kOpenExisting));
+    f.Close();
+
+    ASSERT_TRUE(SetFileAttributes(file, 0));
+    EXPECT_EQ(GetFileAttributes(file) & kAttrReadOnly, 0u);
+    EXPECT_TRUE(DeleteFile(file));
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(FilesTest, DeleteAndRemoveKeepToTheirKind) {
+    ASSERT_TRUE(CreateDirectory(Path("dir")));
+    EXPECT_FALSE(CreateDirectory(Path("dir")));
+    EXPECT_EQ(GetLastError(), kErrorFileExists);
+    EXPECT_FALSE(DeleteFile(Path("dir")));
+    ASSERT_TRUE(CreateWithText(Path("dir/f"), "x"));
+    EXPECT_FALSE(RemoveDirectory(Path("dir")));  // not empty
+    EXPECT_FALSE(RemoveDirectory(Path("dir/f")));
+    EXPECT_TRUE(DeleteFile(Path("dir/f")));
+    EXPECT_TRUE(RemoveDirectory(Path("dir")));
+    EXPECT_FALSE(DeleteFile(Path("dir")));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_EQ(GetFileAttributes(Path("dir")), kInvalidAttributes);
+}
+
+TEST_F(FilesTest, ExclusiveOpenShutsOutOtherOpeners) {
+    const std::string file = Path("log.txt");
+    File holder;
+    ASSERT_TRUE(holder.Open(file, File::kReadWrite, File::kShareNone, File::kCreateNew));
+    ASSERT_TRUE(holder.Write("data", 4));
+
+    struct Case {
+        const char* name;
+        uint32_t access, share;
+        File::Disposition disposition;
+    };
+    const Case cases[] = {
+        {"reader sharing reads", File::kRead, File::kShareRead, File::kOpenExisting},
+        {"second exclusive writer", File::kReadWrite, File::kShareNone, File::kOpenExisting},
+        {"create-always must not truncate", File::kWrite, File::kShareNone, File::kCreateAlways},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        File other;
+        SetLastError(0);
+        EXPECT_FALSE(other.Open(file, c.access, c.share, c.disposition));
+        EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+        EXPECT_FALSE(other.IsOpen());
+    }
+    EXPECT_EQ(ReadRaw(file), "data");
+
+    holder.Close();
+    File reader1, reader2, writer;
+    EXPECT_TRUE(reader1.Open(file, File::kRead, File::kShareRead, File::kOpenExisting));
+    EXPECT_TRUE(reader2.Open(file, File::kRead, File::kShareRead, File::kOpenExisting));
+    EXPECT_FALSE(writer.Open(file, File::kReadWrite, File::kShareNone, File::kOpenExisting));
+    EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+}
+
+TEST_F(FilesTest, DispositionsAndPlainIo) {
+    const std::string file = Path("io.bin");
+    File f;
+    SetLastError(0);
+    EXPECT_FALSE(f.Open(file, File::kRead, File::kShareRead, File::kOpenExisting));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    ASSERT_TRUE(f.Open(file, File::kReadWrite, File::kShareNone, File::kCreateNew));
+    ASSERT_TRUE(f.Write("hello world", 11));
+    ASSERT_TRUE(f.Seek(6));
+    char buffer[16] = {};
+    size_t done = 0;
+    ASSERT_TRUE(f.Read(buffer, sizeof buffer, done));
+    EXPECT_EQ(std::string(buffer, done), "world");
+    ASSERT_TRUE(f.SetEnd(5));
+    uint64_t size = 0;
+    ASSERT_TRUE(f.GetSize(size));
+    EXPECT_EQ(size, 5u);
+    f.Close();
+
+    File again;
+    EXPECT_FALSE(again.Open(file, File::kWrite, File::kShareNone, File::kCreateNew));
+    EXPECT_EQ(GetLastError(), kErrorFileExists);
+    ASSERT_TRUE(again.Open(file, File::kWrite, File::kShareNone, File::kCreateAlways));
+    again.Close();
+    ASSERT_TRUE(GetFileSize(file, size));
+    EXPECT_EQ(size, 0u);
+
+    File moved(std::move(again));
+    File opened;
+    ASSERT_TRUE(opened.Open(file, File::kRead, File::kShareRead, File::kOpenAlways));
+    moved = std::move(opened);
+    EXPECT_TRUE(moved.IsOpen());
+    EXPECT_FALSE(opened.IsOpen());
+}
+
+TEST_F(FilesTest, MappingAppendsBeyondTheOldEnd) {
+    const std::string file = Path("append.log");
+    WriteRaw(file, "0123456789");
+    File f;
+    ASSERT_TRUE(f.Open(file, File::kReadWrite, File::kShareNone, File::kOpenExisting));
+    MappedView view;
+    ASSERT_TRUE(view.Map(f, 15));  // the file grows to the mapped size
+    ASSERT_EQ(view.Size(), 15u);
+    EXPECT_EQ(std::string(view.Data(), 10), "0123456789");
+    std::copy_n("abcde", 5, view.Data() + 10);
+    view.Unmap();
+    EXPECT_EQ(view.Data(), nullptr);
+    f.Close();
+    EXPECT_EQ(ReadRaw(file), "0123456789abcde");
+
+    MappedView empty;
+    EXPECT_FALSE(empty.Map(f, 4));  // closed file
+    ASSERT_TRUE(f.Open(file, File::kReadWrite, File::kShareNone, File::kOpenExisting));
+    EXPECT_FALSE(empty.Map(f, 0));
+    EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+}
+
+TEST_F(FilesTest, MoveAndCopyRespectExistingTargets) {
+    ASSERT_TRUE(CreateWithText(Path("a"), "A"));
+    ASSERT_TRUE(CreateWithText(Path("b"), "B"));
+    SetLastError(0);
+    EXPECT_FALSE(MoveFile(Path("a"), Path("b")));
+    EXPECT_EQ(GetLastError(), kErrorFileExists);
+    EXPECT_EQ(ReadRaw(Path("a")), "A");
+    EXPECT_EQ(ReadRaw(Path("b")), "B");
+
+    EXPECT_TRUE(MoveFile(Path("a"), Path(W("ц"))));
+    EXPECT_FALSE(fs::exists(Path("a")));
+    EXPECT_EQ(ReadRaw(fs::path(Dir()) / "ц"), "A");
+
+    EXPECT_FALSE(CopyFile(Path("b"), Path(W("ц")), true));
+    EXPECT_EQ(GetLastError(), kErrorFileExists);
+    EXPECT_EQ(ReadRaw(fs::path(Dir()) / "ц"), "A");
+    EXPECT_TRUE(CopyFile(Path("b"), Path(W("ц")), false));
+    EXPECT_EQ(ReadRaw(fs::path(Dir()) / "ц"), "B");
+    EXPECT_TRUE(CopyFile(Path("b"), Path("c"), true));
+    EXPECT_EQ(ReadRaw(Path("c")), "B");
+
+    ASSERT_TRUE(SetFileAttributes(Path("c"), kAttrReadOnly));
+    EXPECT_FALSE(CopyFile(Path("b"), Path("c"), false));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_FALSE(CopyFile(Path("missing"), Path("d"), false));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_FALSE(fs::exists(Path("d")));
+}
+
+TEST_F(FilesTest, SizeAndTime) {
+    WriteRaw(Path("f"), "123");
+    uint64_t size = 0;
+    ASSERT_TRUE(GetFileSize(Path("f"), size));
+    EXPECT_EQ(size, 3u);
+    fs::last_write_time(Path("f"), fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1000000000))));
+    int64_t modified = 0;
+    ASSERT_TRUE(GetFileTime(Path("f"), modified));
+    EXPECT_EQ(modified, 1000000000);
+    EXPECT_FALSE(GetFileSize(Path("missing"), size));
+    EXPECT_FALSE(GetFileTime(Path("missing"), modified));
+}
+
+TEST_F(FilesTest, TempFileNamesAreNewEmptyFiles) {
+    const std::string a = GetTempFileName(Dir(), "wss");
+    const std::string b = GetTempFileName(Dir() + "/", "wss");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    for (const auto& name : {a, b}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(name.rfind(Dir() + "/wss", 0), 0u);
+        EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+        EXPECT_TRUE(fs::is_regular_file(name));
+        EXPECT_EQ(fs::file_size(name), 0u);
+    }
+    EXPECT_EQ(GetTempFileName(Path("missing"), "wss"), "");
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
+TEST(FilesPaths, ExpandFileNameNormalisesByText) {
+    struct Case {
+        const char* name;
+        std::string path, expected;
+    };
+    const std::string cwd = GetCurrentDirectory();
+    ASSERT_EQ(cwd, fs::current_path().string());
+    const Case cases[] = {
+        {"parent resolved", "/a/b/../c", "/a/c"},
+        {"current folder dropped, final slash kept", "/a/./b/", "/a/b/"},
+        {"doubled slashes", "/a//b", "/a/b"},
+        {"never above the root", "/../..", "/"},
+        {"relative to the current folder", "x/y", cwd + "/x/y"},
+        {"dot alone", ".", cwd},
+        {"empty stays empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExpandFileName(c.path), c.expected);
+    }
+}
+
+TEST(FilesPaths, MaskMatchingAlone) {
+    struct Case {
+        const char* name;
+        std::string text, mask;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"star in the middle", "report_2024.xml", "report*.xml", true},
+        {"star must not skip the extension", "report.xmlx", "*.xml", false},
+        {"question mark needs a character", "ac", "a?c", false},
+        {"star dot without extension", "README", "*.", true},
+        {"star dot with extension", "a.txt", "*.", false},
+        {"several stars backtrack", "aXbXc", "a*b*c", true},
+        {"Cyrillic without case", W("ДОКУМЕНТ.XML"), W("док*.xml"), true},
+        {"empty mask matches nothing", "a", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MatchesMask(c.text, c.mask), c.expected);
+    }
+}

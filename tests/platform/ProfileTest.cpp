@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "TestUtil.h"
+#include "platform/win/LastError.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Registry.h"
+
+using namespace platform::win;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Comments, odd spacing, a section without a blank line after it and a last
+// line without a line end: all of it must survive edits elsewhere.
+std::string SampleIni() {
+    return W("; настройки\r\n"
+             "[ZQ]\r\n"
+             "  WorkDir = /data/work  \r\n"
+             "Quoted=\"  spaced  \"\r\n"
+             "Single='x'\r\n"
+             "Mismatch=\"x'\r\n"
+             "\tNum\t=\t42\r\n"
+             "Hex=0x1F\r\n"
+             "Neg=-7\r\n"
+             "Bad=abc\r\n"
+             "Lead=12ab\r\n"
+             "Empty=\r\n"
+             "; конец ZQ\r\n"
+             "\r\n"
+             "[Другая]\r\n"
+             "Ключ=Значение\r\n"
+             "Ключ=Второе\r\n"
+             "[Last]\r\n"
+             "k=v");
+}
+
+}  // namespace
+
+class ProfileTest : public TempDirTest {
+protected:
+    std::string Ini() const { return Path("ZQ.ini"); }
+    void Write(const std::string& bytes) const { WriteRaw(Ini(), bytes); }
+    std::string Read() const { return ReadRaw(Ini()); }
+    // Files in the folder besides the INI file (temporary files must not stay).
+    size_t Entries() const { return size_t(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator())); }
+};
+
+TEST_F(ProfileTest, ReadsStringsWithoutCaseTrimmedAndUnquoted) {
+    Write(SampleIni());
+    struct Case {
+        const char* name;
+        std::string section, key, expected;
+    };
+    const Case cases[] = {
+        {"section and key without case, blanks trimmed", "zq", "WORKDIR", "/data/work"},
+        {"double quotes removed, inner blanks kept", "ZQ", "Quoted", "  spaced  "},
+        {"single quotes removed", "ZQ", "Single", "x"},
+        {"mismatched quotes kept", "ZQ", "Mismatch", "\"x'"},
+        {"tabs trimmed", "ZQ", "num", "42"},
+        {"empty value", "ZQ", "Empty", ""},
+        {"Cyrillic names without case", W("ДРУГАЯ"), W("ключ"), W("Значение")},
+        {"first of repeated keys", W("другая"), W("Ключ"), W("Значение")},
+        {"last line without line end", "LAST", "K", "v"},
+        {"missing key", "ZQ", "Nothing", "default"},
+        {"missing section", "None", "WorkDir", "default"},
+        {"comment is no key", "ZQ", W("; конец ZQ"), "default"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "default", Ini()), c.expected);
+    }
+    EXPECT_EQ(GetPrivateProfileString("ZQ", "WorkDir", "default", Path("missing.ini")), "default");
+}
+
+TEST_F(ProfileTest, ReadsIntegers) {
+    Write(SampleIni());
+    struct Case {
+        const char* name;
+        const char* key;
+        int expected;
+    };
+    const Case cases[] = {
+        {"decimal", "Num", 42},        {"hexadecimal", "Hex", 31},  {"negative", "Neg", -7},
+        {"not a number", "Bad", 0},    {"leading digits", "Lead", 12}, {"empty value", "Empty", -5},
+        {"missing key", "Nothing", -5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetPrivateProfileInt("ZQ", c.key, -5, Ini()), c.expected);
+    }
+    EXPECT_EQ(GetPrivateProfileInt("ZQ", "Num", 9, Path("missing.ini")), 9);
+}
+
+TEST_F(ProfileTest, WritesChangeOnlyTheirLines) {
+    struct Case {
+        const char* name;
+        std::string section, key, value;
+        std::string from, to;  // the text replaced in the sample
+    };
+    const std::string last = W("Ключ=Второе\r\n[Last]\r\nk=v");
+    const Case cases[] = {
+        {"existing key replaced in place", "zq", "WORKDIR", "/new",
+         "  WorkDir = /data/work  \r\n", "WorkDir=/new\r\n"},
+        {"new key after the last non-blank line of its section", "ZQ", "Added", "1",
+         W("; конец ZQ\r\n\r\n"), W("; конец ZQ\r\nAdded=1\r\n\r\n")},
+        {"new key in a last section without line end", "Last", "n", W("значение"),
+         "k=v", W("k=v\r\nn=значение\r\n")},
+        {"new section at the end", W("Новая"), "a", "b",
+         "k=v", W("k=v\r\n[Новая]\r\na=b\r\n")},
+        {"Cyrillic key of a repeated name: first one changes", W("Другая"), W("КЛЮЧ"), "1",
+         W("Ключ=Значение\r\n"), W("Ключ=1\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(SampleIni());
+        ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, Ini()));
+        std::string expected = SampleIni();
+        size_t at = expected.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        expected.replace(at, c.from.size(), c.to);
+        EXPECT_EQ(Read(), expected);
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "", Ini()), c.value);
+        EXPECT_EQ(Entries(), 1u);
+    }
+}
+
+TEST_F(ProfileTest, NewLinesUseCrLfInAnLfFile) {
+    Write("[A]\nx=1\n\n[B]\ny=2\n");
+    ASSERT_TRUE(WritePrivateProfileString("A", "z", "3", Ini()));
+    ASSERT_TRUE(WritePrivateProfileString("C", "w", "4", Ini()));
+    EXPECT_EQ(Read(), "[A]\nx=1\nz=3\r\n\n[B]\ny=2\n[C]\r\nw=4\r\n");
+}
+
+TEST_F(ProfileTest, WritingCreatesAMissingFile) {
+    ASSERT_TRUE(WritePrivateProfileString("ZQ", "Version", "11", Ini()));
+    EXPECT_EQ(Read(), "[ZQ]\r\nVersion=11\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("ZQ", "Version", "11", Ini()));
+    EXPECT_EQ(Read(), "[ZQ]\r\nVersion=11\r\n");
+}
+
+TEST_F(ProfileTest, DeletesKeysAndSections) {
+    Write(SampleIni());
+    ASSERT_TRUE(DeletePrivateProfileKey("zq", "hex", Ini()));
+    std::string expected = SampleIni();
+    expected.erase(expected.find("Hex=0x1F\r\n"), 10);
+    EXPECT_EQ(Read(), expected);
+
+    ASSERT_TRUE(DeletePrivateProfileSection(W("другая"), Ini()));
+    size_t from = expected.find(W("[Другая]")), to = expected.find("[Last]");
+    expected.erase(from, to - from);
+    EXPECT_EQ(Read(), expected);
+
+    ASSERT_TRUE(DeletePrivateProfileKey("ZQ", "Missing", Ini()));
+    ASSERT_TRUE(DeletePrivateProfileSection("Missing", Ini()));
+    EXPECT_EQ(Read(), expected);
+    ASSERT_TRUE(DeletePrivateProfileKey("ZQ", "Missing", Path("none.ini")));
+    EXPECT_FALSE(fs::exists(Path("none.ini")));  // nothing to delete makes no file
+}
+
+TEST_F(ProfileTest, ListsSectionsKeysAndLines) {
+    Write(SampleIni());
+    EXPECT_EQ(GetPrivateProfileSectionNames(Ini()), (std::vector<std::string>{"ZQ", W("Другая"), "Last"}));
+    EXPECT_EQ(GetPrivateProfileKeys("zq", Ini()),
+              (std::vector<std::string>{"WorkDir", "Quoted", "Single", "Mismatch", "Num", "Hex", "Neg", "Bad",
+                                        "Lead", "Empty"}));
+    EXPECT_EQ(GetPrivateProfileSection(W("Другая"), Ini()),
+              (std::vector<std::string>{W("Ключ=Значение"), W("Ключ=Второе")}));
+    EXPECT_TRUE(GetPrivateProfileSection("None", Ini()).empty());
+    EXPECT_TRUE(GetPrivateProfileSectionNames(Path("missing.ini")).empty());
+}
+
+TEST_F(ProfileTest, UnwritablePlacesFailWithTheLastError) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "b", "c", Path("missing/ZQ.ini")));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_FALSE(fs::exists(Path("missing")));
+
+    WriteRaw(Path("plain"), "x");
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "b", "c", Path("plain/ZQ.ini")));
+    EXPECT_NE(GetLastError(), 0u);
+
+    Write("[A]\r\nb=old\r\n");
+    ASSERT_EQ(::chmod(Ini().c_str(), 0444), 0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "b", "new", Ini()));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_EQ(Read(), "[A]\r\nb=old\r\n");
+    EXPECT_EQ(Entries(), 2u);  // the INI file and "plain", no temporary file left
+}
+
+TEST_F(ProfileTest, ReadOnlyFolderFailsForOrdinaryUsers) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    Write("[A]\r\nb=old\r\n");
+    ASSERT_EQ(::chmod(Dir().c_str(), 0555), 0);
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "b", "new", Ini()));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    ::chmod(Dir().c_str(), 0755);
+    EXPECT_EQ(Read(), "[A]\r\nb=old\r\n");
+}
+
+TEST_F(ProfileTest, RefusesTextThatWouldBreakTheFile) {
+    Write(SampleIni());
+    struct Case {
+        const char* name;
+        std::string section, key, value;
+    };
+    const Case cases[] = {
+        {"line break in a value", "ZQ", "WorkDir", "x\r\n[Evil]\r\ny=1"},
+        {"line break in a key", "ZQ", "a\nb", "1"},
+        {"equals sign in a key", "ZQ", "a=b", "1"},
+        {"bracket in a section", "a]b", "k", "1"},
+        {"empty key", "ZQ", "", "1"},
+        {"empty section", "", "k", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, Ini()));
+        EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+        EXPECT_EQ(Read(), SampleIni());
+    }
+}
+
+class RegistryTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        const char* old = std::getenv("VELT_REGISTRY_DIR");
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        ::setenv("VELT_REGISTRY_DIR", Path("reg").c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadOld_) ::setenv("VELT_REGISTRY_DIR", old_.c_str(), 1);
+        else ::unsetenv("VELT_REGISTRY_DIR");
+        TempDirTest::TearDown();
+    }
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+TEST_F(RegistryTest, ReadsTheHiveFileNamedByTheEnvironment) {
+    EXPECT_EQ(RegistryFile(Hive::LocalMachine), Path("reg/HKLM.reg"));
+    EXPECT_EQ(RegistryFile(Hive::CurrentUser), Path("reg/HKCU.reg"));
+    fs::create_directory(Path("reg"));
+    WriteRaw(Path("reg/HKLM.reg"), W("[Software\\Lomax]\r\npath=\"/opt/Ломакс/\"\r\n[Empty\\Key]\r\n"));
+
+    std::string value;
+    ASSERT_TRUE(RegReadString(Hive::LocalMachine, "SOFTWARE\\Lomax", "Path", value));
+    EXPECT_EQ(value, W("/opt/Ломакс/"));
+    ASSERT_TRUE(RegReadString(Hive::LocalMachine, "\\Software\\Lomax\\", "path", value));
+    EXPECT_FALSE(RegReadString(Hive::LocalMachine, "Software\\Lomax", "other", value));
+    EXPECT_FALSE(RegReadString(Hive::LocalMachine, "Software\\Other", "path", value));
+    EXPECT_FALSE(RegReadString(Hive::CurrentUser, "Software\\Lomax", "path", value));
+    EXPECT_TRUE(RegKeyExists(Hive::LocalMachine, "empty\\key"));
+    EXPECT_FALSE(RegKeyExists(Hive::LocalMachine, "Software\\Microsoft"));
+}
+
+TEST_F(RegistryTest, WritesCreateTheHive) {
+    ASSERT_TRUE(RegWriteString(Hive::CurrentUser, "Software\\Velt", "Last", W("Проверка")));
+    EXPECT_EQ(ReadRaw(Path("reg/HKCU.reg")), W("[Software\\Velt]\r\nLast=Проверка\r\n"));
+    std::string value;
+    ASSERT_TRUE(RegReadString(Hive::CurrentUser, "software\\velt", "LAST", value));
+    EXPECT_EQ(value, W("Проверка"));
+    EXPECT_FALSE(RegWriteString(Hive::CurrentUser, "Software\\Velt", "Bad", "a\nb"));
+    EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+}
+
+TEST(RegistryDefaults, HivesLiveInTheSystemAndUserFolders) {
+    const char* old = std::getenv("VELT_REGISTRY_DIR");
+    std::string saved = old ? old : "";
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    std::string savedConfig = oldConfig ? oldConfig : "";
+    ::unsetenv("VELT_REGISTRY_DIR");
+    ::setenv("XDG_CONFIG_HOME", "/home/u/.cfg", 1);
+    EXPECT_EQ(RegistryFile(Hive::LocalMachine), "/etc/velt/HKLM.reg");
+    EXPECT_EQ(RegistryFile(Hive::CurrentUser), "/home/u/.cfg/velt/HKCU.reg");
+    if (old) ::setenv("VELT_REGISTRY_DIR", saved.c_str(), 1);
+    if (oldConfig) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+}

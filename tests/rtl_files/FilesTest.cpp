@@ -1,0 +1,214 @@
+// Whole-file input and output and appending through a mapped view.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "TestUtil.h"
+#include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys.Rtl/MapedFile.h"
+#include "platform/win/Files.h"
+#include "platform/win/LastError.h"
+#include "rtl_utils/TempFolder.h"
+
+namespace win = platform::win;
+
+namespace {
+
+constexpr uint64_t k4GB = uint64_t(1) << 32;
+
+// The message of the system's own error a call raises ("" when none is raised).
+template <class F>
+std::string MessageOf(F&& call) {
+    try {
+        call();
+    } catch (const EOSError& e) {
+        ADD_FAILURE() << "operating-system error instead: " << e.Message();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return std::string();
+}
+
+// The code of the operating-system error a call raises (0 when none is raised).
+template <class F>
+uint32_t OsCodeOf(F&& call) {
+    try {
+        call();
+    } catch (const EOSError& e) {
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
+// ---- AppendToFile ------------------------------------------------------------------
+
+TEST(AppendToFileTest, AppendsAtTheOldEnd) {
+    TempFolder tmp;
+    tmp.MakeFile("f.bin", "0123456789");
+    AppendToFile(tmp.Child("f.bin"), "abcde", 5);
+    EXPECT_EQ(std::filesystem::file_size(tmp.Disk("f.bin")), 15u);
+    EXPECT_EQ(tmp.Read("f.bin"), "0123456789abcde");
+}
+
+TEST(AppendToFileTest, EmptyFileAndBinaryBytes) {
+    TempFolder tmp;
+    tmp.MakeFile("f.bin", "");
+    const std::string bytes("\0\xFF\r\n", 4);
+    AppendToFile(tmp.Child("f.bin"), bytes.data(), 4);
+    EXPECT_EQ(tmp.Read("f.bin"), bytes);
+}
+
+TEST(AppendToFileTest, MissingFileRaisesTheOsError) {
+    TempFolder tmp;
+    EXPECT_EQ(OsCodeOf([&] { AppendToFile(tmp.Child("missing.log"), "x", 1); }), win::kErrorFileNotFound);
+    EXPECT_FALSE(tmp.Exists("missing.log"));
+}
+
+TEST(AppendToFileTest, NothingToMap) {
+    TempFolder tmp;
+    tmp.MakeFile("empty", "");
+    EXPECT_EQ(MessageOf([&] { AppendToFile(tmp.Child("empty"), "", 0); }), "Attempt to mapping the file of size=0");
+    EXPECT_EQ(std::filesystem::file_size(tmp.Disk("empty")), 0u);
+}
+
+TEST(AppendToFileTest, FileHeldExclusivelyIsLeftAlone) {
+    TempFolder tmp;
+    tmp.MakeFile("f.log", "old");
+    win::File holder;
+    ASSERT_TRUE(holder.Open(tmp.Child("f.log"), win::File::kReadWrite, win::File::kShareNone,
+                            win::File::kOpenExisting));
+    EXPECT_EQ(OsCodeOf([&] { AppendToFile(tmp.Child("f.log"), "new", 3); }), win::kErrorSharingViolation);
+    holder.Close();
+    EXPECT_EQ(tmp.Read("f.log"), "old");
+}
+
+TEST(AppendToFileTest, TooLargeFilesAreRefusedAndKeepTheirSize) {
+    TempFolder tmp;
+    tmp.MakeFile("huge", "");
+    tmp.MakeFile("nearly", "");
+    // Sparse files: no disk space is used.
+    std::filesystem::resize_file(tmp.Disk("huge"), k4GB);
+    std::filesystem::resize_file(tmp.Disk("nearly"), k4GB - 2);
+    const std::string tooLarge = W("Файл слишком велик!");
+    EXPECT_EQ(MessageOf([&] { AppendToFile(tmp.Child("huge"), "x", 1); }), tooLarge);
+    // The old size plus the appended bytes would pass 4 GB.
+    EXPECT_EQ(MessageOf([&] { AppendToFile(tmp.Child("nearly"), "abcde", 5); }), tooLarge);
+    EXPECT_EQ(std::filesystem::file_size(tmp.Disk("huge")), k4GB);
+    EXPECT_EQ(std::filesystem::file_size(tmp.Disk("nearly")), k4GB - 2);
+    EXPECT_EQ(MessageOf([&] { ReadFileToString(tmp.Child("huge")); }), tooLarge);
+}
+
+// ---- CMapedFile ----------------------------------------------------------------------
+
+TEST(MapedFileTest, WriteBeyondTheViewIsRefused) {
+    TempFolder tmp;
+    tmp.MakeFile("f.bin", "0123456789");
+    const std::string name = tmp.Child("f.bin");
+    {
+        CMapedFile file(name);
+        file.Open(2);
+        EXPECT_EQ(file.EndPosition(), 12);
+        file.Seek(11);
+        const std::string message = MessageOf([&] { file.Write("ab", 2); });
+        EXPECT_EQ(message.rfind(W("Не удалось записать в файл [") + name + "]: [", 0), 0u) << U(message);
+        EXPECT_EQ(message.back(), ']');
+        EXPECT_EQ(file.Position(), 11u);
+        file.Write("Z", 1);
+        EXPECT_EQ(file.Position(), 12u);
+        file.Close(true);
+    }
+    EXPECT_EQ(tmp.Read("f.bin"), std::string("0123456789\0Z", 12));
+}
+
+TEST(MapedFileTest, SeekPastTheEndSetsTheEndOnClose) {
+    TempFolder tmp;
+    tmp.MakeFile("f.bin", "0123456789");
+    {
+        CMapedFile file(tmp.Child("f.bin"));
+        file.Open(0);
+        file.Seek(20);
+        EXPECT_EQ(file.EndPosition(), 20);
+        file.Seek(2);
+        file.Write("ab", 2);
+        file.Close(true);
+    }
+    EXPECT_EQ(tmp.Read("f.bin"), std::string("01ab456789") + std::string(10, '\0'));
+}
+
+TEST(MapedFileTest, CloseWithoutFixingKeepsTheMappedSize) {
+    TempFolder tmp;
+    tmp.MakeFile("f.bin", "0123");
+    {
+        CMapedFile file(tmp.Child("f.bin"));
+        file.Open(3);
+        file.Seek(0);
+        file.Write("X", 1);
+    }  // destroyed without fixing the end
+    EXPECT_EQ(tmp.Read("f.bin"), std::string("X123\0\0\0", 7));
+}
+
+TEST(MapedFileTest, OpenFailures) {
+    TempFolder tmp;
+    CMapedFile missing(tmp.Child("missing"));
+    EXPECT_EQ(OsCodeOf([&] { missing.Open(10); }), win::kErrorFileNotFound);
+
+    tmp.MakeFile("empty", "");
+    CMapedFile empty(tmp.Child("empty"));
+    EXPECT_EQ(MessageOf([&] { empty.Open(0); }), "Attempt to mapping the file of size=0");
+    // The file was closed again: another opener gets it.
+    win::File other;
+    EXPECT_TRUE(other.Open(tmp.Child("empty"), win::File::kReadWrite, win::File::kShareNone,
+                           win::File::kOpenExisting));
+}
+
+// ---- Whole files ----------------------------------------------------------------------
+
+TEST(WholeFileTest, SaveAndLoad) {
+    TempFolder tmp;
+    const std::string name = tmp.Child("Протокол.txt");
+    const std::string text = W("Строка 1\r\nСтрока 2") + std::string("\0end", 4);
+    SaveStringToFile(name, text);
+    EXPECT_EQ(tmp.Read("Протокол.txt"), text);
+    EXPECT_EQ(LoadFileToString(name), text);
+    EXPECT_EQ(ReadFileToString(name), text);
+
+    SaveStringToFile(name, "short");  // overwrites, no tail of the old text left
+    EXPECT_EQ(LoadFileToString(name), "short");
+}
+
+TEST(WholeFileTest, EmptyTextGivesAnEmptyFile) {
+    TempFolder tmp;
+    tmp.MakeFile("old.txt", "previous content");
+    SaveStringToFile(tmp.Child("old.txt"), "");
+    EXPECT_TRUE(tmp.Exists("old.txt"));
+    EXPECT_EQ(std::filesystem::file_size(tmp.Disk("old.txt")), 0u);
+    SaveStringToFile(tmp.Child("new.txt"), "");
+    EXPECT_TRUE(tmp.Exists("new.txt"));
+    EXPECT_EQ(LoadFileToString(tmp.Child("new.txt")), "");
+}
+
+TEST(WholeFileTest, Failures) {
+    TempFolder tmp;
+    EXPECT_EQ(MessageOf([] { SaveStringToFile("", "x"); }), W("Передано пустое имя файла"));
+    EXPECT_EQ(OsCodeOf([&] { SaveStringToFile(tmp.Child("no/such/folder.txt"), "x"); }), win::kErrorFileNotFound);
+
+    const std::string missing = tmp.Child("нет.txt");
+    EXPECT_EQ(MessageOf([&] { LoadFileToString(missing); }), W("Файл не найден: [") + missing + "]");
+    EXPECT_EQ(OsCodeOf([&] { ReadFileToString(missing); }), win::kErrorFileNotFound);
+    // A folder is not a file to load.
+    EXPECT_EQ(MessageOf([&] { LoadFileToString(tmp.Path()); }), W("Файл не найден: [") + tmp.Path() + "]");
+}
+
+TEST(WholeFileTest, ReadSharesWithReadersOnly) {
+    TempFolder tmp;
+    tmp.MakeFile("f.txt", "data");
+    win::File reader;
+    ASSERT_TRUE(reader.Open(tmp.Child("f.txt"), win::File::kRead, win::File::kShareRead, win::File::kOpenExisting));
+    EXPECT_EQ(ReadFileToString(tmp.Child("f.txt")), "data");
+    EXPECT_EQ(OsCodeOf([&] { SaveStringToFile(tmp.Child("f.txt"), "other"); }), win::kErrorSharingViolation);
+    reader.Close();
+    EXPECT_EQ(tmp.Read("f.txt"), "data");
+}
+
+}  // namespace
