@@ -1,0 +1,286 @@
+#include "engine/crypt/HttpsClient.h"
+
+#include <climits>
+
+#include "Velt.Sys.Rtl/Utils.h"
+#include "platform/crypt/Objects.h"
+#include "platform/crypt/Store.h"
+#include "platform/inet/Inet.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Format.h"
+#include "platform/win/LastError.h"
+
+namespace inet = platform::inet;
+
+namespace {
+
+using platform::text::Utf8ToCp1251;
+
+struct Texts {
+    std::string emptyUrl = Utf8ToCp1251("Передан пустой URL");
+    std::string parseUrl = Utf8ToCp1251("Ошибка при разборе URL [%s]: [%s]");
+    std::string openSession = Utf8ToCp1251("Ошибка при открытии соединения: [%s]");
+    std::string connect = Utf8ToCp1251("Ошибка при установке соединения: [%s]");
+    std::string openRequest = Utf8ToCp1251("Ошибка при открытии запроса: [%s]");
+    std::string setOptions = Utf8ToCp1251("Ошибка при установки параметров соединения: [%s]");
+    std::string send = Utf8ToCp1251("Ошибка при отправке запроса: [%s]");
+    std::string receive = Utf8ToCp1251("Ошибка при получении ответа: [%s]");
+    std::string noCertificate = Utf8ToCp1251("Ошибка получения контекста сертификата");
+    std::string attachCertificate = Utf8ToCp1251("Ошибка установки сертификата: [%s]");
+    std::string winInet = Utf8ToCp1251("Не удалось соединиться с сервером: %s (код %d)");
+    std::string tooLarge = Utf8ToCp1251("Размер ответа превышает допустимый (%d байт)");
+};
+
+const Texts& T() {
+    static const Texts texts;
+    return texts;
+}
+
+// Reads a whole text as a signed 32-bit number; 0 when it is not one.
+int32_t StrToIntDef0(const std::string& text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return 0;
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+        value = value * 10 + (text[i] - '0');
+        if (value > int64_t(INT32_MAX) + 1) return 0;
+    }
+    value = negative ? -value : value;
+    return value < INT32_MIN || value > INT32_MAX ? 0 : int32_t(value);
+}
+
+// At most count characters from the 1-based position from; empty when count is
+// not positive or the text ends before from.
+std::string Copy(const std::string& text, int64_t from, int64_t count) {
+    if (from < 1) from = 1;
+    if (count <= 0 || from > int64_t(text.size())) return std::string();
+    return text.substr(size_t(from - 1), size_t(count));
+}
+
+int64_t Pos(const std::string& part, const std::string& text) {
+    const size_t at = text.find(part);
+    return at == std::string::npos ? 0 : int64_t(at) + 1;
+}
+
+struct StoreCloser {
+    void operator()(platform::crypt::StoreContext* store) const noexcept { platform::crypt::StoreClose(store); }
+};
+
+struct RequestFlags {
+    static constexpr uint32_t kSecure = inet::kFlagReload | inet::kFlagSecure | inet::kFlagKeepConnection |
+                                        inet::kFlagIgnoreCertDateInvalid | inet::kFlagIgnoreCertCnInvalid;
+    static constexpr uint32_t kPlain = inet::kFlagReload | inet::kFlagKeepConnection;
+};
+static_assert(RequestFlags::kSecure == 0x80C03000u && RequestFlags::kPlain == 0x80400000u);
+
+// The server may ask again after a certificate is attached; it is not asked forever.
+constexpr int kMaxClientCertificateAttempts = 3;
+constexpr size_t kReadPiece = 4096;
+constexpr size_t kStatusTextBuffer = 1024;
+
+}  // namespace
+
+// ---- configuration and the status exception ------------------------------------------
+
+CHttpsClientConfig::CHttpsClientConfig() : Proxy(std::make_unique<CHttpsClientProxyConfig>()) {}
+
+CHttpStatusException::CHttpStatusException(int32_t statusCode, const std::string& statusText)
+    : Exception(statusText), statusCode_(statusCode) {}
+
+std::unique_ptr<Exception> CHttpStatusException::Clone() const {
+    return std::make_unique<CHttpStatusException>(*this);
+}
+
+void CHttpStatusException::Throw() const { throw *this; }
+
+// ---- the client ---------------------------------------------------------------------------
+
+const char* const CHttpsClient::kDefaultUserAgent =
+    "Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/70.0.3538.67 Safari/537.36";
+
+CHttpsClient::CHttpsClient() : Config(std::make_unique<CHttpsClientConfig>()) {}
+
+CHttpsClient::~CHttpsClient() = default;
+
+std::string CHttpsClient::Get(const std::string& url) {
+    CheckUrl(url);
+    const RUrlStruct parsed = ParseUrl(url);
+    // Declared in this order so that they close request, connection, session.
+    inet::HandlePtr session(OpenSession());
+    inet::HandlePtr connection(Connect(session.get(), parsed));
+    inet::HandlePtr request(OpenRequest(connection.get(), parsed));
+    SetOptions(request.get(), parsed);
+    Send(request.get());
+    return ReadResponse(request.get());
+}
+
+void CHttpsClient::CheckUrl(const std::string& url) {
+    if (url.empty()) RaiseError(T().emptyUrl);
+}
+
+RUrlStruct CHttpsClient::ParseUrl(const std::string& url) {
+    try {
+        RUrlStruct result;
+        const int64_t a = Pos("://", url);
+        const std::string scheme = Copy(url, 1, a - 1);
+        result.Secure = scheme.find("https") != std::string::npos;
+        const std::string rest = Copy(url, a + 3, INT64_MAX);
+        const int64_t b = Pos("/", rest);
+        result.Host = Copy(rest, 1, b - 1);
+        result.Path = Copy(rest, b + 1, INT64_MAX);
+        if (const int64_t c = Pos(":", result.Host); c > 0) {
+            result.Port = StrToIntDef0(Copy(result.Host, c + 1, INT64_MAX));
+            result.Host = Copy(result.Host, 1, c - 1);
+        }
+        return result;
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(T().parseUrl, {url, ExceptionMessage(e)});
+    }
+}
+
+CHttpsClient::HINTERNET CHttpsClient::OpenSession() {
+    try {
+        const std::string agent = Config->UserAgent.empty() ? std::string(kDefaultUserAgent) : Config->UserAgent;
+        HINTERNET session = nullptr;
+        if (!Config->UseProxy)
+            session = inet::OpenSession(agent, inet::Access::Direct, std::string());
+        else if (Config->Proxy->Host.empty())
+            session = inet::OpenSession(agent, inet::Access::Preconfigured, std::string());
+        else
+            session = inet::OpenSession(agent, inet::Access::Proxy,
+                                        platform::text::Format("%s:%s", {Config->Proxy->Host, Config->Proxy->Port}));
+        if (session == nullptr) RaiseWinInetError(platform::win::GetLastError());
+        return session;
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(T().openSession, {ExceptionMessage(e)});
+    }
+}
+
+CHttpsClient::HINTERNET CHttpsClient::Connect(HINTERNET session, const RUrlStruct& url) {
+    try {
+        const int32_t port = url.Port > 0 ? url.Port : (url.Secure ? 443 : 80);
+        HINTERNET connection = inet::Connect(session, url.Host, port);
+        if (connection == nullptr) RaiseWinInetError(platform::win::GetLastError());
+        return connection;
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(T().connect, {ExceptionMessage(e)});
+    }
+}
+
+CHttpsClient::HINTERNET CHttpsClient::OpenRequest(HINTERNET connection, const RUrlStruct& url) {
+    try {
+        const uint32_t flags = url.Secure ? RequestFlags::kSecure : RequestFlags::kPlain;
+        HINTERNET request = inet::OpenRequest(connection, inet::kVerbGet, url.Path, inet::kHttpVersion11, flags);
+        if (request == nullptr) RaiseWinInetError(platform::win::GetLastError());
+        return request;
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(T().openRequest, {ExceptionMessage(e)});
+    }
+}
+
+void CHttpsClient::SetOptions(HINTERNET request, const RUrlStruct& url) {
+    try {
+        if (url.Secure) IgnoreUnknownCa(request);
+        if (Config->UseProxy && !Config->Proxy->UserName.empty()) SetProxyCredentials(request);
+        if (Config->ConnectTimeout > 0) SetIntOption(request, inet::kOptionConnectTimeout, Config->ConnectTimeout);
+        if (Config->ReceiveTimeout > 0) SetIntOption(request, inet::kOptionReceiveTimeout, Config->ReceiveTimeout);
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(T().setOptions, {ExceptionMessage(e)});
+    }
+}
+
+void CHttpsClient::IgnoreUnknownCa(HINTERNET request) {
+    uint32_t flags = 0;
+    if (!inet::QueryOption(request, inet::kOptionSecurityFlags, flags))
+        RaiseWinInetError(platform::win::GetLastError());
+    flags |= inet::kSecurityFlagIgnoreUnknownCa;
+    if (!inet::SetOption(request, inet::kOptionSecurityFlags, flags)) RaiseWinInetError(platform::win::GetLastError());
+}
+
+void CHttpsClient::SetProxyCredentials(HINTERNET request) {
+    if (!inet::SetOption(request, inet::kOptionProxyUserName, Config->Proxy->UserName) ||
+        !inet::SetOption(request, inet::kOptionProxyPassword, Config->Proxy->Password))
+        RaiseWinInetError(platform::win::GetLastError());
+}
+
+void CHttpsClient::SetIntOption(HINTERNET request, uint32_t option, int32_t value) {
+    if (!inet::SetOption(request, option, uint32_t(value))) RaiseWinInetError(platform::win::GetLastError());
+}
+
+void CHttpsClient::Send(HINTERNET request) {
+    try {
+        int attached = 0;
+        while (!inet::SendRequest(request)) {
+            const uint32_t code = platform::win::GetLastError();
+            if (code == inet::kErrorClientAuthCertNeeded && !Config->ClientCertificate.empty() &&
+                attached < kMaxClientCertificateAttempts) {
+                AttachClientCertificate(request);
+                ++attached;
+                continue;
+            }
+            RaiseWinInetError(code);
+        }
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(T().send, {ExceptionMessage(e)});
+    }
+}
+
+void CHttpsClient::AttachClientCertificate(HINTERNET request) {
+    try {
+        std::string thumbprint = Config->ClientCertificate;
+        thumbprint.resize(size_t(HexToBinInPlace(thumbprint.data(), int32_t(thumbprint.size()))));
+        std::unique_ptr<platform::crypt::StoreContext, StoreCloser> store(
+            platform::crypt::StoreOpenSystem("MY", false));
+        if (!store) platform::RaiseLastOSError();
+        platform::crypt::CertRef certificate(platform::crypt::StoreFindBySha1(store.get(), thumbprint));
+        if (!certificate) RaiseError(T().noCertificate);
+        if (!inet::SetClientCertificate(request, platform::crypt::CertEncoded(certificate.get())))
+            RaiseWinInetError(platform::win::GetLastError());
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(T().attachCertificate, {ExceptionMessage(e)});
+    }
+}
+
+std::string CHttpsClient::ReadResponse(HINTERNET request) {
+    try {
+        if (Config->CheckStatus) CheckStatus(request);
+        const uint64_t limit = Config->MaxResponseSize > 0 ? uint64_t(Config->MaxResponseSize) : 0;
+        // A body announced beyond the limit is refused before any of it is read.
+        uint64_t announced = 0;
+        if (limit > 0 && inet::QueryInfoNumber(request, inet::kQueryContentLength, announced) && announced > limit)
+            RaiseErrorFmt(T().tooLarge, {static_cast<long long>(limit)});
+        std::string body;
+        char piece[kReadPiece];
+        for (;;) {
+            size_t read = 0;
+            if (!inet::ReadData(request, piece, sizeof piece, read)) RaiseWinInetError(platform::win::GetLastError());
+            if (read == 0) break;
+            if (limit > 0 && body.size() + read > limit) RaiseErrorFmt(T().tooLarge, {static_cast<long long>(limit)});
+            body.append(piece, read);
+        }
+        return body;
+    } catch (const CHttpStatusException&) {
+        throw;
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(T().receive, {ExceptionMessage(e)});
+    }
+}
+
+void CHttpsClient::CheckStatus(HINTERNET request) {
+    uint64_t code = 0;
+    if (!inet::QueryInfoNumber(request, inet::kQueryStatusCode, code)) RaiseWinInetError(platform::win::GetLastError());
+    if (code == 200) return;
+    std::string text;
+    if (!inet::QueryInfo(request, inet::kQueryStatusText, text)) text.clear();
+    if (text.size() >= kStatusTextBuffer) text.resize(kStatusTextBuffer - 1);
+    throw CHttpStatusException(int32_t(code), text);
+}
+
+void CHttpsClient::RaiseWinInetError(uint32_t code) {
+    const char* text = inet::ErrorDescription(code);
+    RaiseErrorFmt(T().winInet, {text != nullptr ? text : "Error", static_cast<long long>(code)});
+}

@@ -1,0 +1,265 @@
+#include "platform/crypt/Objects.h"
+
+#include <openssl/objects.h>
+
+#include <ctime>
+
+#include "platform/crypt/Errors.h"
+#include "platform/crypt/Internal.h"
+#include "platform/crypt/Provider.h"
+#include "platform/win/LastError.h"
+
+namespace platform::crypt {
+
+// ---- helpers shared inside the layer ---------------------------------------------
+
+uint32_t DecodeErrorCode(std::string_view input, unsigned char expectedTag) {
+    uint32_t code = 0;
+    if (input.empty())
+        code = kCryptEAsn1Eod;
+    else if (static_cast<unsigned char>(input[0]) != expectedTag)
+        code = kCryptEAsn1BadTag;
+    // The queue starts with the innermost failure, which names the real cause.
+    while (unsigned long e = ERR_get_error()) {
+        if (code || ERR_GET_LIB(e) != ERR_LIB_ASN1) continue;
+        switch (ERR_GET_REASON(e)) {
+            case ASN1_R_TOO_LONG:
+            case ASN1_R_HEADER_TOO_LONG:
+            case ASN1_R_NOT_ENOUGH_DATA:
+            case ASN1_R_MISSING_EOC:
+                code = kCryptEAsn1Eod;
+                break;
+            case ASN1_R_WRONG_TAG:
+            case ASN1_R_BAD_OBJECT_HEADER:
+            case ASN1_R_MSTRING_WRONG_TAG:
+            case ASN1_R_TYPE_NOT_CONSTRUCTED:
+            case ASN1_R_TYPE_NOT_PRIMITIVE:
+            case ASN1_R_SEQUENCE_NOT_CONSTRUCTED:
+            case ASN1_R_EXPLICIT_TAG_NOT_CONSTRUCTED:
+                code = kCryptEAsn1BadTag;
+                break;
+            default:
+                break;
+        }
+    }
+    return code ? code : kCryptEBadEncode;
+}
+
+uint32_t SignatureErrorCode() {
+    uint32_t code = kNteBadSignature;
+    while (unsigned long e = ERR_get_error()) {
+        int lib = ERR_GET_LIB(e), reason = ERR_GET_REASON(e);
+        if ((lib == ERR_LIB_ASN1 && (reason == ASN1_R_UNKNOWN_SIGNATURE_ALGORITHM ||
+                                     reason == ASN1_R_UNKNOWN_MESSAGE_DIGEST_ALGORITHM ||
+                                     reason == ASN1_R_UNKNOWN_PUBLIC_KEY_TYPE ||
+                                     reason == ASN1_R_UNSUPPORTED_PUBLIC_KEY_TYPE)) ||
+            (lib == ERR_LIB_EVP && (reason == EVP_R_UNSUPPORTED_ALGORITHM ||
+                                    reason == EVP_R_NO_DEFAULT_DIGEST ||
+                                    reason == EVP_R_UNKNOWN_DIGEST)) ||
+            (lib == ERR_LIB_CMS && reason == CMS_R_UNKNOWN_DIGEST_ALGORITHM))
+            code = kCryptEUnknownAlgo;
+    }
+    return code;
+}
+
+std::string ObjectToOid(const ASN1_OBJECT* obj) {
+    if (!obj) return std::string();
+    char buf[256];
+    int n = OBJ_obj2txt(buf, sizeof buf, obj, 1);
+    if (n <= 0) return std::string();
+    if (size_t(n) < sizeof buf) return std::string(buf, n);
+    std::string big(size_t(n) + 1, '\0');
+    OBJ_obj2txt(big.data(), n + 1, obj, 1);
+    big.resize(n);
+    return big;
+}
+
+int64_t AsnTimeToUnix(const ASN1_TIME* time) {
+    struct tm tm {};
+    if (!time || ASN1_TIME_to_tm(time, &tm) != 1) return 0;
+    return int64_t(timegm(&tm));
+}
+
+std::string NameToDer(const X509_NAME* name) {
+    unsigned char* buf = nullptr;
+    int n = name ? i2d_X509_NAME(name, &buf) : -1;
+    if (n <= 0) return std::string();
+    std::string der(reinterpret_cast<const char*>(buf), n);
+    OPENSSL_free(buf);
+    return der;
+}
+
+// Content octets of a DER element (tag and length stripped).
+static std::string ContentOctets(const unsigned char* der, int size) {
+    if (size < 2) return std::string();
+    int header = 2;
+    if (der[1] & 0x80) header += der[1] & 0x7F;
+    if (header > size) return std::string();
+    return std::string(reinterpret_cast<const char*>(der) + header, size - header);
+}
+
+// ---- certificates ------------------------------------------------------------------
+
+CertContext* CertCreate(std::string_view der) {
+    EnsureInitialized();
+    ERR_clear_error();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+    X509* x = d2i_X509(nullptr, &p, long(der.size()));
+    if (!x) {
+        Fail(DecodeErrorCode(der));
+        return nullptr;
+    }
+    auto* c = new CertContext;
+    c->x509.reset(x);
+    c->der.assign(der.data(), reinterpret_cast<const char*>(p) - der.data());
+    c->sha1 = Sha1(c->der);
+    c->subjectDer = NameToDer(X509_get_subject_name(x));
+    c->issuerDer = NameToDer(X509_get_issuer_name(x));
+    unsigned char* buf = nullptr;
+    int n = i2d_ASN1_INTEGER(X509_get0_serialNumber(x), &buf);
+    if (n > 0) {
+        c->serial = ContentOctets(buf, n);
+        OPENSSL_free(buf);
+    }
+    ERR_clear_error();
+    return c;
+}
+
+CertContext* CertDuplicate(CertContext* cert) {
+    if (cert) cert->refs.fetch_add(1, std::memory_order_relaxed);
+    return cert;
+}
+
+void CertRelease(CertContext* cert) {
+    if (cert && cert->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete cert;
+}
+
+std::string CertEncoded(const CertContext* cert) { return cert ? cert->der : std::string(); }
+std::string CertSha1(const CertContext* cert) { return cert ? cert->sha1 : std::string(); }
+std::string CertSerialBytes(const CertContext* cert) { return cert ? cert->serial : std::string(); }
+std::string CertSubjectNameDer(const CertContext* cert) { return cert ? cert->subjectDer : std::string(); }
+std::string CertIssuerNameDer(const CertContext* cert) { return cert ? cert->issuerDer : std::string(); }
+
+int64_t CertNotBefore(const CertContext* cert) {
+    return cert ? AsnTimeToUnix(X509_get0_notBefore(cert->x509.get())) : 0;
+}
+
+int64_t CertNotAfter(const CertContext* cert) {
+    return cert ? AsnTimeToUnix(X509_get0_notAfter(cert->x509.get())) : 0;
+}
+
+std::string CertSignatureAlgorithm(const CertContext* cert) {
+    if (!cert) return std::string();
+    const X509_ALGOR* alg = nullptr;
+    X509_get0_signature(nullptr, &alg, cert->x509.get());
+    const ASN1_OBJECT* obj = nullptr;
+    if (alg) X509_ALGOR_get0(&obj, nullptr, nullptr, alg);
+    return ObjectToOid(obj);
+}
+
+bool CertVerifySignedBy(const CertContext* cert, const CertContext* issuer) {
+    if (!cert || !issuer) return Fail(kEInvalidArg);
+    EnsureInitialized();
+    ERR_clear_error();
+    EVP_PKEY* key = X509_get0_pubkey(issuer->x509.get());
+    if (!key) {
+        ERR_clear_error();
+        return Fail(kCryptEUnknownAlgo);
+    }
+    if (X509_verify(cert->x509.get(), key) == 1) return true;
+    return Fail(SignatureErrorCode());
+}
+
+bool CertIsSelfSigned(const CertContext* cert) {
+    if (!cert || cert->subjectDer != cert->issuerDer) return false;
+    int known = cert->selfSigned.load(std::memory_order_relaxed);
+    if (known >= 0) return known == 1;
+    uint32_t saved = platform::win::GetLastError();
+    bool verified = CertVerifySignedBy(cert, cert);
+    platform::win::SetLastError(saved);
+    cert->selfSigned.store(verified ? 1 : 0, std::memory_order_relaxed);
+    return verified;
+}
+
+// ---- revocation lists ------------------------------------------------------------------
+
+CrlContext* CrlCreate(std::string_view der) {
+    EnsureInitialized();
+    ERR_clear_error();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+    X509_CRL* x = d2i_X509_CRL(nullptr, &p, long(der.size()));
+    if (!x) {
+        Fail(DecodeErrorCode(der));
+        return nullptr;
+    }
+    auto* c = new CrlContext;
+    c->crl.reset(x);
+    c->der.assign(der.data(), reinterpret_cast<const char*>(p) - der.data());
+    c->issuerDer = NameToDer(X509_CRL_get_issuer(x));
+    if (auto* akid = static_cast<AUTHORITY_KEYID*>(
+            X509_CRL_get_ext_d2i(x, NID_authority_key_identifier, nullptr, nullptr))) {
+        if (akid->keyid)
+            c->akid.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(akid->keyid)),
+                           ASN1_STRING_length(akid->keyid));
+        AUTHORITY_KEYID_free(akid);
+    }
+    ERR_clear_error();
+    return c;
+}
+
+CrlContext* CrlDuplicate(CrlContext* crl) {
+    if (crl) crl->refs.fetch_add(1, std::memory_order_relaxed);
+    return crl;
+}
+
+void CrlRelease(CrlContext* crl) {
+    if (crl && crl->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete crl;
+}
+
+std::string CrlEncoded(const CrlContext* crl) { return crl ? crl->der : std::string(); }
+std::string CrlIssuerNameDer(const CrlContext* crl) { return crl ? crl->issuerDer : std::string(); }
+
+int64_t CrlThisUpdate(const CrlContext* crl) {
+    return crl ? AsnTimeToUnix(X509_CRL_get0_lastUpdate(crl->crl.get())) : 0;
+}
+
+int64_t CrlNextUpdate(const CrlContext* crl) {
+    return crl ? AsnTimeToUnix(X509_CRL_get0_nextUpdate(crl->crl.get())) : 0;
+}
+
+std::string CrlSignatureAlgorithm(const CrlContext* crl) {
+    if (!crl) return std::string();
+    const X509_ALGOR* alg = nullptr;
+    X509_CRL_get0_signature(crl->crl.get(), nullptr, &alg);
+    const ASN1_OBJECT* obj = nullptr;
+    if (alg) X509_ALGOR_get0(&obj, nullptr, nullptr, alg);
+    return ObjectToOid(obj);
+}
+
+bool CrlVerifySignedBy(const CrlContext* crl, const CertContext* issuer) {
+    if (!crl || !issuer) return Fail(kEInvalidArg);
+    EnsureInitialized();
+    ERR_clear_error();
+    EVP_PKEY* key = X509_get0_pubkey(issuer->x509.get());
+    if (!key) {
+        ERR_clear_error();
+        return Fail(kCryptEUnknownAlgo);
+    }
+    if (X509_CRL_verify(crl->crl.get(), key) == 1) return true;
+    return Fail(SignatureErrorCode());
+}
+
+bool CrlFindCertificate(const CrlContext* crl, const CertContext* cert, int64_t& revocationDate) {
+    revocationDate = 0;
+    // A serial number means something only within its issuer's lists.
+    if (!crl || !cert || crl->issuerDer != cert->issuerDer) return false;
+    X509_REVOKED* entry = nullptr;
+    int found = X509_CRL_get0_by_serial(crl->crl.get(), &entry,
+                                        X509_get0_serialNumber(cert->x509.get()));
+    ERR_clear_error();
+    if (found != 1 || !entry) return false;  // 2: a delta entry taking it off the list
+    revocationDate = AsnTimeToUnix(X509_REVOKED_get0_revocationDate(entry));
+    return true;
+}
+
+}  // namespace platform::crypt

@@ -1,0 +1,134 @@
+#include "platform/crypt/Provider.h"
+
+#include <openssl/conf.h>
+#include <openssl/objects.h>
+#include <openssl/sha.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/crypt/Errors.h"
+#include "platform/crypt/Internal.h"
+#include "platform/text/CodePage.h"
+#include "platform/win/LastError.h"
+
+namespace platform::crypt {
+
+namespace {
+
+// The engine as default for its algorithms, so that decoding GOST keys and the
+// CMS functions find it without being told.
+const char kEngineConfig[] =
+    "openssl_conf = velt_openssl_init\n"
+    "[velt_openssl_init]\n"
+    "engines = velt_engines\n"
+    "[velt_engines]\n"
+    "gost = velt_gost\n"
+    "[velt_gost]\n"
+    "engine_id = gost\n"
+    "default_algorithms = ALL\n";
+
+std::once_flag g_once;
+bool g_gostAvailable = false;
+
+bool DisabledByEnvironment() {
+    const char* v = std::getenv("VELT_DISABLE_GOST");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+bool LoadEngine() {
+    OPENSSL_init_crypto(OPENSSL_INIT_ENGINE_DYNAMIC, nullptr);
+    OPENSSL_load_builtin_modules();
+    bool loaded = false;
+    if (CONF* conf = NCONF_new(nullptr)) {
+        if (BIO* bio = BIO_new_mem_buf(kEngineConfig, -1)) {
+            long errorLine = 0;
+            if (NCONF_load_bio(conf, bio, &errorLine) > 0)
+                loaded = CONF_modules_load(conf, nullptr, 0) > 0;
+            BIO_free(bio);
+        }
+        NCONF_free(conf);
+    }
+    bool offers = false;
+    if (loaded) {
+        EVP_PKEY_CTX* keys = EVP_PKEY_CTX_new_id(NID_id_GostR3410_2012_256, nullptr);
+        offers = keys != nullptr && EVP_get_digestbyname(SN_id_GostR3411_94) != nullptr;
+        EVP_PKEY_CTX_free(keys);
+    }
+    ERR_clear_error();
+    return offers;
+}
+
+void RegisterTexts() {
+    struct Text {
+        uint32_t code;
+        const char* utf8;
+    };
+    static const Text texts[] = {
+        {kNteBadSignature, "Неправильная подпись."},
+        {kNteBadAlgid, "Указан неправильный алгоритм."},
+        {kNteProvTypeNotDef, "Тип поставщика не определен."},
+        {kCryptEUnknownAlgo, "Неизвестный криптографический алгоритм."},
+        {kCryptEHashValue, "Значение хеша неверно."},
+        {kCryptEBadEncode, "Ошибка при кодировании или декодировании."},
+        {kCryptENotFound, "Не удается найти объект или свойство."},
+        {kCryptEExists, "Объект или свойство уже существует."},
+        {kCryptESelfSigned, "Указанный сертификат является самоподписанным."},
+        {kCryptEUnexpectedMsgType, "Неожиданный тип криптографического сообщения."},
+        {kCryptENoSigner, "Сообщение не содержит указанного подписавшего."},
+        {kCryptEAsn1Eod, "ASN1: неожиданный конец данных."},
+        {kCryptEAsn1BadTag, "ASN1: неправильный тег."},
+        {kEInvalidArg, "Параметр задан неверно."},
+    };
+    for (const Text& t : texts)
+        platform::win::RegisterErrorText(t.code, platform::text::Utf8ToCp1251(t.utf8).c_str());
+}
+
+}  // namespace
+
+void EnsureInitialized() {
+    std::call_once(g_once, [] {
+        RegisterTexts();
+        g_gostAvailable = !DisabledByEnvironment() && LoadEngine();
+    });
+}
+
+bool Fail(uint32_t code) {
+    platform::win::SetLastError(code);
+    return false;
+}
+
+bool IsGostAvailable() {
+    EnsureInitialized();
+    return g_gostAvailable;
+}
+
+bool AcquireGostProvider() {
+    if (IsGostAvailable()) return true;
+    return Fail(kNteProvTypeNotDef);
+}
+
+bool HashGost94(std::string_view data, std::string& digest) {
+    digest.clear();
+    if (!IsGostAvailable()) return Fail(kNteBadAlgid);
+    const EVP_MD* md = EVP_get_digestbyname(SN_id_GostR3411_94);
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    unsigned char value[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    bool ok = md && ctx && EVP_DigestInit_ex(ctx.get(), md, nullptr) > 0 &&
+              EVP_DigestUpdate(ctx.get(), data.data(), data.size()) > 0 &&
+              EVP_DigestFinal_ex(ctx.get(), value, &size) > 0;
+    ERR_clear_error();
+    if (!ok) return Fail(kNteBadAlgid);
+    digest.assign(reinterpret_cast<const char*>(value), size);
+    return true;
+}
+
+std::string Sha1(std::string_view data) {
+    unsigned char value[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(data.data()), data.size(), value);
+    return std::string(reinterpret_cast<const char*>(value), sizeof value);
+}
+
+}  // namespace platform::crypt

@@ -1,0 +1,403 @@
+#!/usr/bin/env bash
+# Makes the project's test PKI with the openssl command and the GOST engine:
+#   bash scripts/make_test_pki.sh <output folder>
+# Names, serial numbers and dates are fixed (independent of today); keys and
+# signature values are new on every run. A re-run replaces the folder's content.
+# The folder's "stamp" file is written last: its presence means a complete set.
+#
+# What it makes (all certificates and lists DER unless the name says otherwise):
+#   root_a.crt        trusted root, GOST R 34.10-2012 256 (paramset A)
+#   root_a.crl        its list (current)
+#   ca1.crt           intermediate below root_a; ca1_*.crl its lists
+#   ca1_impostor.crt  same subject name as ca1, another key (also below root_a)
+#   root_untrusted.crt, root_512.crt (2012-512), root_2001.crt (GOST R 34.10-2001)
+#   cross_x.crt, cross_y.crt            two self-signed roots
+#   cross_x_by_y.crt, cross_y_by_x.crt  each certified by the other (a cycle)
+#   signer.crt        valid signer below ca1, every name attribute, serial 0A0201
+#   signer_revoked.crt, signer_expired.crt, signer_untrusted.crt,
+#   signer_512.crt, signer_2001.crt, list_signer.crt
+#   same_serial_other_ca.crt  signer_revoked's serial number under another issuer
+#   two_cn.crt, topbit_serial.crt, no_keyid.crt, ocsp_only.crt
+#   *.key             the private keys (PEM)
+#   signer.pem / signer_crlf.pem / signer.b64   PEM, PEM with CR LF, bare Base64
+#   content.bin, other.bin                      signed data
+#   sig_*.p7s         detached signatures over content.bin (see below)
+#   list.txt, list_good.p7s, list_wrong_signer.p7s   attached signed lists
+#   data_only.p7s     a CMS "data" message (not signed)
+#   certs_only.p7s    signed data with certificates and no signer
+#   info.txt          key=value facts the tests compare with (fixed values)
+set -euo pipefail
+
+out=${1:?usage: make_test_pki.sh <output folder>}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work="$out/.work"
+
+# Start from an empty folder so a re-run leaves nothing of the previous one; a
+# folder with other content (not made by this script) is never emptied.
+if [ -n "$(ls -A "$out")" ] && [ ! -e "$out/.velt_test_pki" ] && [ ! -e "$out/stamp" ]; then
+    echo "make_test_pki.sh: $out is not empty and was not made by this script" >&2
+    exit 1
+fi
+find "$out" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
+: > "$out/.velt_test_pki"
+mkdir -p "$work"
+
+# Library configuration: the GOST engine as default for its algorithms, and
+# names for the Russian attributes the openssl command does not know.
+cat > "$out/openssl.cnf" <<'EOF'
+openssl_conf = openssl_init
+oid_section = pki_oids
+
+[pki_oids]
+innle = 1.2.643.100.4
+fssRegNum = 1.2.643.3.141.1.1
+fssSubCode = 1.2.643.3.141.1.2
+
+[openssl_init]
+engines = engines_section
+
+[engines_section]
+gost = gost_section
+
+[gost_section]
+engine_id = gost
+default_algorithms = ALL
+
+[req]
+distinguished_name = req_dn
+string_mask = utf8only
+utf8 = yes
+prompt = no
+
+[req_dn]
+CN = unused
+EOF
+export OPENSSL_CONF="$out/openssl.cnf"
+
+# A request's subject in BMPString instead of UTF8String.
+sed 's/^string_mask = utf8only/string_mask = pkix/' "$out/openssl.cnf" > "$work/req_bmp.cnf"
+
+# CA configuration: one generic CA whose folder, certificate and key come from
+# the environment; the policy keeps every attribute we use, in request order.
+cat > "$work/ca.cnf" <<'EOF'
+oid_section = pki_oids
+
+[pki_oids]
+innle = 1.2.643.100.4
+fssRegNum = 1.2.643.3.141.1.1
+fssSubCode = 1.2.643.3.141.1.2
+
+[ca]
+default_ca = ca_any
+
+[ca_any]
+dir = $ENV::PKI_CA_DIR
+database = $dir/index.txt
+new_certs_dir = $dir/new
+serial = $dir/serial
+crlnumber = $dir/crlnumber
+certificate = $ENV::PKI_CA_CERT
+private_key = $ENV::PKI_CA_KEY
+default_md = default
+policy = pol_any
+preserve = yes
+unique_subject = no
+email_in_dn = yes
+crl_extensions = crl_ext
+
+[pol_any]
+countryName = optional
+stateOrProvinceName = optional
+localityName = optional
+streetAddress = optional
+organizationName = optional
+organizationalUnitName = optional
+title = optional
+commonName = optional
+surname = optional
+givenName = optional
+emailAddress = optional
+INN = optional
+innle = optional
+OGRN = optional
+SNILS = optional
+fssRegNum = optional
+fssSubCode = optional
+
+[crl_ext]
+authorityKeyIdentifier = keyid:always
+
+[ext_root]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+
+[ext_ca]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+crlDistributionPoints = URI:http://pki.test.invalid/crl/root_a.crl
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/root_a.crt
+
+[ext_cross]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+
+[ext_signer]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+extendedKeyUsage = emailProtection
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+certificatePolicies = 1.2.643.100.113.1, 1.2.643.100.113.2
+crlDistributionPoints = dp_main, dp_mirror
+authorityInfoAccess = OCSP;URI:http://pki.test.invalid/ocsp, caIssuers;URI:http://pki.test.invalid/crt/ca1.crt, 1.3.6.1.5.5.7.48.5;URI:http://pki.test.invalid/repo/ca1, caIssuers;email:ca1@pki.test.invalid, caIssuers;URI:http://pki.test.invalid/crt/ca1-mirror.crt
+
+[dp_main]
+fullname = URI:http://pki.test.invalid/crl/ca1.crl, email:crl@pki.test.invalid, URI:http://pki.test.invalid/crl/ca1-2.crl
+
+[dp_mirror]
+fullname = URI:http://pki.test.invalid/crl/ca1-mirror.crl
+
+[ext_plain]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+crlDistributionPoints = URI:http://pki.test.invalid/crl/ca1.crl
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/ca1.crt
+
+[ext_direct]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+
+[ext_no_keyid]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature
+subjectKeyIdentifier = none
+authorityKeyIdentifier = none
+
+[ext_ocsp_only]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+authorityInfoAccess = OCSP;URI:http://pki.test.invalid/ocsp, OCSP;URI:http://pki.test.invalid/ocsp2
+EOF
+
+# Fixed dates (UTCTime).
+ROOT_FROM=200101000000Z;   ROOT_TO=400101000000Z
+CA_FROM=210101000000Z;     CA_TO=360101000000Z
+SIGNER_FROM=230101000000Z; SIGNER_TO=330101000000Z
+EXPIRED_FROM=200601000000Z; EXPIRED_TO=210601000000Z
+REVOKED_AT=240315120000Z
+CRL_CURRENT_FROM=240601000000Z; CRL_CURRENT_TO=350601000000Z
+CRL_SAMEDATE_TO=340601000000Z
+CRL_STALE_FROM=220101000000Z;   CRL_STALE_TO=220201000000Z
+CRL_IMPOSTOR_FROM=250101000000Z; CRL_IMPOSTOR_TO=360101000000Z
+
+q() { "$@" >/dev/null 2>"$work/last.err" || { cat "$work/last.err" >&2; exit 1; }; }
+
+# key <name> <algorithm>
+key() {
+    q openssl genpkey -algorithm "$2" -pkeyopt paramset:A -out "$out/$1.key"
+}
+
+# req <name> <subject> [config]
+req() {
+    q openssl req -new -config "${3:-$OPENSSL_CONF}" -utf8 -key "$out/$1.key" -subj "$2" \
+        -out "$work/$1.csr"
+}
+
+# Each CA keeps its database in its own folder below .work.
+ca_dir() {
+    local d="$work/ca_$1"
+    if [ ! -d "$d" ]; then
+        mkdir -p "$d/new"
+        : > "$d/index.txt"
+        echo 01 > "$d/crlnumber"
+    fi
+    echo "$d"
+}
+
+# issue <name> <issuer name or "self"> <serial hex> <from> <to> <extensions> <digest>
+issue() {
+    local name=$1 issuer=$2 serial=$3 from=$4 to=$5 ext=$6 md=$7
+    local dir cert keyf extra=()
+    if [ "$issuer" = self ]; then
+        dir=$(ca_dir "$name"); cert=none; keyf="$out/$name.key"; extra=(-selfsign)
+    else
+        dir=$(ca_dir "$issuer"); cert="$out/$issuer.pem"; keyf="$out/$issuer.key"
+    fi
+    echo "$serial" > "$dir/serial"
+    PKI_CA_DIR="$dir" PKI_CA_CERT="$cert" PKI_CA_KEY="$keyf" \
+        q openssl ca -config "$work/ca.cnf" -batch -notext "${extra[@]}" \
+        -in "$work/$name.csr" -out "$out/$name.pem" -startdate "$from" -enddate "$to" \
+        -extfile "$work/ca.cnf" -extensions "$ext" -md "$md"
+    q openssl x509 -in "$out/$name.pem" -outform DER -out "$out/$name.crt"
+}
+
+# crl <issuer> <file> <from> <to> <digest>: a list of the issuer's database.
+crl() {
+    local issuer=$1 file=$2 from=$3 to=$4 md=$5 keyf=$out/$1.key
+    local dir; dir=$(ca_dir "$issuer")
+    PKI_CA_DIR="$dir" PKI_CA_CERT="$out/$issuer.pem" PKI_CA_KEY="$keyf" \
+        q openssl ca -config "$work/ca.cnf" -batch -gencrl -crl_lastupdate "$from" \
+        -crl_nextupdate "$to" -md "$md" -out "$work/$file.pem"
+    q openssl crl -in "$work/$file.pem" -outform DER -out "$out/$file"
+}
+
+# revoke <issuer> <name> <date>: marks the certificate revoked at a fixed date.
+revoke() {
+    local issuer=$1 name=$2 date=$3
+    local dir; dir=$(ca_dir "$issuer")
+    PKI_CA_DIR="$dir" PKI_CA_CERT="$out/$issuer.pem" PKI_CA_KEY="$out/$issuer.key" \
+        q openssl ca -config "$work/ca.cnf" -batch -revoke "$out/$name.pem" -crl_reason keyCompromise
+    # The database records today; the set must not depend on the day.
+    awk -F'\t' -v OFS='\t' -v d="$date" '$1 == "R" { sub(/^[0-9]+Z/, d, $3) } { print }' \
+        "$dir/index.txt" > "$dir/index.new"
+    mv "$dir/index.new" "$dir/index.txt"
+}
+
+# sign <signer> <digest> <data> <out> [options...]: a detached DER signature.
+sign() {
+    local signer=$1 md=$2 data=$3 file=$4
+    shift 4
+    q openssl cms -sign -binary -in "$data" -signer "$out/$signer.pem" -inkey "$out/$signer.key" \
+        -md "$md" -outform DER -out "$out/$file" "$@"
+}
+
+# --- keys -------------------------------------------------------------------
+for k in root_a ca1 ca1_impostor root_untrusted signer signer_revoked signer_expired \
+         signer_untrusted same_serial_other_ca list_signer two_cn topbit_serial no_keyid ocsp_only \
+         cross_x cross_y; do
+    key "$k" gost2012_256
+done
+key root_512 gost2012_512
+key signer_512 gost2012_512
+key root_2001 gost2001
+key signer_2001 gost2001
+
+# --- roots ------------------------------------------------------------------
+req root_a "/C=RU/O=Test PKI/CN=Test Root A"
+issue root_a self 01 $ROOT_FROM $ROOT_TO ext_root md_gost12_256
+req root_untrusted "/C=RU/O=Test PKI/CN=Test Untrusted Root"
+issue root_untrusted self 02 $ROOT_FROM $ROOT_TO ext_root md_gost12_256
+req root_512 "/C=RU/O=Test PKI/CN=Test Root 512"
+issue root_512 self 03 $ROOT_FROM $ROOT_TO ext_root md_gost12_512
+req root_2001 "/C=RU/O=Test PKI/CN=Test Root 2001"
+issue root_2001 self 04 $ROOT_FROM $ROOT_TO ext_root md_gost94
+
+# --- cross-certified pair -----------------------------------------------------
+req cross_x "/C=RU/O=Test PKI/CN=Test Cross X"
+issue cross_x self 10 $ROOT_FROM $ROOT_TO ext_root md_gost12_256
+req cross_y "/C=RU/O=Test PKI/CN=Test Cross Y"
+issue cross_y self 11 $ROOT_FROM $ROOT_TO ext_root md_gost12_256
+cp "$work/cross_x.csr" "$work/cross_x_by_y.csr"
+cp "$work/cross_y.csr" "$work/cross_y_by_x.csr"
+issue cross_x_by_y cross_y 12 $CA_FROM $CA_TO ext_cross md_gost12_256
+issue cross_y_by_x cross_x 13 $CA_FROM $CA_TO ext_cross md_gost12_256
+
+# --- intermediates ------------------------------------------------------------
+req ca1 "/C=RU/O=Test PKI/CN=Test CA 1"
+issue ca1 root_a 0100 $CA_FROM $CA_TO ext_ca md_gost12_256
+# Same name as ca1, another key: an issuer search must not take it.
+req ca1_impostor "/C=RU/O=Test PKI/CN=Test CA 1"
+issue ca1_impostor root_a 0101 $CA_FROM $CA_TO ext_ca md_gost12_256
+
+# --- end entities -------------------------------------------------------------
+req signer "/C=RU/ST=77 г. Москва/L=Москва/street=ул. Тестовая, д. 1/O=ООО \"Тест\"/OU=Отдел проверки/title=Директор/CN=Иванов Иван Иванович/SN=Иванов/GN=Иван Иванович/emailAddress=ivanov@pki.test.invalid/INN=007701234567/innle=7701234567/OGRN=1027700000001/SNILS=12345678901/fssRegNum=7701000001/fssSubCode=77010"
+issue signer ca1 0A0201 $SIGNER_FROM $SIGNER_TO ext_signer md_gost12_256
+
+req signer_revoked "/C=RU/O=Test PKI/CN=Test Revoked Signer"
+issue signer_revoked ca1 0A0202 $SIGNER_FROM $SIGNER_TO ext_plain md_gost12_256
+req signer_expired "/C=RU/O=Test PKI/CN=Test Expired Signer"
+issue signer_expired ca1 0A0203 $EXPIRED_FROM $EXPIRED_TO ext_plain md_gost12_256
+req list_signer "/C=RU/O=Test PKI/CN=Test List Signer"
+issue list_signer ca1 0A0204 $SIGNER_FROM $SIGNER_TO ext_plain md_gost12_256
+req two_cn "/C=RU/CN=First Common Name/CN=Second Common Name/O=Test PKI"
+issue two_cn ca1 0A0205 $SIGNER_FROM $SIGNER_TO ext_plain md_gost12_256
+req topbit_serial "/C=RU/O=Test PKI/CN=Test Top Bit Serial"
+issue topbit_serial ca1 8F1E2D3C4B5A6978 $SIGNER_FROM $SIGNER_TO ext_plain md_gost12_256
+req no_keyid "/C=RU/O=Test PKI/CN=Test No Key Id"
+issue no_keyid ca1 0A0206 $SIGNER_FROM $SIGNER_TO ext_no_keyid md_gost12_256
+req ocsp_only "/C=RU/O=Test PKI/CN=Test OCSP Only"
+issue ocsp_only ca1 0A0207 $SIGNER_FROM $SIGNER_TO ext_ocsp_only md_gost12_256
+
+req signer_untrusted "/C=RU/O=Тест/CN=Петров Пётр" "$work/req_bmp.cnf"
+issue signer_untrusted root_untrusted 0B01 $SIGNER_FROM $SIGNER_TO ext_direct md_gost12_256
+# The serial number of signer_revoked under another issuer: not revoked by ca1's lists.
+req same_serial_other_ca "/C=RU/O=Test PKI/CN=Test Same Serial Other CA"
+issue same_serial_other_ca root_untrusted 0A0202 $SIGNER_FROM $SIGNER_TO ext_direct md_gost12_256
+req signer_512 "/C=RU/O=Test PKI/CN=Test Signer 512"
+issue signer_512 root_512 0C01 $SIGNER_FROM $SIGNER_TO ext_direct md_gost12_512
+req signer_2001 "/C=RU/O=Test PKI/CN=Test Signer 2001"
+issue signer_2001 root_2001 0D01 $SIGNER_FROM $SIGNER_TO ext_direct md_gost94
+
+# --- revocation lists -----------------------------------------------------------
+crl ca1 ca1_stale.crl $CRL_STALE_FROM $CRL_STALE_TO md_gost12_256
+revoke ca1 signer_revoked $REVOKED_AT
+crl ca1 ca1_current.crl $CRL_CURRENT_FROM $CRL_CURRENT_TO md_gost12_256
+crl ca1 ca1_samedate.crl $CRL_CURRENT_FROM $CRL_SAMEDATE_TO md_gost12_256
+# Issued under ca1's name with the impostor's key, and the newest of all.
+crl ca1_impostor ca1_impostor.crl $CRL_IMPOSTOR_FROM $CRL_IMPOSTOR_TO md_gost12_256
+crl root_a root_a.crl $CRL_CURRENT_FROM $CRL_CURRENT_TO md_gost12_256
+
+# --- certificate text forms -------------------------------------------------------
+cp "$out/signer.pem" "$out/signer_lf.pem"
+sed 's/$/\r/' "$out/signer.pem" > "$out/signer_crlf.pem"
+grep -v -- '-----' "$out/signer.pem" | tr -d '\n' > "$out/signer.b64"
+rm -f "$out/signer_lf.pem"
+sed 's/$/\r/' "$work/ca1_current.crl.pem" > "$out/ca1_current_crlf.pem"
+
+# --- signatures -------------------------------------------------------------------
+printf 'Test document content\r\n\xcf\xf0\xee\xe2\xe5\xf0\xea\xe0 \xef\xee\xe4\xef\xe8\xf1\xe8\r\n' > "$out/content.bin"
+printf 'Other content\r\n' > "$out/other.bin"
+
+sign signer md_gost12_256 "$out/content.bin" sig_good.p7s
+sign signer md_gost12_256 "$out/other.bin" sig_other_content.p7s
+sign signer md_gost12_256 "$out/content.bin" sig_nocerts.p7s -nocerts
+sign signer md_gost12_256 "$out/content.bin" sig_noattr.p7s -noattr
+sign signer_revoked md_gost12_256 "$out/content.bin" sig_revoked.p7s
+sign signer_expired md_gost12_256 "$out/content.bin" sig_expired.p7s
+sign signer_untrusted md_gost12_256 "$out/content.bin" sig_untrusted.p7s
+sign signer_512 md_gost12_512 "$out/content.bin" sig_512.p7s
+sign signer_2001 md_gost94 "$out/content.bin" sig_2001.p7s
+
+# The last byte of a DER signed message is the last byte of the signature value.
+cp "$out/sig_good.p7s" "$out/sig_corrupt.p7s"
+size=$(stat -c %s "$out/sig_corrupt.p7s")
+last=$(tail -c 1 "$out/sig_corrupt.p7s" | od -An -tu1 | tr -d ' ')
+printf "\\$(printf '%03o' $(( last ^ 0xFF )))" |
+    dd of="$out/sig_corrupt.p7s" bs=1 seek=$(( size - 1 )) conv=notrunc status=none
+head -c $(( size / 2 )) "$out/sig_good.p7s" > "$out/sig_truncated.p7s"
+openssl base64 -A -in "$out/sig_good.p7s" > "$out/sig_base64.p7s"
+q openssl cms -data_create -binary -in "$out/content.bin" -outform DER -out "$out/data_only.p7s"
+# Signed data that carries certificates and no signer.
+q openssl crl2pkcs7 -nocrl -certfile "$out/signer.pem" -outform DER -out "$out/certs_only.p7s"
+
+# --- signed lists ------------------------------------------------------------------
+printf 'Format 1\r\nTitle Test inspection list\r\nDate 01.06.2024\r\nCount 2\r\n\r\n1111111111111111111111111111111111111111\r\n2222222222222222222222222222222222222222\r\n' > "$out/list.txt"
+sign list_signer md_gost12_256 "$out/list.txt" list_good.p7s -nodetach
+sign signer md_gost12_256 "$out/list.txt" list_wrong_signer.p7s -nodetach
+
+# --- facts for the tests ---------------------------------------------------------------
+{
+    for c in root_a ca1 ca1_impostor root_untrusted root_512 root_2001 cross_x cross_y \
+             cross_x_by_y cross_y_by_x signer signer_revoked signer_expired signer_untrusted \
+             signer_512 signer_2001 same_serial_other_ca list_signer two_cn topbit_serial no_keyid \
+             ocsp_only; do
+        fp=$(openssl x509 -in "$out/$c.pem" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
+        echo "$c.sha1=$fp"
+    done
+    echo "content.gost94=$(openssl dgst -md_gost94 -r "$out/content.bin" | cut -d' ' -f1)"
+} > "$out/info.txt"
+
+rm -rf "$work"
+date -u +%s > "$out/stamp"
