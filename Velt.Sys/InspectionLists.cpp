@@ -1,0 +1,164 @@
+#include "Velt.Sys/InspectionLists.h"
+
+#include <cstdint>
+
+#include "Velt.Sys/QRBAppConfig.h"
+#include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys.Rtl/MapedFile.h"
+#include "Velt.Sys.Rtl/StrArray.h"
+#include "Velt.Sys.Rtl/Utils.h"
+#include "platform/text/CodePage.h"
+#include "platform/win/System.h"
+
+using platform::text::Utf8ToCp1251;
+
+namespace {
+
+struct Texts {
+    std::string from = Utf8ToCp1251(" от ");
+    std::string findError = Utf8ToCp1251("Ошибка при получении списка ЛУРН ИНН : [%s]");
+    std::string loadError = Utf8ToCp1251("Ошибка при получении списка из файла: [%s] [%s]");
+};
+
+const Texts& T() {
+    static const Texts texts;
+    return texts;
+}
+
+// Empty once trimmed: blanks and control characters only.
+bool IsBlank(const std::string& line) {
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) > ' ') return false;
+    }
+    return true;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Removes the first lines while they begin with the prefix; gives the text of the
+// last one from its seventh character on.
+std::string TakeHeader(CStrArray* lines, const char* prefix) {
+    std::string value;
+    while (lines->Count() > 0 && StartsWith(lines->GetString(0), prefix)) {
+        value = CutHead(lines->GetString(0), 6);
+        lines->Delete(0);
+    }
+    return value;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// A short date of the fixed Russian settings: day, month and year separated by
+// the date separator, as numbers of 1 to 4 digits; a year of one or two digits
+// falls into the century window.
+bool TryStrToDate(const std::string& text, int& year, int& month, int& day) {
+    int parts[3] = {0, 0, 0};
+    int digitCounts[3] = {0, 0, 0};
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    for (int part = 0; part < 3; ++part) {
+        if (part > 0) {
+            if (i >= text.size() || text[i] != RussianFormat.dateSeparator) return false;
+            ++i;
+        }
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digitCounts[part] < 4) {
+            parts[part] = parts[part] * 10 + (text[i] - '0');
+            ++digitCounts[part];
+            ++i;
+        }
+        if (digitCounts[part] == 0) return false;
+    }
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i != text.size()) return false;
+    day = parts[0];
+    month = parts[1];
+    year = parts[2];
+    if (digitCounts[2] <= 2) {
+        const int pivot = platform::win::Now().year - RussianFormat.twoDigitYearCenturyWindow;
+        year += pivot / 100 * 100;
+        if (year < pivot) year += 100;
+    }
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
+// The file's lines, split at CR LF and trimmed.
+void ReadLines(const std::string& path, CStrArray* lines) {
+    CStrArray::SplitStr(LoadFileToString(path), "\r\n", lines);
+}
+
+}  // namespace
+
+std::string ParseCertListHeader(CStrArray* lines) {
+    TakeHeader(lines, "Format");
+    const std::string title = TakeHeader(lines, "Title");
+    const std::string date = TakeHeader(lines, "Date");
+    TakeHeader(lines, "Count");
+    while (lines->Count() > 0 && IsBlank(lines->GetString(0))) lines->Delete(0);
+    return title + T().from + date;
+}
+
+bool ParseListFileDate(const std::string& firstLine, int& date) {
+    if (firstLine.size() != 11 || firstLine[0] != '#') return false;
+    int year = 0, month = 0, day = 0;
+    if (!TryStrToDate(firstLine.substr(1), year, month, day)) return false;
+    date = year * 10000 + month * 100 + day;
+    return true;
+}
+
+void CQRBAppConfig::LoadSignedInspectionCerts() {
+    // Verifying "Lurn_Certs*.p7s" (attached PKCS#7 signature, the expected list
+    // signer) belongs to the crypto layer; until it is wired in here the signed
+    // lists contribute nothing. ParseCertListHeader is ready for their content.
+    InspectionCerts.Clear();
+}
+
+void CQRBAppConfig::LoadInspectionLists() {
+    InspectionInnList.Clear();
+    InspectionSha1List.Clear();
+    LoadListFile(FindNewestListFile("Lurn_CertsInn_*.txt"), &InspectionInnList);
+    LoadListFile(FindNewestListFile("Lurn_CertsSha1_*.txt"), &InspectionSha1List);
+}
+
+std::string CQRBAppConfig::FindNewestListFile(const std::string& mask) {
+    CStrArray files;
+    // An unset install folder is skipped rather than read as the current folder.
+    for (const std::string& folder : {WorkDir, CompanionDir, ExeDir}) {
+        if (!folder.empty()) CStrArray::ListFiles(folder, mask, &files);
+    }
+    int newestDate = -1;
+    std::string newest;
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        const std::string& path = files.GetString(i);
+        try {
+            CStrArray lines;
+            ReadLines(path, &lines);
+            int date = 0;
+            if (lines.Count() > 0 && ParseListFileDate(lines.GetString(0), date) && date > newestDate) {
+                newestDate = date;
+                newest = path;
+            }
+        } catch (const std::exception& e) {
+            GetLog().WriteFmt(T().findError, {ExceptionMessage(e)});
+        }
+    }
+    return newest;
+}
+
+void CQRBAppConfig::LoadListFile(const std::string& path, CStrArray* list) {
+    if (path.empty()) return;
+    try {
+        CStrArray lines;
+        ReadLines(path, &lines);
+        for (int32_t i = 0; i < lines.Count(); ++i) {
+            const std::string& line = lines.GetString(i);
+            if (!line.empty() && line[0] != '#') list->Add(line);
+        }
+    } catch (const std::exception& e) {
+        GetLog().WriteFmt(T().loadError, {path, ExceptionMessage(e)});
+    }
+}

@@ -1,0 +1,344 @@
+// Result record: codes, text protocol, XML element and the copy or move of its files.
+#include "engine/check/CheckResult.h"
+
+#include <set>
+
+#include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys.Rtl/MapedFile.h"
+#include "Velt.Sys.Rtl/Utils.h"
+#include "Velt.Sys.Rtl/ValueCheckTool.h"
+#include "engine/check/CheckResultEnum.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Format.h"
+#include "platform/win/Files.h"
+#include "platform/win/LastError.h"
+
+namespace {
+
+using platform::text::Format;
+using platform::text::Utf8ToCp1251;
+
+struct Texts {
+    std::string unknownDate = Utf8ToCp1251("[неизвестно]");
+    std::string protocolStage = Utf8ToCp1251("Формирование протокола");
+    std::string level1 = Utf8ToCp1251(
+        "ИМЯПАКЕТА: %0:s\r\nИМЯФАЙЛА: %1:s\r\nОСНОВНОЕ: %12:s\r\nДОПОЛНИТЕЛЬНОЕ: %13:s\r\n"
+        "ДАТАПРОВЕРКИ: %5:s\r\nДАТАПОДПИСИ: %9:s\r\nКОДВОЗВРАТА: %14:d\r\n@@@");
+    std::string level2 = level1 + Utf8ToCp1251(
+        "\r\nТело подписи: %6:s\r\nИнформация о подписанте:\r\n\tDN:  %7:s\r\n\tEKU: %8:s\r\n"
+        "Дополнительные сообщения:\r\n\t%11:s\r\n@@@");
+    std::string level3 = level2 + Utf8ToCp1251("\r\nДИАГНОСТИЧЕСКОЕ: %4:s\r\n@@@");
+};
+
+const Texts& T() {
+    static const Texts texts;
+    return texts;
+}
+
+std::string ExtractFileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder without its final "/", except for the root itself.
+std::string ExtractFileDir(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string DateText(const RecordDate& date) {
+    return IsUnknownDate(date) ? T().unknownDate : FormatDateTime("yyyy.MM.dd, hh:mm", date);
+}
+
+// Element values are escaped so that no name or message can break the XML protocol;
+// control characters that XML cannot carry at all become "?".
+std::string XmlText(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n')
+                    out += '?';
+                else
+                    out += c;
+        }
+    }
+    return out;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return ExcludeTrailingBackslashes(platform::win::ExpandFileName(a)) ==
+           ExcludeTrailingBackslashes(platform::win::ExpandFileName(b));
+}
+
+// Repeats a file operation until it succeeds or the callback answers skip or stop.
+// True when the operation succeeded.
+template <class Op>
+bool Attempt(Op op, CCheckResult* record, const std::string& target, const CCheckResult::ErrorCallback& onError,
+             bool& stop) {
+    while (!op()) {
+        bool skip = false;
+        onError(record, target, skip, stop);
+        if (stop || skip) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsUnknownDate(const RecordDate& date) {
+    return date.year == 0 && date.month == 0 && date.day == 0 && date.hour == 0 && date.minute == 0 &&
+           date.second == 0 && date.millisecond == 0;
+}
+
+// ---- CCheckResultBase ----------------------------------------------------------
+
+CCheckResultBase::CCheckResultBase() = default;
+
+void CCheckResultBase::SetTitle(const std::string& title) {
+    CValueCheckTool::CheckNotEmpty(title, "title");
+    title_ = title;
+}
+
+void CCheckResultBase::AddMessage(const std::string& text) { messages_.Add(text); }
+
+// ---- CCheckResultDiag ----------------------------------------------------------
+
+void CCheckResultDiag::SetMessage(const std::string& text) {
+    errorCode_ = platform::win::GetLastError();
+    errorText_ = GetLastErrorText();
+    message_ = errorCode_ != 0 ? Format("%s\r\n[%s]", {text, errorText_}) : text;
+}
+
+void CCheckResultDiag::Clear() {
+    message_.clear();
+    errorCode_ = 0;
+    errorText_.clear();
+}
+
+// ---- CCheckResult --------------------------------------------------------------
+
+CCheckResult::CCheckResult(const std::string& sourcePath, uint8_t reportLevel, const std::string& packageFolder)
+    : base_(std::make_unique<CCheckResultBase>()),
+      signature_(std::make_unique<CCheckResultExt>()),
+      info_(std::make_unique<CCheckResultInfo>()),
+      diag_(std::make_unique<CCheckResultDiag>()),
+      templateArgs_(std::make_unique<CStrArray>()),
+      sourcePath_(sourcePath),
+      packageFolder_(packageFolder),
+      reportLevel_(reportLevel),
+      files_(std::make_unique<CStrArray>()) {
+    templateArgs_->DuplicateRule = CStrArray::dupAccept;
+}
+
+CCheckResult::~CCheckResult() = default;
+
+void CCheckResult::SetResultCode(uint8_t code) {
+    mainResult_ = CCheckResultEnumTool::GetBaseCode(code);
+    resultCode_ = code;
+}
+
+void CCheckResult::SetResultCode2(int16_t code) {
+    const uint8_t base = CCheckResultEnumTool2::GetBaseCode(code);
+    const uint8_t state = CCheckResultEnumTool2::GetInputControlState(code);
+    mainResult2_ = base;
+    resultCode2_ = code;
+    inputControlState_ = state;
+}
+
+void CCheckResult::SetTemplateArg(int number, const std::string& value) {
+    templateArgs_->AddObject(value, reinterpret_cast<CStrArray::Object>(static_cast<intptr_t>(number)));
+}
+
+void CCheckResult::AddFile(const std::string& path) { files_->Add(path); }
+
+std::string CCheckResult::GetProtocolFileName() const {
+    CValueCheckTool::CheckNotEmpty(sourcePath_, "source filename");
+    std::string folder = ExtractFileDir(sourcePath_);
+    if (folder.empty()) folder = platform::win::GetCurrentDirectory();
+    return Format("%s%s%s_prot.txt",
+                  {folder, folder.ends_with('/') ? "" : "/", ExtractFileNameNoExt(sourcePath_)});
+}
+
+std::string CCheckResult::GetProtocolText() const {
+    const std::string* pattern = nullptr;
+    switch (reportLevel_) {
+        case 1: pattern = &T().level1; break;
+        case 2: pattern = &T().level2; break;
+        case 3: pattern = &T().level3; break;
+        default: return std::string();
+    }
+    return Format(*pattern,
+                  {sourcePath_,
+                   ExtractFileName(base_->GetTitle()),
+                   mainResult_ != 0 ? CCheckResultEnumTool::GetBaseText(mainResult_) : std::string(),
+                   resultCode_ != 0 ? CCheckResultEnumTool::GetExtText(resultCode_) : std::string(),
+                   diag_->GetMessage(),
+                   DateText(base_->CheckDate),
+                   signature_->Content,
+                   signature_->SignerDN,
+                   signature_->Extensions,
+                   DateText(base_->SignDate),
+                   resultCode_ != 0 ? int(resultCode_) : -1,
+                   base_->Messages().Join("; "),
+                   CCheckResultEnumTool2::GetBaseText(mainResult2_),
+                   CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get()),
+                   int(resultCode2_)});
+}
+
+std::string CCheckResult::SaveProtocolFile() {
+    const std::string fileName = GetProtocolFileName();
+    CValueCheckTool::CheckNotEmpty(fileName, "ProtocolFilename");
+    SaveStringToFile(fileName, GetProtocolText());
+    return fileName;
+}
+
+void CCheckResult::WriteProtocol() {
+    try {
+        SaveProtocolFile();
+    } catch (const std::exception& e) {
+        HandleException(e, T().protocolStage);
+    }
+}
+
+std::string CCheckResult::GetXmlFragment() const {
+    std::string messages;
+    const CStrArray& list = base_->Messages();
+    for (int32_t i = 0; i < list.Count(); ++i)
+        messages += "<additionalMessage>" + XmlText(list.GetString(i)) + "</additionalMessage>";
+
+    // The record's own text protocol is not part of the package.
+    std::string files;
+    for (int32_t i = 0; i < files_->Count(); ++i) {
+        const std::string name = ExtractFileName(files_->GetString(i));
+        if (name.size() >= 9 && name.ends_with("_prot.txt")) continue;
+        files += "<file>" + XmlText(name) + "</file>";
+    }
+
+    const CCheckResultInfo& info = *info_;
+    return Format(
+        "<checkResult><packageFullName>%s</packageFullName><packageName>%s</packageName><path>%s</path>"
+        "<fileName>%s</fileName><hash>%s</hash><mainResult>%s</mainResult><mainResult2>%s</mainResult2>"
+        "<extResult>%s</extResult><extResult2>%s</extResult2><additionalResult>%s</additionalResult>"
+        "<checkDate>%s</checkDate><signDate>%s</signDate><inputControl>%s</inputControl>"
+        "<resultCode>%d</resultCode><resultCode2>%d</resultCode2><sign><content>%s</content><DN>%s</DN>"
+        "<EKU>%s</EKU></sign><additionalMessageCollection>%s</additionalMessageCollection><info><name>%s</name>"
+        "<inn>%s</inn><kpp>%s</kpp><knd>%s</knd><year>%s</year><period>%s</period></info>"
+        "<files>%s</files></checkResult>",
+        {XmlText(sourcePath_),
+         XmlText(ExtractFileName(sourcePath_)),
+         XmlText(ExtractFileDir(sourcePath_)),
+         XmlText(ExtractFileName(base_->GetTitle())),
+         XmlText(hash_),
+         XmlText(mainResult_ != 0 ? CCheckResultEnumTool::GetBaseText(mainResult_) : std::string()),
+         XmlText(CCheckResultEnumTool2::GetBaseText(mainResult2_)),
+         XmlText(resultCode_ != 0 ? CCheckResultEnumTool::GetExtText(resultCode_) : std::string()),
+         XmlText(CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get())),
+         XmlText(diag_->GetMessage()),
+         XmlText(DateText(base_->CheckDate)),
+         XmlText(DateText(base_->SignDate)),
+         std::to_string(inputControlState_),
+         resultCode_ != 0 ? int(resultCode_) : -1,
+         int(resultCode2_),
+         XmlText(signature_->Content),
+         XmlText(signature_->SignerDN),
+         XmlText(signature_->Extensions),
+         messages,
+         XmlText(info.Name),
+         XmlText(info.Inn),
+         XmlText(info.Kpp),
+         XmlText(info.Knd),
+         XmlText(info.Year),
+         XmlText(info.Period),
+         files});
+}
+
+int32_t CCheckResult::CopyOrMoveFiles(const std::string& destination, bool move, bool perPackage,
+                                      const ErrorCallback& onMoveError, const ErrorCallback& onCopyError,
+                                      const ErrorCallback& onDeleteError, const ExistsCallback& onExists) {
+    using namespace platform::win;
+    if (!onMoveError) CValueCheckTool::CheckNotEmpty(std::string(), "OnMoveError");
+    if (!onCopyError) CValueCheckTool::CheckNotEmpty(std::string(), "OnCopyError");
+    if (!onDeleteError) CValueCheckTool::CheckNotEmpty(std::string(), "OnDeleteError");
+
+    const std::string folder = perPackage ? CombinePath(destination, packageFolder_) : destination;
+    int32_t count = 0;
+    bool asked = false;
+    bool stop = false;
+    std::string replacement;  // the folder the exists callback named for clashing files
+
+    for (int32_t i = 0; i < files_->Count(); ++i) {
+        const std::string source = files_->GetString(i);
+        const std::string name = ExtractFileName(source);
+        std::string target = CombinePath(folder, name);
+
+        // A file copied or moved onto itself would be deleted first and lost.
+        if (SamePath(source, target)) continue;
+
+        bool skipFile = false;
+        if (FileExists(target)) {
+            if (onExists && !asked) {
+                asked = true;
+                std::string answer;
+                bool cancel = false;
+                onExists(this, target, answer, cancel);
+                if (cancel) return count;
+                replacement = answer;
+            }
+            if (!replacement.empty()) {
+                target = CombinePath(replacement, name);
+                // The operator agreed to replace files at the first target only;
+                // one already lying in the other folder needs its own answer.
+                std::set<std::string> tried{ExcludeTrailingBackslashes(ExpandFileName(replacement)),
+                                            ExcludeTrailingBackslashes(ExpandFileName(folder))};
+                while (FileExists(target) && !SamePath(source, target)) {
+                    std::string answer;
+                    bool cancel = false;
+                    onExists(this, target, answer, cancel);
+                    if (cancel) return count;
+                    if (answer.empty()) break;  // replace this one
+                    if (!tried.insert(ExcludeTrailingBackslashes(ExpandFileName(answer))).second) {
+                        skipFile = true;  // the same folder again: keep the file there
+                        break;
+                    }
+                    replacement = answer;
+                    target = CombinePath(replacement, name);
+                }
+                if (SamePath(source, target)) skipFile = true;
+            }
+            if (skipFile) continue;
+            if (FileExists(target)) {
+                if (!Attempt([&] { return DeleteFile(target); }, this, target, onDeleteError, stop)) {
+                    if (stop) return count;
+                    continue;
+                }
+                ++count;
+            }
+        }
+
+        ForceFolders(ExtractFileDir(target));
+        if (move) {
+            if (!Attempt([&] { return MoveFile(source, target); }, this, target, onMoveError, stop)) {
+                if (stop) return count;
+                continue;  // the file stays where it is, and so does its entry
+            }
+            ++count;
+            files_->SetString(i, target);
+            if (source == sourcePath_) sourcePath_ = target;
+        } else {
+            if (!Attempt([&] { return CopyFile(source, target, false); }, this, target, onCopyError, stop)) {
+                if (stop) return count;
+                continue;
+            }
+            ++count;
+        }
+    }
+    return count;
+}
