@@ -1,0 +1,52 @@
+// The cache of certificates and revocation lists below the work folder's
+// "CACHE/": one folder per issuing authority, one DER file per certificate, and
+// for revocation lists only the newest list of each authority.
+//   crt/<issuer CN>_<key id>/<subject CN>_<serial>.crt
+//   crl/<issuer CN>_<key id>/<next update yyyymmddhhmmss>.crl
+#pragma once
+
+#include <string>
+
+#include "Velt.Sys.Rtl/BaseClass.h"
+
+class CQRBAppConfig;
+class CCryptCertificate;
+class CCryptCrl;
+
+class CQRBCryptFileStore : public CBaseClass {
+public:
+    explicit CQRBCryptFileStore(CQRBAppConfig* config);
+
+    // Writes one certificate file; false when it exists already or is a root
+    // while roots are not allowed.
+    bool SaveCertificate(CCryptCertificate* certificate, bool rootsAllowed);
+    // Writes one list file and deletes the authority's older lists; false when
+    // the cache holds a list with the same or a later next update.
+    bool SaveCrl(CCryptCrl* crl);
+
+    // SaveCertificate; an error is logged and raised as
+    // "Ошибка при импорте сертификата [%s]: [%s]".
+    bool InstallCertificate(CCryptCertificate* certificate, bool rootsAllowed);
+    // SaveCrl; an error is logged and raised as "Ошибка при импорте CRL [%s]: [%s]".
+    bool InstallCrl(CCryptCrl* crl);
+    // Content as DER or PEM; decoding errors are raised as they are.
+    bool InstallCertificateText(const std::string& content, bool rootsAllowed);
+    bool InstallCertificateFile(const std::string& path, bool rootsAllowed);
+    bool InstallCrlText(const std::string& content);
+    // An empty file gives false.
+    bool InstallCrlFile(const std::string& path);
+
+    // The first 30 characters with " * / : < > ? \ | each replaced by "_".
+    static std::string SanitizeName(const std::string& text);
+
+    // The folders an item goes to (the same rules the saving uses).
+    std::string CertificateFolder(CCryptCertificate* certificate);
+    std::string CertificateFile(CCryptCertificate* certificate);
+    std::string CrlFolder(CCryptCrl* crl);
+    std::string CrlFile(CCryptCrl* crl);
+
+    CQRBAppConfig* Config() const { return config_; }
+
+private:
+    CQRBAppConfig* const config_;
+};
