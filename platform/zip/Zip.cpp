@@ -1,0 +1,256 @@
+#include "platform/zip/Zip.h"
+
+#include <zip.h>
+
+#include <algorithm>
+
+#include "platform/text/CodePage.h"
+#include "platform/text/Format.h"
+#include "platform/win/Files.h"
+#include "platform/win/LastError.h"
+
+namespace platform::zip {
+namespace {
+
+using text::Utf8ToCp1251;
+
+struct Texts {
+    std::string notZip = Utf8ToCp1251("Файл не является zip-архивом");
+    std::string cannotOpen = Utf8ToCp1251("Не удалось открыть zip-архив [%s]: %s");
+    std::string unsafeName = Utf8ToCp1251("Недопустимое имя файла в zip-архиве: [%s]");
+    std::string tooLarge = Utf8ToCp1251("Размер распакованных файлов zip-архива превышает допустимый (%s байт)");
+    std::string tooManyEntries = Utf8ToCp1251("Число файлов в zip-архиве превышает допустимое (%s)");
+    std::string cannotRead = Utf8ToCp1251("Не удалось прочитать файл [%s] zip-архива: %s");
+    std::string cannotWrite = Utf8ToCp1251("Не удалось записать файл [%s]: %s");
+    std::string notOpen = Utf8ToCp1251("zip-архив не открыт");
+};
+
+const Texts& T() {
+    static const Texts texts;
+    return texts;
+}
+
+struct ArchiveDeleter {
+    // Read-only: nothing to write back, so the archive is discarded.
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryDeleter {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// Windows tools store names in the OEM code page (866) unless they mark them
+// UTF-8; a name that is valid UTF-8 is taken as UTF-8.
+char Cp866ToCp1251(unsigned char c) {
+    if (c < 0x80) return char(c);
+    if (c <= 0xAF) return char(c + 0x40);  // А..Я, а..п
+    if (c >= 0xE0 && c <= 0xEF) return char(c + 0x10);  // р..я
+    static const unsigned char tail[16] = {0xA8, 0xB8, 0xAA, 0xBA, 0xAF, 0xBF, 0xA1, 0xA2,
+                                           0xB0, '?',  0xB7, '?',  0xB9, 0xA4, '?',  0xA0};
+    if (c >= 0xF0) return char(tail[c - 0xF0]);
+    return '?';  // box drawing
+}
+
+std::string DecodeName(const char* raw) {
+    std::string name(raw ? raw : "");
+    if (text::IsValidUtf8(name)) {
+        name = Utf8ToCp1251(name);
+    } else {
+        for (char& c : name) c = Cp866ToCp1251(static_cast<unsigned char>(c));
+    }
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+std::string LibraryText(zip_error_t* error) { return Utf8ToCp1251(zip_error_strerror(error)); }
+
+bool Fail(ZipError& error, ZipError::Code code, std::string entry, std::string message) {
+    error.code = code;
+    error.entry = std::move(entry);
+    error.message = std::move(message);
+    return false;
+}
+
+// The parts of a safe name, without empty and "." parts.
+std::vector<std::string> SplitName(const std::string& name) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// What one ExtractAll created, removed again when it fails.
+class CreatedPaths {
+public:
+    ~CreatedPaths() {
+        if (keep_) return;
+        for (auto it = files_.rbegin(); it != files_.rend(); ++it) win::DeleteFile(*it);
+        for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) win::RemoveDirectory(*it);
+    }
+    void File(const std::string& path) { files_.push_back(path); }
+    void Folder(const std::string& path) { folders_.push_back(path); }
+    void Keep() { keep_ = true; }
+
+private:
+    std::vector<std::string> files_;
+    std::vector<std::string> folders_;
+    bool keep_ = false;
+};
+
+std::string ErrnoText() { return win::SystemErrorText(win::GetLastError()); }
+
+}  // namespace
+
+bool IsSafeEntryName(const std::string& name) {
+    std::string n = name;
+    std::replace(n.begin(), n.end(), '\\', '/');
+    if (n.empty() || n[0] == '/') return false;
+    if (n.size() >= 2 && n[1] == ':') return false;  // "C:..." names a drive
+    if (n.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= n.size()) {
+        size_t end = n.find('/', start);
+        if (end == std::string::npos) end = n.size();
+        if (n.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return !SplitName(n).empty();
+}
+
+struct ZipArchive::Impl {
+    std::unique_ptr<zip_t, ArchiveDeleter> archive;
+    std::string path;
+};
+
+ZipArchive::ZipArchive() : impl_(std::make_unique<Impl>()) {}
+
+ZipArchive::~ZipArchive() = default;
+
+bool ZipArchive::Open(const std::string& path, ZipError& error) {
+    Close();
+    error = ZipError();
+    int code = 0;
+    zip_t* archive = zip_open(win::ToSystemPath(path).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        if (code == ZIP_ER_NOZIP) return Fail(error, ZipError::kNotZip, std::string(), T().notZip);
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        std::string message = text::Format(T().cannotOpen, {path, LibraryText(&ze)});
+        zip_error_fini(&ze);
+        return Fail(error, ZipError::kOpen, std::string(), message);
+    }
+    impl_->archive.reset(archive);
+    impl_->path = path;
+    return true;
+}
+
+void ZipArchive::Close() {
+    impl_->archive.reset();
+    impl_->path.clear();
+}
+
+bool ZipArchive::IsOpen() const { return impl_->archive != nullptr; }
+
+bool ZipArchive::List(std::vector<ZipEntry>& entries, ZipError& error) const {
+    entries.clear();
+    error = ZipError();
+    if (!impl_->archive) return Fail(error, ZipError::kOpen, std::string(), T().notOpen);
+    zip_t* archive = impl_->archive.get();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            entries.clear();
+            return Fail(error, ZipError::kRead, std::string(),
+                        text::Format(T().cannotRead, {std::to_string(i), LibraryText(zip_get_error(archive))}));
+        }
+        ZipEntry entry;
+        entry.name = DecodeName(st.name);
+        entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        entry.directory = !entry.name.empty() && entry.name.back() == '/';
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool ZipArchive::ExtractAll(const std::string& folder, ZipError& error, uint64_t maxUnpackedSize,
+                            uint64_t maxEntries) {
+    std::vector<ZipEntry> entries;
+    if (!List(entries, error)) return false;
+    if (entries.size() > maxEntries)
+        return Fail(error, ZipError::kTooManyEntries, std::string(),
+                    text::Format(T().tooManyEntries, {std::to_string(maxEntries)}));
+
+    // Everything that can be judged from the directory is judged before a byte is written.
+    uint64_t declared = 0;
+    for (const ZipEntry& entry : entries) {
+        if (!IsSafeEntryName(entry.name))
+            return Fail(error, ZipError::kUnsafeName, entry.name, text::Format(T().unsafeName, {entry.name}));
+        if (entry.size > maxUnpackedSize - declared)  // declared never passes the bound here
+            return Fail(error, ZipError::kTooLarge, entry.name,
+                        text::Format(T().tooLarge, {std::to_string(maxUnpackedSize)}));
+        declared += entry.size;
+    }
+
+    const std::string base = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    CreatedPaths created;
+    auto makeFolder = [&](const std::string& path) {
+        if (win::DirectoryExists(path)) return true;
+        if (!win::CreateDirectory(path)) return false;
+        created.Folder(path);
+        return true;
+    };
+
+    zip_t* archive = impl_->archive.get();
+    uint64_t unpacked = 0;
+    std::vector<char> buffer(64 * 1024);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ZipEntry& entry = entries[i];
+        const std::vector<std::string> parts = SplitName(entry.name);
+        std::string path = base;
+        const size_t folders = entry.directory ? parts.size() : parts.size() - 1;
+        for (size_t p = 0; p < folders; ++p) {
+            path += "/" + parts[p];
+            if (!makeFolder(path))
+                return Fail(error, ZipError::kWrite, entry.name, text::Format(T().cannotWrite, {path, ErrnoText()}));
+        }
+        if (entry.directory) continue;
+        path += "/" + parts.back();
+
+        std::unique_ptr<zip_file_t, EntryDeleter> source(zip_fopen_index(archive, zip_uint64_t(i), 0));
+        if (!source)
+            return Fail(error, ZipError::kRead, entry.name,
+                        text::Format(T().cannotRead, {entry.name, LibraryText(zip_get_error(archive))}));
+        const bool existed = win::FileExists(path);
+        win::File target;
+        if (!target.Open(path, win::File::kWrite, win::File::kShareNone, win::File::kCreateAlways))
+            return Fail(error, ZipError::kWrite, entry.name, text::Format(T().cannotWrite, {path, ErrnoText()}));
+        if (!existed) created.File(path);
+        for (;;) {
+            const zip_int64_t n = zip_fread(source.get(), buffer.data(), buffer.size());
+            if (n < 0)
+                return Fail(error, ZipError::kRead, entry.name,
+                            text::Format(T().cannotRead, {entry.name, LibraryText(zip_file_get_error(source.get()))}));
+            if (n == 0) break;
+            // The directory may understate what an entry really unpacks to.
+            unpacked += uint64_t(n);
+            if (unpacked > maxUnpackedSize)
+                return Fail(error, ZipError::kTooLarge, entry.name,
+                            text::Format(T().tooLarge, {std::to_string(maxUnpackedSize)}));
+            if (!target.Write(buffer.data(), size_t(n)))
+                return Fail(error, ZipError::kWrite, entry.name, text::Format(T().cannotWrite, {path, ErrnoText()}));
+        }
+        target.Close();
+    }
+    created.Keep();
+    error = ZipError();
+    return true;
+}
+
+}  // namespace platform::zip
