@@ -387,6 +387,27 @@ printf 'Format 1\r\nTitle Test inspection list\r\nDate 01.06.2024\r\nCount 2\r\n
 sign list_signer md_gost12_256 "$out/list.txt" list_good.p7s -nodetach
 sign signer md_gost12_256 "$out/list.txt" list_wrong_signer.p7s -nodetach
 
+# --- chain engine fixtures (folder chain/) ----------------------------------------------
+# Kept apart so that suites reading every file of the folder above see no change.
+#   chain/ca1_renewed.crt  ca1's name and key again, below root_a, valid longer (to 2038)
+#   chain/ca1_twin.crt     ca1's name and key again, below root_a, same dates as ca1
+#   chain/cross_leaf.crt   an end entity below cross_x (issuers: cross_x, cross_x_by_y)
+#   chain/cross_y.crl      cross_y's list, revoking cross_x_by_y
+mkdir -p "$out/chain"
+cp "$work/ca1.csr" "$work/ca1_renewed.csr"
+cp "$work/ca1.csr" "$work/ca1_twin.csr"
+issue ca1_renewed root_a 0102 $CA_FROM 380101000000Z ext_ca md_gost12_256
+issue ca1_twin root_a 0103 $CA_FROM $CA_TO ext_ca md_gost12_256
+key cross_leaf gost2012_256
+req cross_leaf "/C=RU/O=Test PKI/CN=Test Cross Leaf"
+issue cross_leaf cross_x 14 $SIGNER_FROM $SIGNER_TO ext_plain md_gost12_256
+revoke cross_y cross_x_by_y $REVOKED_AT
+crl cross_y cross_y.crl $CRL_CURRENT_FROM $CRL_CURRENT_TO md_gost12_256
+for f in ca1_renewed.crt ca1_renewed.pem ca1_twin.crt ca1_twin.pem cross_leaf.crt cross_leaf.pem \
+         cross_leaf.key cross_y.crl; do
+    mv "$out/$f" "$out/chain/$f"
+done
+
 # --- facts for the tests ---------------------------------------------------------------
 {
     for c in root_a ca1 ca1_impostor root_untrusted root_512 root_2001 cross_x cross_y \
