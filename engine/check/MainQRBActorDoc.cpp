@@ -1,0 +1,443 @@
+// The batch check: selection, candidate collection, the run loop with its
+// progress and question, ".zip" packages and the authority's root certificates.
+#include "engine/check/MainQRBActorDoc.h"
+
+#include <exception>
+
+#include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys.Rtl/Utils.h"
+#include "Velt.Sys.Rtl/ValueCheckTool.h"
+#include "Velt.Sys/QRBAppConfig.h"
+#include "engine/check/PacketContentDoc.h"
+#include "engine/crypt/QRBChainEngine.h"
+#include "engine/crypt/QRBCryptManager3Doc.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Format.h"
+#include "platform/win/Files.h"
+#include "platform/win/LastError.h"
+#include "platform/zip/Zip.h"
+
+namespace {
+
+using platform::text::Format;
+using platform::text::Utf8ToCp1251;
+
+struct Texts {
+    std::string fileMissing = Utf8ToCp1251("Файл не существует: [%s]");
+    std::string folderMissing = Utf8ToCp1251("Каталог не существует: [%s]");
+    std::string outOfRange = Utf8ToCp1251("Значение параметра %0:s (%1:d) должно находиться в интервале от %2:d до %3:d");
+    std::string noCandidate = Utf8ToCp1251("Ни одного подходящего пакета либо документа для обработки не найдено");
+    std::string runStarted = Utf8ToCp1251("Началась проверка файлов");
+    std::string runFinished = Utf8ToCp1251("Проверка завершена");
+    std::string runStopped = Utf8ToCp1251("Проверка прервана пользователем");
+    std::string saving = Utf8ToCp1251("При сохранении %0:s [%1:s]");
+    std::string xmlProtocol = Utf8ToCp1251("xml-протокол");
+    std::string textProtocol = Utf8ToCp1251("текстовый протокол");
+    std::string joinedProtocol = Utf8ToCp1251("общий текстовый протокол");
+    std::string unknownError = Utf8ToCp1251("Неизвестная ошибка");
+    std::string badFormat = Utf8ToCp1251("Неверный формат файла");
+    std::string unpackFailed = Utf8ToCp1251("Не удалось распаковать архив");
+    std::string unpackError = Utf8ToCp1251("При распаковке документа: %s");
+    std::string noMainNoReceipt = Utf8ToCp1251("Главный файл набора, а также квитанция не найдены");
+    std::string noMain = Utf8ToCp1251("Главный файл набора не найден");
+};
+
+const Texts& T() {
+    static const Texts texts;
+    return texts;
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The extension with its dot ("" when the name has none).
+std::string ExtensionOf(const std::string& path) {
+    const std::string name = NameOf(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool ContainsText(const std::string& text, const std::string& part) { return PosText(part, text) > 0; }
+
+bool IsSignatureOrReceiptName(const std::string& name) {
+    return ContainsText(name, ".KV.xml") || ContainsText(name, ".p7s");
+}
+
+// Runs the action when the scope ends, however it ends.
+template <class F>
+struct AtExit {
+    F action;
+    ~AtExit() {
+        try {
+            action();
+        } catch (...) {
+        }
+    }
+};
+template <class F>
+AtExit(F) -> AtExit<F>;
+
+}  // namespace
+
+CMainQRBActorDoc::CMainQRBActorDoc(CQRBAppConfig* config)
+    : CDocument(config), verifier_(new CQRBCryptManager3Doc(config)) {
+    results_.DuplicateRule = CStrArray::dupAccept;
+    results_.OwnershipMode = CStrArray::owObject;
+}
+
+CMainQRBActorDoc::~CMainQRBActorDoc() {
+    verifier_.reset();
+    results_.Clear();
+    folders_.Clear();
+    files_.Clear();
+}
+
+CQRBAppConfig* CMainQRBActorDoc::Config() const { return static_cast<CQRBAppConfig*>(AppConfig()); }
+
+bool CMainQRBActorDoc::OpenDocument(int32_t parameter) {
+    CDocument::OpenDocument(parameter);
+    opened_ = verifier_->OpenDocument(0);
+    return opened_;
+}
+
+bool CMainQRBActorDoc::CloseDocument() {
+    CDocument::CloseDocument();
+    files_.Clear();
+    folders_.Clear();
+    results_.Clear();
+    return true;
+}
+
+// ---- Selection and results ---------------------------------------------------------------
+
+void CMainQRBActorDoc::AddFile(const std::string& path) {
+    CValueCheckTool::CheckNotEmpty(path, "filename");
+    if (!platform::win::FileExists(path)) RaiseErrorFmt(T().fileMissing, {path});
+    files_.Add(path);
+}
+
+void CMainQRBActorDoc::AddFolder(const std::string& path) {
+    CValueCheckTool::CheckNotEmpty(path, "directory");
+    if (!platform::win::DirectoryExists(path)) RaiseErrorFmt(T().folderMissing, {path});
+    folders_.Add(path);
+}
+
+void CMainQRBActorDoc::Clear() {
+    results_.Clear();
+    files_.Clear();
+    folders_.Clear();
+}
+
+CCheckResult* CMainQRBActorDoc::GetResult(int32_t index) const {
+    const int32_t count = results_.Count();
+    if (index < 0 || index >= count) RaiseErrorFmt(T().outOfRange, {"ResultIndex", index, 0, count - 1});
+    return static_cast<CCheckResult*>(static_cast<TObject*>(results_.GetObject(index)));
+}
+
+// ---- Candidates ------------------------------------------------------------------------------
+
+bool CMainQRBActorDoc::IsMainDocumentName(const std::string& name) const {
+    const std::string extension = ExtensionOf(name);
+    if (extension.empty()) return true;
+    if (!platform::text::AnsiSameText(extension, ".xml")) return false;
+    const std::string lower = platform::text::AnsiLowerCase(name);
+    const CStrArray& prefixes = Config()->DocTypePrefixes;
+    for (int32_t i = 0; i < prefixes.Count(); ++i) {
+        if (lower.find(platform::text::AnsiLowerCase(prefixes.GetString(i))) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void CMainQRBActorDoc::FilterFolderNames(CStrArray& names) const {
+    int32_t i = 0;
+    while (i < names.Count()) {
+        const std::string name = names.GetString(i);
+        if (IsMainDocumentName(name)) {
+            // A folder with a main document: its signatures and receipts belong to packages.
+            bool removed = false;
+            for (int32_t j = names.Count() - 1; j >= 0; --j) {
+                if (IsSignatureOrReceiptName(names.GetString(j))) {
+                    names.Delete(j);
+                    removed = true;
+                }
+            }
+            i = removed ? 0 : i + 1;
+        } else if (ContainsText(name, "_prot.txt")) {
+            names.Delete(i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void CMainQRBActorDoc::CollectCandidates() {
+    results_.Clear();
+    CQRBAppConfig* config = Config();
+    auto add = [&](const std::string& path, const std::string& packageFolder) {
+        auto* record = new CCheckResult(path, config->GetReportLevel(), packageFolder);
+        results_.AddObject(CombinePath(packageFolder, path), static_cast<TObject*>(record));
+        record->SetTemplateArg(10, "-1");
+        record->SetTemplateArg(11, T().unknownError);
+        record->SetResultCode2(302);
+        record->OnError = OnError;
+    };
+    for (int32_t i = 0; i < files_.Count(); ++i) add(files_.GetString(i), std::string());
+    for (int32_t i = 0; i < folders_.Count(); ++i) {
+        const std::string selected = ExcludeTrailingBackslashes(folders_.GetString(i));
+        CStrArray folders;
+        folders.Add(selected);
+        CStrArray::ListFolders(selected, &folders, true);
+        for (int32_t f = 0; f < folders.Count(); ++f) {
+            const std::string folder = folders.GetString(f);
+            const std::string packageFolder = folder.substr(std::min(folder.size(), selected.size()));
+            CStrArray names;
+            CStrArray::ListFileNames(folder, "*.*", 39, &names);
+            FilterFolderNames(names);
+            for (int32_t n = 0; n < names.Count(); ++n) add(CombinePath(folder, names.GetString(n)), packageFolder);
+        }
+    }
+}
+
+// ---- The run -------------------------------------------------------------------------------------
+
+void CMainQRBActorDoc::Run() {
+    summaryText_.clear();
+    CollectCandidates();
+    if (results_.Count() == 0) RaiseError(T().noCandidate);
+
+    verifier_->WaitForLoader();
+    verifier_->FailedUrls()->Clear();
+    verifier_->Signers()->Clear();
+
+    CQRBAppConfig* config = Config();
+    config->GetLog().Write(T().runStarted);
+    config->LoadSignedInspectionCerts();
+    config->LoadInspectionLists();
+
+    const int32_t count = results_.Count();
+    bool retryPending = false;
+    bool askMore = true;
+    bool stopped = false;
+    int32_t i = 0;
+    for (; i < count; ++i) {
+        CCheckResult* record = GetResult(i);
+        auto progress = [&] {
+            if (retryPending || !OnProgress) return;
+            const std::string& title = record->Base().GetTitle();
+            OnProgress(i, count, NameOf(title.empty() ? record->GetSourcePath() : title), record);
+        };
+        try {
+            CheckOne(record);
+            progress();
+        } catch (const std::exception& e) {
+            progress();
+            record->SetResultCode(33);
+            record->Diag().SetMessage(ExceptionMessage(e));
+        }
+        retryPending = false;
+
+        const uint8_t code = record->GetResultCode();
+        if (config->StandAloneOperation || !askMore || !OnMissingCertificates || (code != 34 && code != 35))
+            continue;
+        switch (OnMissingCertificates()) {
+            case 0:
+                stopped = true;
+                break;
+            case 1: {
+                // The record is checked again from scratch: a fresh record, so
+                // nothing of the first attempt (codes, messages, files) stays.
+                auto* fresh = new CCheckResult(record->GetSourcePath(), record->GetReportLevel(),
+                                               record->GetPackageFolder());
+                fresh->SetTemplateArg(10, "-1");
+                fresh->SetTemplateArg(11, T().unknownError);
+                fresh->SetResultCode2(302);
+                fresh->OnError = OnError;
+                results_.PutObject(i, static_cast<TObject*>(fresh));
+                --i;
+                verifier_->FailedUrls()->Clear();
+                retryPending = true;
+                break;
+            }
+            case 2:
+                verifier_->FailedUrls()->Clear();
+                break;
+            case 3:
+                askMore = false;
+                break;
+            default:
+                break;
+        }
+        if (stopped) break;
+    }
+
+    config->GetLog().Write(stopped ? T().runStopped : T().runFinished);
+    if (stopped) {
+        for (int32_t j = results_.Count() - 1; j > i; --j) results_.Delete(j);
+    }
+
+    try {
+        WriteXmlProtocol();
+    } catch (const std::exception& e) {
+        MarkProtocolFailure(T().xmlProtocol, e);
+    }
+    if (results_.Count() > 1) {
+        try {
+            WriteSummaryProtocol();
+        } catch (const std::exception& e) {
+            MarkProtocolFailure(T().textProtocol, e);
+        }
+    }
+    try {
+        WriteJoinedProtocols();
+    } catch (const std::exception& e) {
+        MarkProtocolFailure(T().joinedProtocol, e);
+    }
+}
+
+void CMainQRBActorDoc::MarkProtocolFailure(const std::string& what, const std::exception& e) {
+    const std::string errorNumber = std::to_string(platform::win::GetLastError());
+    const std::string message = Format(T().saving, {what, ExceptionMessage(e)});
+    for (int32_t i = 0; i < results_.Count(); ++i) {
+        CCheckResult* record = GetResult(i);
+        record->SetTemplateArg(10, errorNumber);
+        record->SetTemplateArg(11, message);
+        record->SetResultCode2(302);
+    }
+}
+
+// ---- One candidate --------------------------------------------------------------------------
+
+void CMainQRBActorDoc::CheckOne(CCheckResult* record) {
+    record->Base().CheckDate = platform::win::Now();
+    const std::string& source = record->GetSourcePath();
+    const std::string extension = ExtensionOf(source);
+    if (platform::text::AnsiSameText(extension, ".zip")) {
+        CheckZipPackage(record);
+        return;
+    }
+    record->Base().SetTitle(NameOf(source));
+    if (platform::text::AnsiSameText(extension, ".xml") && Config()->ProcessUnzipped) {
+        CheckPackage(record, source, true);
+        return;
+    }
+    record->SetResultCode2(416);
+    record->SetResultCode(44);
+    record->SetInputControlState(1);
+    record->Diag().SetMessage(T().badFormat);
+}
+
+void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
+    const std::string copy = CombinePath(Config()->TempDir, NameOf(record->GetSourcePath()));
+    AtExit removeCopy{[&] { platform::win::DeleteFile(copy); }};
+    platform::win::CopyFile(record->GetSourcePath(), copy, false);
+
+    platform::win::SetLastError(0);
+    if (!Unpack(record, copy)) {
+        record->SetResultCode2(416);
+        record->Diag().SetMessage(T().unpackFailed);
+        record->Base().AddMessage(T().unpackFailed);
+        return;
+    }
+    AtExit dropFolder{[&] { DropUnpackFolder(); }};
+
+    const std::string mainFile = FindZipMainFile();
+    if (!mainFile.empty()) {
+        record->Base().SetTitle(NameOf(mainFile));
+        CheckPackage(record, mainFile, false);
+        return;
+    }
+
+    record->SetResultCode(33);
+    CStrArray receipts;
+    const CStrArray& prefixes = Config()->DocTypePrefixes;
+    for (int32_t i = 0; i < prefixes.Count(); ++i)
+        CStrArray::ListFiles(unpackFolder_, prefixes.GetString(i) + "*.KV.xml", &receipts);
+    std::string message;
+    if (receipts.Count() == 0) {
+        CStrArray all;
+        platform::win::SetLastError(0);
+        CStrArray::ListFiles(unpackFolder_, "*.*", &all);
+        platform::win::SetLastError(0);
+        message = all.Count() > 0 ? T().noMainNoReceipt : T().badFormat;
+        record->SetResultCode2(all.Count() > 0 ? 415 : 416);
+    } else if (receipts.Count() == 1) {
+        message = T().noMain;
+        record->SetResultCode2(406);
+    }
+    if (!message.empty()) {
+        record->Diag().SetMessage(message);
+        record->Base().AddMessage(message);
+    }
+    record->WriteProtocol();
+}
+
+std::string CMainQRBActorDoc::FindZipMainFile() const {
+    CStrArray found;
+    const CStrArray& prefixes = Config()->DocTypePrefixes;
+    for (int32_t i = 0; i < prefixes.Count(); ++i) {
+        CStrArray matches;
+        CStrArray::ListFiles(unpackFolder_, prefixes.GetString(i) + "*", &matches);
+        for (int32_t m = 0; m < matches.Count(); ++m) {
+            const std::string& path = matches.GetString(m);
+            if (path.find(".KV.xml") != std::string::npos || path.find(".p7s") != std::string::npos) continue;
+            // A name that two prefixes match is still one file.
+            bool known = false;
+            for (int32_t k = 0; k < found.Count() && !known; ++k) known = found.GetString(k) == path;
+            if (!known) found.Add(path);
+        }
+    }
+    return found.Count() == 1 ? found.GetString(0) : std::string();
+}
+
+bool CMainQRBActorDoc::Unpack(CCheckResult* record, const std::string& packageCopy) {
+    unpackFolder_.clear();
+    std::string folder;
+    do {
+        folder = CombinePath(Config()->TempDir, CreateGuidStr());
+    } while (platform::win::DirectoryExists(folder));
+    try {
+        if (!ForceFolders(folder)) RaiseError(GetLastErrorText());
+        unpackFolder_ = folder;
+        platform::zip::ZipArchive archive;
+        platform::zip::ZipError error;
+        // Entries that are absolute or climb out with ".." and archives that
+        // unpack beyond the bound are refused by the layer before anything is written.
+        if (!archive.Open(packageCopy, error) || !archive.ExtractAll(folder, error, kMaxUnpackedBytes))
+            RaiseError(error.message);
+        return true;
+    } catch (const std::exception& e) {
+        const std::string message = ExceptionMessage(e);
+        record->Base().AddMessage(Format(T().unpackError, {message}));
+        record->SetResultCode(33);
+        record->Diag().SetMessage(message);
+        if (unpackFolder_.empty()) unpackFolder_ = folder;
+        DropUnpackFolder();
+        return false;
+    }
+}
+
+void CMainQRBActorDoc::DropUnpackFolder() {
+    if (unpackFolder_.empty()) return;
+    CStrArray::DeleteFiles(unpackFolder_, "*.*");
+    DeleteFolderTree(unpackFolder_);
+    unpackFolder_.clear();
+}
+
+// ---- Root certificates ------------------------------------------------------------------
+
+void CMainQRBActorDoc::GetRootCertificates(std::vector<CCryptCertificate*>& list) {
+    CVarArray& roots = Config()->LurnRoots;
+    CCryptCollection* certificates = verifier_->Certificates();
+    for (int32_t r = 0; r < roots.Count(); ++r) {
+        const std::string serial = roots.GetString(r);
+        const std::string commonName = roots.GetValue(r).ToString();
+        for (int32_t c = 0; c < certificates->Count(); ++c) {
+            auto* certificate = dynamic_cast<CCryptCertificate*>(certificates->Item(c));
+            if (!certificate || !certificate->HasContext()) continue;
+            if (certificate->SerialNumber() == serial && certificate->SubjectNameInfo()->CommonName() == commonName)
+                list.push_back(certificate);
+        }
+    }
+}

@@ -1,0 +1,410 @@
+// The check of one document package: composition and hash, the tax documents
+// against the file names, up to three detached signatures, the signer's name,
+// and the fold of the signature outcomes into the record's codes.
+#include <exception>
+
+#include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys.Rtl/MapedFile.h"
+#include "Velt.Sys.Rtl/Utils.h"
+#include "Velt.Sys/QRBAppConfig.h"
+#include "engine/check/MainQRBActorDoc.h"
+#include "engine/check/PacketContentDoc.h"
+#include "engine/crypt/CryptoAPI20Tool.h"
+#include "engine/crypt/QRBCryptManager3Doc.h"
+#include "engine/xml/XMLDekl.h"
+#include "engine/xml/XMLIu.h"
+#include "engine/xml/XMLKV.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Format.h"
+#include "platform/win/Files.h"
+
+namespace {
+
+using platform::text::Format;
+using platform::text::Utf8ToCp1251;
+
+struct Texts {
+    std::string compositionFailed = Utf8ToCp1251("Ошибка проверки состава комплекта");
+    std::string answerFailed = Utf8ToCp1251("Ошибка проверки содержимого ответа");
+    std::string declarationFailed = Utf8ToCp1251("Ошибка проверки содержимого декларации");
+    std::string partMain = Utf8ToCp1251("декларация");
+    std::string partAnswerAuthority = Utf8ToCp1251("ЭЦП налогового органа под ответом");
+    std::string partTaxpayer = Utf8ToCp1251("ЭЦП налогоплательщика под декларацией");
+    std::string partAuthority = Utf8ToCp1251("ЭЦП налогового органа под декларацией");
+    std::string partReceipt = Utf8ToCp1251("квитанция о приеме налоговой декларации");
+    std::string partReceiptSignature = Utf8ToCp1251("ЭЦП налогового органа под квитанцией");
+    std::string missingOne = Utf8ToCp1251("В пакете отсутствует: %s");
+    std::string missingMany = Utf8ToCp1251("В пакете отсутствуют: %s");
+    std::string declarationIdMismatch =
+        Utf8ToCp1251("Несоответствие имени файла (%s) и идентификатора файла из декларации (%s)");
+    std::string answerIdMismatch = Utf8ToCp1251("Несоответствие имени файла (%s) и идентификатора файла из ответа (%s)");
+    std::string declarationError = Utf8ToCp1251("При проверке декларации: %s");
+    std::string answerError = Utf8ToCp1251("При проверке ответа: %s");
+    std::string receiptMismatch =
+        Utf8ToCp1251("Имя файла из квитанции [%s] не соответствует представленному файлу декларации [%s]");
+    std::string receiptDateError = Utf8ToCp1251("Ошибка при выделении даты из квитанции: %s");
+    std::string signerMismatch = Utf8ToCp1251(
+        "Ошибка проверки соответствия ФИО подписанта из декларации (%0:s) и из сертификата ЭП (%1:s)");
+};
+
+const Texts& T() {
+    static const Texts texts;
+    return texts;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Days since 1970-01-01 of a civil date, and back.
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yoe + era * 400 + (m <= 2));
+}
+
+// The same moment one day later; an unknown date stays unknown.
+RecordDate NextDay(const RecordDate& date) {
+    if (IsUnknownDate(date)) return date;
+    RecordDate next = date;
+    const int64_t days = DaysFromCivil(date.year, date.month, date.day) + 1;
+    CivilFromDays(days, next.year, next.month, next.day);
+    next.dayOfWeek = int(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    return next;
+}
+
+// The verifier's date-time value (days since 1899-12-30); an unknown date is 0.
+TDateTime ToDateTime(const RecordDate& date) {
+    if (IsUnknownDate(date)) return 0;
+    const int64_t days = DaysFromCivil(date.year, date.month, date.day) + 25569;
+    const double ms = ((date.hour * 60.0 + date.minute) * 60.0 + date.second) * 1000.0 + date.millisecond;
+    return double(days) + ms / 86400000.0;
+}
+
+bool IsCyrillicLetter(unsigned char c) { return c == 0xA8 || c == 0xB8 || c >= 0xC0; }
+
+// Only a success code 2 makes a document authentic; a first-generation code
+// of main result 1 left behind by a partial success (a signature check that
+// passed after another one failed) must not claim it.
+void KeepAuthenticOnlyWithSuccess(CCheckResult* record) {
+    if (record->GetMainResult() == 1 && record->GetMainResult2() != 1) record->SetResultCode(33);
+}
+
+// Result code 2 of one fold column, 0 for "no change".
+int16_t FoldColumn(int column, int32_t outcome) {
+    // taxpayer, authority on document, authority on receipt
+    static constexpr int16_t kUnreadable[] = {411, 410, 404};
+    static constexpr int16_t kNoCertificate[] = {413, 412, 405};
+    static constexpr int16_t kChanged[] = {206, 204, 205};
+    static constexpr int16_t kExpired[] = {202, 201, 201};
+    static constexpr int16_t kUntrustedIssuer[] = {210, 207, 208};
+    switch (outcome) {
+        case 2: return kUnreadable[column];
+        case 4: return kNoCertificate[column];
+        case 5: return kChanged[column];
+        case 6: return 304;
+        case 7: return column == 0 ? 304 : 0;
+        case 8:
+        case 9: return 303;
+        case 10:
+        case 11:
+        case 12: return kExpired[column];
+        case 13: return kUntrustedIssuer[column];
+        default: return 0;  // 0, 1, 3, 14 and above
+    }
+}
+
+bool StillOpen(const CCheckResult* record) {
+    return record->GetResultCode2() == 302 || record->GetResultCode2() == 0;
+}
+
+}  // namespace
+
+void CMainQRBActorDoc::CheckPackage(CCheckResult* record, const std::string& mainFile, bool recordFiveFiles) {
+    record->SetInputControlState(1);
+    DocPtr<CPacketContentDoc> package(new CPacketContentDoc(FolderOf(mainFile), mainFile));
+    CQRBAppConfig* config = Config();
+
+    // The closing steps run however the check ends, so that the text protocol
+    // carries what the check found, signatures included.
+    struct Closing {
+        CMainQRBActorDoc* self;
+        CCheckResult* record;
+        CPacketContentDoc* package;
+        bool fiveFiles;
+        ~Closing() {
+            try {
+                KeepAuthenticOnlyWithSuccess(record);
+                record->Base().CheckDate = platform::win::Now();
+                record->WriteProtocol();
+                self->RecordPackageFiles(record, package, fiveFiles);
+            } catch (...) {
+                // Destruction cannot report; the record keeps what it had.
+            }
+        }
+    } closing{this, record, package.get(), recordFiveFiles};
+
+    RecordDate submitted{};  // A: the taxpayer's signing moment
+    RecordDate accepted{};   // B: acceptance by the authority
+    const bool answer = package->IsAnswer();
+    if (!CheckComposition(package.get(), record)) {
+        record->Diag().SetMessage(T().compositionFailed);
+    } else if (answer) {
+        RecordDate answerDate{};
+        if (!CheckAnswerContent(record, mainFile, answerDate)) {
+            record->SetResultCode(33);
+            record->Diag().SetMessage(T().answerFailed);
+        }
+        submitted = accepted = answerDate;
+    } else if (CheckDeclarationContent(record, mainFile)) {
+        CheckReceipt(record, package->ReceiptFile(), accepted, submitted);
+    } else {
+        record->SetResultCode(33);
+        record->Diag().SetMessage(T().declarationFailed);
+    }
+
+    if (record->GetMainResult2() == 4 || record->GetMainResult2() == 2) return;
+
+    record->SetInputControlState(3);
+    record->Base().SignDate = submitted;
+    record->Base().AcceptDate = accepted;
+
+    int32_t taxpayer = 1;
+    int32_t onDocument = 0;
+    int32_t onReceipt = 0;
+    if (answer) {
+        onDocument = CheckSignature(kSignAuthorityOnReceipt, record, accepted, NextDay(accepted),
+                                    package->AuthoritySignatureFile(), package->MainFile());
+        onReceipt = 1;
+    } else {
+        if (config->CheckClientSign) {
+            taxpayer = CheckSignature(kSignTaxpayer, record, submitted, submitted, package->TaxpayerSignatureFile(),
+                                      package->MainFile());
+            if ((taxpayer < 2 || taxpayer == 14) && !CheckSignerName(record)) return;
+        }
+        if (taxpayer < 2 || taxpayer == 14) {
+            onDocument = CheckSignature(kSignAuthorityOnDocument, record, accepted, NextDay(accepted),
+                                        package->AuthoritySignatureFile(), package->MainFile());
+            onReceipt = CheckSignature(kSignAuthorityOnReceipt, record, accepted, NextDay(accepted),
+                                       package->ReceiptSignatureFile(), package->ReceiptFile());
+        }
+    }
+    FoldOutcomes(record, taxpayer, onDocument, onReceipt);
+}
+
+bool CMainQRBActorDoc::CheckComposition(CPacketContentDoc* package, CCheckResult* record) {
+    const bool complete = package->OpenDocument(0);
+    CStrArray parts;
+    const std::string mainFile = package->MainFile();
+    if (platform::win::FileExists(mainFile)) {
+        try {
+            CCryptoAPI20Tool tool;
+            std::string hash;
+            tool.HashHex(LoadFileToString(mainFile), hash);
+            record->SetHash(hash);
+        } catch (const std::exception&) {
+            record->SetResultCode2(407);
+            parts.Add(T().partMain);
+        }
+    }
+    if (complete) return true;
+
+    using platform::win::FileExists;
+    if (package->IsAnswer()) {
+        if (!FileExists(package->AuthoritySignatureFile())) {
+            parts.Add(T().partAnswerAuthority);
+            record->SetResultCode(37);
+            record->SetResultCode2(408);
+        }
+    } else {
+        if (FileExists(package->ReceiptFile())) {
+            if (FileExists(package->AuthoritySignatureFile()) && FileExists(package->ReceiptSignatureFile())) {
+                record->SetResultCode(33);
+                record->SetResultCode2(302);
+            } else {
+                record->SetResultCode(37);
+                record->SetResultCode2(403);
+            }
+        } else {
+            record->SetResultCode(36);
+            record->SetResultCode2(401);
+        }
+        const struct {
+            std::string file;
+            const std::string& part;
+            int16_t code;
+        } files[] = {
+            {package->MainFile(), T().partMain, 407},
+            {package->TaxpayerSignatureFile(), T().partTaxpayer, 409},
+            {package->AuthoritySignatureFile(), T().partAuthority, 408},
+            {package->ReceiptFile(), T().partReceipt, 401},
+            {package->ReceiptSignatureFile(), T().partReceiptSignature, 403},
+        };
+        for (const auto& f : files) {
+            if (FileExists(f.file)) continue;
+            parts.Add(f.part);
+            record->SetResultCode2(f.code);
+        }
+    }
+    record->Diag().SetMessage(Format(parts.Count() == 1 ? T().missingOne : T().missingMany, {parts.Join(", ")}));
+    return false;
+}
+
+bool CMainQRBActorDoc::CheckDeclarationContent(CCheckResult* record, const std::string& mainFile) {
+    try {
+        CXMLDekl dekl;
+        dekl.LoadFromText(LoadFileToString(mainFile));
+        dekl.Read();
+        const std::string name = ExtractFileNameNoExt(mainFile);
+        if (!dekl.FileId().empty() && !platform::text::AnsiSameText(dekl.FileId(), name)) {
+            record->SetResultCode2(209);
+            record->Base().AddMessage(Format(T().declarationIdMismatch, {name, dekl.FileId()}));
+            return false;
+        }
+        CCheckResultInfo& info = record->Info();
+        info.Name = dekl.TaxpayerName();
+        info.Inn = dekl.INN();
+        info.Kpp = dekl.KPP();
+        info.Knd = dekl.FormCode();
+        info.Year = dekl.Year();
+        info.Period = dekl.Period();
+        info.SignerName = dekl.SignerName();
+        return true;
+    } catch (const std::exception& e) {
+        record->Base().AddMessage(Format(T().declarationError, {ExceptionMessage(e)}));
+        record->SetResultCode2(407);
+        return false;
+    }
+}
+
+bool CMainQRBActorDoc::CheckAnswerContent(CCheckResult* record, const std::string& mainFile, RecordDate& answerDate) {
+    try {
+        CXMLIu iu;
+        iu.LoadFromText(LoadFileToString(mainFile));
+        iu.Read();
+        const std::string name = ExtractFileNameNoExt(mainFile);
+        if (!iu.FileId().empty() && !platform::text::AnsiSameText(iu.FileId(), name)) {
+            record->SetResultCode2(209);
+            record->Base().AddMessage(Format(T().answerIdMismatch, {name, iu.FileId()}));
+            return false;
+        }
+        CCheckResultInfo& info = record->Info();
+        info.Name = iu.TaxpayerName();
+        info.Inn = iu.INN();
+        info.Kpp = iu.KPP();
+        info.Knd = iu.FormCode();
+        // An answer without a document date is dated by its state date.
+        answerDate = iu.DocumentDateText().empty() ? RecordDate{} : iu.DocumentDate();
+        if (IsUnknownDate(answerDate)) answerDate = iu.StateDate();
+        return true;
+    } catch (const std::exception& e) {
+        record->Base().AddMessage(Format(T().answerError, {ExceptionMessage(e)}));
+        record->SetResultCode2(407);
+        return false;
+    }
+}
+
+void CMainQRBActorDoc::CheckReceipt(CCheckResult* record, const std::string& receiptFile, RecordDate& accepted,
+                                    RecordDate& submitted) {
+    try {
+        CXMLKV kv;
+        kv.LoadFromText(LoadFileToString(receiptFile));
+        kv.Read();
+        const std::string title = ExtractFileNameNoExt(record->Base().GetTitle());
+        CStrArray& names = kv.ProcessedFiles();
+        for (int32_t i = 0; i < names.Count(); ++i) {
+            if (platform::text::AnsiSameText(names.GetString(i), title)) {
+                submitted = kv.Submission();
+                accepted = kv.Accepted();
+                return;
+            }
+        }
+        record->SetResultCode2(209);
+        const std::string message = Format(T().receiptMismatch, {names.Join(", "), title});
+        record->Base().AddMessage(message);
+        record->Diag().SetMessage(message);
+    } catch (const std::exception& e) {
+        record->SetResultCode2(402);
+        const std::string message = Format(T().receiptDateError, {ExceptionMessage(e)});
+        record->Base().AddMessage(message);
+        record->Diag().SetMessage(message);
+        submitted = accepted = platform::win::Now();
+    }
+}
+
+int32_t CMainQRBActorDoc::CheckSignature(uint8_t kind, CCheckResult* record, const RecordDate& start,
+                                         const RecordDate& end, const std::string& signatureFile,
+                                         const std::string& signedFile) {
+    CQRBAppConfig::Trace("CheckSignature", signedFile);
+    const std::string data = LoadFileToString(signedFile);
+    const std::string signature = LoadFileToString(signatureFile);
+    return verifier_->CheckSignature(static_cast<enSignType>(kind), record, data, signature, ToDateTime(start),
+                                     ToDateTime(end));
+}
+
+std::string CMainQRBActorDoc::SignerNameLetters(const std::string& name) {
+    std::string letters;
+    for (const char c : name) {
+        if (IsCyrillicLetter(static_cast<unsigned char>(c))) letters += platform::text::AnsiUpperChar(c);
+    }
+    return letters;
+}
+
+bool CMainQRBActorDoc::CheckSignerName(CCheckResult* record) {
+    const CCheckResultInfo& info = record->Info();
+    if (SignerNameLetters(info.SignerName) == SignerNameLetters(info.CertSignerName)) return true;
+    record->SetResultCode2(203);
+    record->SetTemplateArg(7, Format("%0:s/%1:s", {info.Inn, info.Kpp}));
+    record->SetTemplateArg(8, info.SignerName);
+    record->SetTemplateArg(9, info.CertSignerName);
+    record->Diag().SetMessage(Format(T().signerMismatch, {info.SignerName, info.CertSignerName}));
+    return false;
+}
+
+void CMainQRBActorDoc::FoldOutcomes(CCheckResult* record, int32_t taxpayer, int32_t authorityOnDocument,
+                                    int32_t authorityOnReceipt) {
+    const int32_t outcomes[] = {taxpayer, authorityOnDocument, authorityOnReceipt};
+    for (int column = 0; column < 3; ++column) {
+        if (!StillOpen(record)) break;
+        if (const int16_t code = FoldColumn(column, outcomes[column])) record->SetResultCode2(code);
+    }
+    if (StillOpen(record) && (authorityOnDocument == 15 || authorityOnDocument == 16)) {
+        const bool client = Config()->CheckClientSign;
+        record->SetResultCode(11);
+        if (authorityOnDocument == 15)
+            record->SetResultCode2(client ? 102 : 101);
+        else
+            record->SetResultCode2(client ? 104 : 103);
+    }
+    KeepAuthenticOnlyWithSuccess(record);
+}
+
+void CMainQRBActorDoc::RecordPackageFiles(CCheckResult* record, CPacketContentDoc* package, bool fiveFiles) {
+    if (fiveFiles) {
+        record->AddFile(package->MainFile());
+        record->AddFile(package->TaxpayerSignatureFile());
+        record->AddFile(package->AuthoritySignatureFile());
+        record->AddFile(package->ReceiptFile());
+        record->AddFile(package->ReceiptSignatureFile());
+    } else {
+        record->AddFile(record->GetSourcePath());
+    }
+    record->AddFile(record->GetProtocolFileName());
+}
