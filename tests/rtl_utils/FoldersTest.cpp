@@ -262,6 +262,36 @@ TEST(ListingTest, CyrillicNamesComeBackAs1251) {
     EXPECT_EQ(Items(masked), std::vector<std::string>{tmp.Child("Папка/Вложение.txt")});
 }
 
+// The other way round: made by the common library from 1251 text, the names are
+// UTF-8 on disk and come back from its listings as the same 1251 text.
+TEST(ListingTest, CyrillicNamesMadeFrom1251AreUtf8OnDisk) {
+    TempFolder tmp;
+    const std::string folder = tmp.Child("Отчёты 2024/Квартал №1");
+    const std::string file = folder + "/" + W("Декларация Ёлкина.xml");
+    ASSERT_TRUE(ForceFolders(folder));
+    SaveStringToFile(file, W("<Файл/>"));
+    CStrArray lines;
+    lines.Add(W("строка"));
+    lines.SaveToFile(file + ".txt");
+
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.Disk("Отчёты 2024/Квартал №1")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(tmp.Disk("Отчёты 2024/Квартал №1/Декларация Ёлкина.xml")));
+    EXPECT_EQ(tmp.Read("Отчёты 2024/Квартал №1/Декларация Ёлкина.xml"), W("<Файл/>"));
+
+    CStrArray folders;
+    CStrArray::ListFolders(tmp.Path(), &folders, true);
+    EXPECT_EQ(Items(folders), (std::vector<std::string>{tmp.Child("Отчёты 2024"), folder}));
+    CStrArray files;
+    CStrArray::ListFiles(folder, W("декларация*.XML"), &files);
+    EXPECT_EQ(Items(files), std::vector<std::string>{file});
+    CStrArray names;
+    CStrArray::ListFileNames(folder, "*", 0, &names);
+    EXPECT_EQ(Sorted(Items(names)), (std::vector<std::string>{W("Декларация Ёлкина.xml"),
+                                                              W("Декларация Ёлкина.xml.txt")}));
+    EXPECT_EQ(LoadFileToString(files.GetString(0)), W("<Файл/>"));
+    EXPECT_EQ(LoadFileToString(file + ".txt"), W("строка\r\n"));
+}
+
 TEST(ListingTest, ListFileNamesFiltersByAttributes) {
     TempFolder tmp;
     tmp.MakeFile("a.txt");
