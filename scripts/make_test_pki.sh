@@ -408,6 +408,125 @@ for f in ca1_renewed.crt ca1_renewed.pem ca1_twin.crt ca1_twin.pem cross_leaf.cr
     mv "$out/$f" "$out/chain/$f"
 done
 
+# --- document packages (folder packages/) --------------------------------------------------
+# Signed tax document packages for the package and batch checks and the sample.
+# Roles: the taxpayer signs with signer (CN "Иванов Иван Иванович", below ca1,
+# chain up to root_a); the authority official signs with list_signer (issued
+# directly by ca1). A configuration that trusts them lists ca1 in [CertLurn]
+# (serial 0100, "Test CA 1") and root_a in [CertKorvel] (serial 01, "Test Root A"),
+# and has root_a.crt, ca1.crt, root_a.crl and ca1_current.crl in its cache
+# folder. Dates: submitted 10.05.2024 10:15:00, accepted 13.05.2024, answer
+# dated 14.05.2024 (after signer_revoked's revocation, before ca1's next list).
+# Each package folder holds the main document <id>.xml (code page 1251) and its
+# companions <id>.xml.p7s (taxpayer), <id>.xml.LURN.p7s (authority),
+# <id>.xml.KV.xml (receipt) and <id>.xml.KV.p7s (authority on the receipt):
+#   packages/decl_good/              authentic declaration NO_NDS_..._A1B2
+#   packages/decl_other_signer/      authentic signatures, the declaration names
+#                                    another signer than the taxpayer's certificate
+#   packages/decl_changed/           the main document changed after signing
+#   packages/decl_revoked_authority/ the authority's signatures by signer_revoked
+#   packages/decl_no_receipt/        no receipt and no receipt signature
+#   packages/answer_good/            an authentic answer IU_SPKR_..._5E6F (main and
+#                                    <id>.xml.LURN.p7s only)
+#   packages/zip/decl_good.zip       the five files of decl_good at the top level
+#   packages/zip/evil.zip            decl_good plus an entry "../escaped.txt"
+#   packages/zip/two_receipts.zip    two receipts, no main document
+#   packages/zip/one_receipt.zip     one receipt, no main document
+#   packages/zip/no_package.zip      one unrelated file
+#   packages/zip/not_zip.zip         a text file named ".zip"
+pk="$out/packages"
+mkdir -p "$pk/zip"
+to1251() { sed 's/$/\r/' | iconv -f UTF-8 -t CP1251; }
+
+# decl_xml <file id> <surname> <name> <patronymic>
+decl_xml() {
+    cat <<EOF | to1251
+<?xml version="1.0" encoding="windows-1251"?>
+<Файл ИдФайл="$1" ВерсПрог="ЛУРН-Отчёт 3.1" ВерсФорм="5.08">
+  <Документ КНД="1151001" ДатаДок="10.05.2024" Период="21" ОтчетГод="2024" КодНО="7701" НомКорр="0" ПоМесту="214">
+    <СвНП ОКВЭД2="46.90" Тлф="84951234567">
+      <НПЮЛ НаимОрг="ООО &quot;Тест&quot;" ИННЮЛ="7701234567" КПП="770101001"/>
+    </СвНП>
+    <Подписант ПрПодп="1">
+      <ФИО Фамилия="$2" Имя="$3" Отчество="$4"/>
+    </Подписант>
+    <НДС>
+      <СумУплНП ОКТМО="45382000" КБК="18210301000011000110" СумПУ_173.1="48000"/>
+    </НДС>
+  </Документ>
+</Файл>
+EOF
+}
+
+# receipt_xml <file id of the declaration>
+receipt_xml() {
+    cat <<EOF | to1251
+<?xml version="1.0" encoding="windows-1251"?>
+<Файл ИдФайл="KV_$1" ВерсПрог="ЛУРН-Приём 4.0" ВерсФорм="5.01">
+  <Документ КНД="1166002" ДатаДок="13.05.2024">
+    <СвКвит ИдФайл="$1" ИмяОбрабФайла="$1" ДатаПредст="10.05.2024" ВремПредст="10.15.00" ДатаПост="10.05.2024" ДатаПрин="13.05.2024"/>
+    <НОтпр КодНО="7701" НаимНО="Инспекция ЛУРН № 1 по г. Москве"/>
+    <НПЮЛ НаимОрг="ООО &quot;Тест&quot;" ИННЮЛ="7701234567" КПП="770101001"/>
+  </Документ>
+</Файл>
+EOF
+}
+
+# package <folder> <file id> <taxpayer signer> <authority signer> <surname> <name> <patronymic>
+package() {
+    local dir=$1 id=$2 payer=$3 lurn=$4 main="packages/$1/$2.xml"
+    mkdir -p "$pk/$dir"
+    decl_xml "$id" "$5" "$6" "$7" > "$out/$main"
+    receipt_xml "$id" > "$out/$main.KV.xml"
+    sign "$payer" md_gost12_256 "$out/$main" "$main.p7s"
+    sign "$lurn" md_gost12_256 "$out/$main" "$main.LURN.p7s"
+    sign "$lurn" md_gost12_256 "$out/$main.KV.xml" "$main.KV.p7s"
+}
+
+good_id=NO_NDS_7701_7701_7701234567770101001_20240510_A1B2
+package decl_good $good_id signer list_signer "Иванов" "Иван" "Иванович"
+package decl_other_signer NO_NDS_7701_7701_7701234567770101001_20240510_A1B3 signer list_signer \
+    "Петров" "Сергей" "Иванович"
+package decl_changed NO_NDS_7701_7701_7701234567770101001_20240510_A1B4 signer list_signer \
+    "Иванов" "Иван" "Иванович"
+LC_ALL=C sed -i 's/="48000"/="84000"/' "$pk/decl_changed/NO_NDS_7701_7701_7701234567770101001_20240510_A1B4.xml"
+package decl_revoked_authority NO_NDS_7701_7701_7701234567770101001_20240510_A1B5 signer signer_revoked \
+    "Иванов" "Иван" "Иванович"
+package decl_no_receipt NO_NDS_7701_7701_7701234567770101001_20240510_A1B6 signer list_signer \
+    "Иванов" "Иван" "Иванович"
+rm "$pk/decl_no_receipt/"*.KV.xml "$pk/decl_no_receipt/"*.KV.p7s
+
+answer_id=IU_SPKR_7701_7701_7701234567770101001_20240514_5E6F
+mkdir -p "$pk/answer_good"
+cat <<EOF | to1251 > "$pk/answer_good/$answer_id.xml"
+<?xml version="1.0" encoding="windows-1251"?>
+<Файл ИдФайл="$answer_id" ВерсПрог="ЛУРН-Справки 2.0" ВерсФорм="5.02">
+  <Документ КНД="1120101" ДатаДок="14.05.2024" НомДок="12345">
+    <СвНО КодНО="7701" НаимНО="Инспекция ЛУРН № 1 по г. Москве"/>
+    <СвНП>
+      <НПЮЛ НаимОрг="ООО &quot;Тест&quot;" ИННЮЛ="7701234567" КПП="770101001"/>
+    </СвНП>
+    <СпрИспОбяз ДатаСостСв="13.05.2024" ПрИспОбяз="1"/>
+  </Документ>
+</Файл>
+EOF
+sign list_signer md_gost12_256 "$pk/answer_good/$answer_id.xml" "packages/answer_good/$answer_id.xml.LURN.p7s"
+
+(cd "$pk/decl_good" && q zip -q -X "$pk/zip/decl_good.zip" ./*)
+q zip -q -X -j "$pk/zip/two_receipts.zip" "$pk/decl_good/$good_id.xml.KV.xml" \
+    "$pk/decl_changed/NO_NDS_7701_7701_7701234567770101001_20240510_A1B4.xml.KV.xml"
+(cd "$pk/decl_good" && q zip -q -X "$pk/zip/one_receipt.zip" "$good_id.xml.KV.xml")
+printf 'not a package\r\n' > "$work/readme.txt"
+q zip -q -X -j "$pk/zip/no_package.zip" "$work/readme.txt"
+printf 'plain text, not an archive\r\n' > "$pk/zip/not_zip.zip"
+python3 - "$pk/zip/evil.zip" "$pk/decl_good" <<'EOF'
+import os, sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for name in sorted(os.listdir(sys.argv[2])):
+        z.write(os.path.join(sys.argv[2], name), name)
+    z.writestr("../escaped.txt", "outside\r\n")
+EOF
+
 # --- facts for the tests ---------------------------------------------------------------
 {
     for c in root_a ca1 ca1_impostor root_untrusted root_512 root_2001 cross_x cross_y \
