@@ -9,6 +9,7 @@
 #include "Velt.Sys.Rtl/ValueCheckTool.h"
 #include "Velt.Sys/QRBAppConfig.h"
 #include "engine/check/PacketContentDoc.h"
+#include "engine/check/ProtocolFiles.h"
 #include "engine/crypt/QRBChainEngine.h"
 #include "engine/crypt/QRBCryptManager3Doc.h"
 #include "platform/text/CodePage.h"
@@ -305,6 +306,20 @@ void CMainQRBActorDoc::MarkProtocolFailure(const std::string& what, const std::e
         record->SetTemplateArg(11, message);
         record->SetResultCode2(302);
     }
+}
+
+// ---- Protocol files and reports -------------------------------------------------------------
+
+void CMainQRBActorDoc::WriteXmlProtocol() { ::WriteXmlProtocol(*Config(), folders_, results_, xmlText_); }
+
+void CMainQRBActorDoc::WriteSummaryProtocol() {
+    ::WriteSummaryProtocol(*Config(), folders_, results_, summaryText_);
+}
+
+void CMainQRBActorDoc::WriteJoinedProtocols() { ::WriteJoinedProtocols(Config()->JoinedProtocolPath, results_); }
+
+void CMainQRBActorDoc::SaveReport(int32_t kind, const std::string& targetFile, const std::string& xmlProtocol) {
+    ::SaveReport(kind, targetFile, xmlProtocol);
 }
 
 // ---- One candidate --------------------------------------------------------------------------
