@@ -378,12 +378,24 @@ std::string CStrArray::Join(const std::string& separator) const {
 }
 
 void CStrArray::SaveToFile(const std::string& fileName) {
-    std::string text = GetText();
     platform::win::File file;
     if (!file.Open(fileName, platform::win::File::kWrite, platform::win::File::kShareNone,
                    platform::win::File::kCreateAlways))
         platform::RaiseLastOSError();
-    if (!text.empty() && !file.Write(text.data(), text.size())) platform::RaiseLastOSError();
+    SaveToStream(file, false);
+}
+
+void CStrArray::SaveToStream(platform::win::File& stream, bool shrink) {
+    const std::string text = GetText();
+    if (shrink) {
+        uint64_t size = 0;
+        int64_t position = 0;
+        if (!stream.GetSize(size) || !stream.GetPosition(position)) platform::RaiseLastOSError();
+        // Cutting the stream must not move where the text goes.
+        if (size > text.size() && (!stream.SetEnd(int64_t(text.size())) || !stream.Seek(position)))
+            platform::RaiseLastOSError();
+    }
+    if (!text.empty() && !stream.Write(text.data(), text.size())) platform::RaiseLastOSError();
 }
 
 // ---- splitting ----

@@ -9,6 +9,10 @@
 
 #include "Velt.Sys.Rtl/Object.h"
 
+namespace platform::win {
+class File;
+}
+
 class CStrArray : public TObject {
 public:
     enum SortMode : uint8_t { smNone = 0, smString = 1, smObject = 2 };
@@ -66,7 +70,11 @@ public:
 
     std::string GetText() const;
     std::string Join(const std::string& separator) const;
+    // Creates or overwrites the file with GetText.
     virtual void SaveToFile(const std::string& fileName);
+    // Writes GetText at the stream's position; with shrink, a stream longer than
+    // the text is first cut to the text's length (the position stays).
+    virtual void SaveToStream(platform::win::File& stream, bool shrink);
 
     static void SplitStr(const std::string& text, const std::string& separator, CStrArray* list);
     static void SplitChar(const std::string& text, char separator, CStrArray* list);

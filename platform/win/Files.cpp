@@ -375,6 +375,14 @@ bool File::Seek(int64_t position) {
     return true;
 }
 
+bool File::GetPosition(int64_t& position) const {
+    if (fd_ < 0) return Fail(kErrorInvalidParameter);
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return Fail();
+    position = int64_t(at);
+    return true;
+}
+
 bool File::GetSize(uint64_t& size) const {
     struct stat st;
     if (fd_ < 0) return Fail(kErrorInvalidParameter);

@@ -77,6 +77,7 @@ public:
     bool Read(void* buffer, size_t count, size_t& done);
     bool Write(const void* buffer, size_t count);
     bool Seek(int64_t position);          // from the start
+    bool GetPosition(int64_t& position) const;
     bool GetSize(uint64_t& size) const;
     bool SetEnd(int64_t position);        // truncate or extend to position
     int Handle() const { return fd_; }

@@ -14,6 +14,7 @@
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/StrArray.h"
 #include "platform/win/Exception.h"
+#include "platform/win/Files.h"
 
 namespace {
 
@@ -605,6 +606,41 @@ TEST_F(StrArrayFile, SaveToFileRaisesTheOperatingSystemError) {
     auto* os = dynamic_cast<platform::EOSError*>(e.get());
     ASSERT_NE(os, nullptr);
     EXPECT_EQ(os->ErrorCode(), 2u);
+}
+
+TEST_F(StrArrayFile, SaveToStreamWritesAtThePositionAndShrinksOnRequest) {
+    struct Case {
+        const char* name;
+        std::string old;
+        int64_t position;
+        bool shrink;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"longer stream, shrink", "0123456789abcdef", 0, true, "a\r\nb\r\n"},
+        {"longer stream, no shrink: the old tail stays", "0123456789abcdef", 0, false, "a\r\nb\r\n6789abcdef"},
+        {"shrink keeps the position", "0123456789", 2, true, "01a\r\nb\r\n"},
+        {"shorter stream grows", "01", 1, true, "0a\r\nb\r\n"},
+        {"empty stream", "", 0, true, "a\r\nb\r\n"},
+    };
+    CStrArray list;
+    list.Add("a");
+    list.Add("b");
+    const std::string path = (dir_ / "stream.txt").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << c.old;
+        }
+        platform::win::File stream;
+        ASSERT_TRUE(stream.Open(path, platform::win::File::kReadWrite, platform::win::File::kShareNone,
+                                platform::win::File::kOpenExisting));
+        ASSERT_TRUE(stream.Seek(c.position));
+        list.SaveToStream(stream, c.shrink);
+        stream.Close();
+        EXPECT_EQ(Read(path), c.expected);
+    }
 }
 
 // ---- splitting ----
