@@ -541,3 +541,159 @@ EOF
 
 rm -rf "$work"
 date -u +%s > "$out/stamp"
+
+# === Verifier fixtures ==========================================================
+# For the signature verifier's tests (tests/verifier). Made after the set above;
+# the CA databases start empty here, so lists made below name only the
+# revocations made below.
+#   official.crt        issued directly by root_a, with an INN; sig_official.p7s
+#   ca_rev.crt          intermediate below root_a, revoked by root_a_rev.crl
+#   root_a_rev.crl      root_a's list naming ca_rev (newer than root_a.crl)
+#   ca_rev.crl          ca_rev's own list (current)
+#   signer_under_rev.crt, sig_under_rev.p7s   a signer below ca_rev
+#   signer_case.crt     below ca1; its caIssuers address is ca1's in another case
+#   cx.crt, cy.crt      two self-signed roots; cx_by_cy.crt, cy_by_cx.crt each
+#                       certified by the other, with caIssuers addresses pointing
+#                       at each other (crt/cy.crt, crt/cx.crt): a download loop
+#   signer_cross.crt    below cx (its key), caIssuers crt/cx.crt
+#   root_longname.crt   self-signed, common name with ":", quotes, over 30 characters
+mkdir -p "$work"
+cat > "$work/ca.cnf" <<'EOF'
+oid_section = pki_oids
+
+[pki_oids]
+innle = 1.2.643.100.4
+
+[ca]
+default_ca = ca_any
+
+[ca_any]
+dir = $ENV::PKI_CA_DIR
+database = $dir/index.txt
+new_certs_dir = $dir/new
+serial = $dir/serial
+crlnumber = $dir/crlnumber
+certificate = $ENV::PKI_CA_CERT
+private_key = $ENV::PKI_CA_KEY
+default_md = default
+policy = pol_any
+preserve = yes
+unique_subject = no
+email_in_dn = yes
+crl_extensions = crl_ext
+
+[pol_any]
+countryName = optional
+organizationName = optional
+commonName = optional
+surname = optional
+givenName = optional
+INN = optional
+innle = optional
+
+[crl_ext]
+authorityKeyIdentifier = keyid:always
+
+[ext_root]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+
+[ext_v_official]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+crlDistributionPoints = URI:http://pki.test.invalid/crl/root_a.crl
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/root_a.crt
+
+[ext_v_ca_rev]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+crlDistributionPoints = URI:http://pki.test.invalid/crl/root_a.crl
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/root_a.crt
+
+[ext_v_under_rev]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+crlDistributionPoints = URI:http://pki.test.invalid/crl/ca_rev.crl
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/ca_rev.crt
+
+[ext_v_case]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+crlDistributionPoints = URI:http://pki.test.invalid/crl/ca1.crl
+authorityInfoAccess = caIssuers;URI:HTTP://PKI.TEST.INVALID/CRT/CA1.CRT
+
+[ext_v_to_x]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/cx.crt
+
+[ext_v_to_y]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/cy.crt
+
+[ext_v_signer_cross]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/cx.crt
+EOF
+
+V_REVOKED_AT=240201000000Z
+V_ROOT_REV_FROM=240701000000Z
+
+for k in official ca_rev signer_under_rev signer_case cx cy signer_cross root_longname; do
+    key "$k" gost2012_256
+done
+
+req official "/C=RU/O=Test PKI/CN=Test Official/INN=007712345678"
+issue official root_a 0E01 $SIGNER_FROM $SIGNER_TO ext_v_official md_gost12_256
+req ca_rev "/C=RU/O=Test PKI/CN=Test Revoked CA"
+issue ca_rev root_a 0102 $CA_FROM $CA_TO ext_v_ca_rev md_gost12_256
+req signer_under_rev "/C=RU/O=Test PKI/CN=Test Signer Under Revoked CA"
+issue signer_under_rev ca_rev 0E02 $SIGNER_FROM $SIGNER_TO ext_v_under_rev md_gost12_256
+req signer_case "/C=RU/O=Test PKI/CN=Test Case Signer"
+issue signer_case ca1 0E03 $SIGNER_FROM $SIGNER_TO ext_v_case md_gost12_256
+
+req cx "/C=RU/O=Test PKI/CN=Test Loop X"
+issue cx self 20 $ROOT_FROM $ROOT_TO ext_root md_gost12_256
+req cy "/C=RU/O=Test PKI/CN=Test Loop Y"
+issue cy self 21 $ROOT_FROM $ROOT_TO ext_root md_gost12_256
+cp "$work/cx.csr" "$work/cx_by_cy.csr"
+cp "$work/cy.csr" "$work/cy_by_cx.csr"
+issue cx_by_cy cy 22 $CA_FROM $CA_TO ext_v_to_y md_gost12_256
+issue cy_by_cx cx 23 $CA_FROM $CA_TO ext_v_to_x md_gost12_256
+req signer_cross "/C=RU/O=Test PKI/CN=Test Loop Signer"
+issue signer_cross cx 0E04 $SIGNER_FROM $SIGNER_TO ext_v_signer_cross md_gost12_256
+
+req root_longname "/C=RU/O=Test PKI/CN=Test: CA \"Long\" <name> beyond thirty characters"
+issue root_longname self 30 $ROOT_FROM $ROOT_TO ext_root md_gost12_256
+
+revoke root_a ca_rev $V_REVOKED_AT
+crl root_a root_a_rev.crl $V_ROOT_REV_FROM $CRL_CURRENT_TO md_gost12_256
+crl ca_rev ca_rev.crl $CRL_CURRENT_FROM $CRL_CURRENT_TO md_gost12_256
+
+sign official md_gost12_256 "$out/content.bin" sig_official.p7s
+sign signer_under_rev md_gost12_256 "$out/content.bin" sig_under_rev.p7s
+
+for c in official ca_rev signer_under_rev signer_case cx cy cx_by_cy cy_by_cx signer_cross root_longname; do
+    fp=$(openssl x509 -in "$out/$c.pem" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
+    echo "$c.sha1=$fp"
+done >> "$out/info.txt"
+
+rm -rf "$work"
+date -u +%s > "$out/stamp"
