@@ -1,0 +1,264 @@
+#include "engine/check/MainConsoleActor.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys.Rtl/Utils.h"
+#include "Velt.Sys/QRBAppConfig.h"
+#include "engine/check/CheckResult.h"
+#include "engine/check/CheckResultEnum.h"
+#include "engine/check/MainQRBActorDoc.h"
+#include "engine/crypt/CryptChainEngine.h"
+#include "engine/crypt/CryptObjects.h"
+#include "engine/crypt/CryptoAPI20Tool.h"
+#include "engine/crypt/QRBCryptManager3Doc.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Format.h"
+#include "platform/win/LastError.h"
+
+namespace {
+
+using platform::text::Format;
+using platform::text::Utf8ToCp1251;
+
+struct Texts {
+    std::string unknownError = Utf8ToCp1251("Неизвестная ошибка");
+    std::string noOutput =
+        Utf8ToCp1251("Неверное использование. Не задан параметр /%s:<имяфайла> (имя выходного файла отчета)");
+    std::string exception = Utf8ToCp1251("Exception: %s");
+    std::string progress = Utf8ToCp1251("Обрабатываю файл [%s] %d/%d");
+    std::string mode = Utf8ToCp1251("Режим: %d");
+    std::string noRoot = Utf8ToCp1251("Нет корневого сертификата");
+    std::string noCrl = Utf8ToCp1251("Нет списка отозванных сертификатов");
+    std::string nothingChecked = Utf8ToCp1251("Ни одного файла не было обработано");
+    std::string usage = Utf8ToCp1251(
+        "%s, v%s\r\n\r\nИспользование:\r\n\t/s:1           - тихий режим\r\n\t/f:<filename>  - "
+        "документ/каталог для обработки\r\n\t[/d:[123]]  - объем информации (основная, расширенная, "
+        "диагностическая) в отчете\r\n\t[/m:[0123]]  - режимы работы (0 - обычный, 1 - дата СОС ЛУРН, 2 - "
+        "входной контроль, 3 - проверка ЭЦП\r\n\t[/po:<filename>]  - текстовый файл для сохранения протокола "
+        "обработки\r\n\t[/o:<filename>]  - документ для сохранения результата обработки\r\n\t[/p:[0123]]  - "
+        "количество информации в сводном отчете\r\n");
+    std::string finalLines = "%0:s\r\n%1:s\r\n%2:s\r\n";
+};
+
+const Texts& T() {
+    static const Texts texts;
+    return texts;
+}
+
+int32_t g_exitCode = 0;
+
+// Result codes of the driver's own record.
+constexpr uint8_t kUsageError = 42;      // "Неверная форма запуска приложения"
+constexpr uint8_t kNoProvider = 31;      // no GOST provider
+constexpr uint8_t kException = 33;
+constexpr int16_t kNoProvider2 = 301;
+constexpr int16_t kOtherFailure2 = 302;
+
+// Report kinds of the batch check.
+constexpr uint8_t kInputControlReport = 4;
+constexpr uint8_t kStandardReport = 2;
+
+}  // namespace
+
+int32_t GetProcessExitCode() { return g_exitCode; }
+
+void SetProcessExitCode(int32_t code) { g_exitCode = code; }
+
+void WriteConsoleText(const std::string& text) {
+    // The texts end their lines with CR LF as the files do; a terminal here wants LF.
+    std::string out = platform::text::ToConsole(ReplaceAllText(text, "\r\n", "\n"));
+    out += '\n';
+    errno = 0;
+    const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+    if (std::fflush(stdout) != 0 || !written) {
+        platform::win::SetLastErrorFromErrno();
+        platform::RaiseLastOSError();
+    }
+}
+
+// ---- Construction ---------------------------------------------------------------
+
+CMainConsoleActor::CMainConsoleActor(CQRBAppConfig* config) : config_(config) {
+    doc_.reset(new CMainQRBActorDoc(config));
+    doc_->OnError = [this](const Exception& e, CBaseClass*) { OnDocError(e); };
+    doc_->OnProgress = [this](int32_t index, int32_t count, const std::string& fileName, CCheckResult* result) {
+        OnProgress(index, count, fileName, result);
+    };
+    // The missing-certificates question stays unassigned: a command-line run never
+    // asks and goes on with the next document.
+    ownResult_ = std::make_unique<CCheckResult>(std::string(), config_->GetReportLevel(), std::string());
+    ownResult_->SetTemplateArg(10, "-1");
+    ownResult_->SetTemplateArg(11, T().unknownError);
+    ownResult_->SetResultCode2(kOtherFailure2);
+}
+
+CMainConsoleActor::~CMainConsoleActor() {
+    if (!finalPrinted_) {
+        try {
+            PrintFinalResult();
+        } catch (...) {
+        }
+    }
+    ownResult_.reset();
+    doc_.reset();
+}
+
+void CMainConsoleActor::Destroy() {
+    struct Freer {
+        CMainConsoleActor* self;
+        ~Freer() { delete self; }
+    } freer{this};
+    finalPrinted_ = true;
+    PrintFinalResult();
+}
+
+// ---- Run --------------------------------------------------------------------------
+
+std::string CMainConsoleActor::ValidateSwitches() {
+    if ((config_->Mode == 2 || config_->Mode == 3) && config_->OutputPath.empty())
+        return Format(T().noOutput, {"o"});
+    return std::string();
+}
+
+void CMainConsoleActor::Run() {
+    const std::string usageError = ValidateSwitches();
+    if (!usageError.empty()) {
+        ownResult_->SetResultCode(kUsageError);
+        // A usage error owes nothing to the operating system: an error left pending
+        // by the start-up would only mislead the reader of the message.
+        platform::win::SetLastError(0);
+        ownResult_->Diag().SetMessage(usageError);
+        return;
+    }
+
+    try {
+        if (!doc_->OpenDocument(0) || !CCryptoAPI20Utils::IsGostProviderInstalled()) {
+            ownResult_->SetResultCode(kNoProvider);
+            ownResult_->SetResultCode2(kNoProvider2);
+            platform::win::SetLastError(0);
+            ownResult_->Diag().SetMessage(std::string());
+            return;
+        }
+    } catch (const std::exception& e) {
+        ownResult_->SetResultCode(kException);
+        ownResult_->Diag().SetMessage(ExceptionMessage(e));
+        return;
+    }
+
+    try {
+        doc_->Verifier()->LoadStore();
+        if (config_->Mode == 1) PrintRootCrlDate();
+
+        try {
+            doc_->AddFile(config_->SourcePath);
+        } catch (...) {
+            try {
+                doc_->AddFolder(config_->SourcePath);
+            } catch (...) {
+                ownResult_->SetResultCode(kException);
+                ownResult_->SetResultCode2(kOtherFailure2);
+                ownResult_->Diag().SetMessage(UsageText(config_->ProductName, config_->ProductVersion));
+                return;
+            }
+        }
+
+        doc_->Run();
+
+        if (config_->Mode == 2) {
+            SaveInputControlReport();
+            PrintAndExit(config_->OutputPath);
+        }
+        if (config_->Mode == 3) {
+            SaveSummaryReport();
+            PrintAndExit(config_->OutputPath);
+        }
+    } catch (const std::exception& e) {
+        const std::string message = ExceptionMessage(e);
+        ownResult_->SetTemplateArg(10, std::to_string(platform::win::GetLastError()));
+        ownResult_->SetTemplateArg(11, message);
+        ownResult_->SetResultCode(kException);
+        ownResult_->SetResultCode2(kOtherFailure2);
+        ownResult_->Diag().SetMessage(message);
+    }
+}
+
+void CMainConsoleActor::SaveInputControlReport() {
+    doc_->SaveReport(kInputControlReport, config_->OutputPath, doc_->XmlProtocolText());
+}
+
+void CMainConsoleActor::SaveSummaryReport() {
+    const uint8_t level = config_->SummaryLevel;
+    const uint8_t kind = level >= 1 && level <= 3 ? level : kStandardReport;
+    doc_->SaveReport(kind, config_->OutputPath, doc_->XmlProtocolText());
+}
+
+// ---- Mode 1 -----------------------------------------------------------------------
+
+void CMainConsoleActor::PrintRootCrlDate() {
+    std::vector<CCryptCertificate*> roots;
+    doc_->GetRootCertificates(roots);
+    if (roots.empty()) PrintAndExit(T().noRoot);
+    // The list the chain engine attached to a root is the newest that root issued.
+    TDateTime newest = 0;
+    for (CCryptCertificate* root : roots) {
+        auto* chained = dynamic_cast<CCryptChainCertificate*>(root);
+        if (chained && chained->IssuedCrl) {
+            const TDateTime published = chained->IssuedCrl->ThisUpdate();
+            if (published > newest) newest = published;
+        }
+    }
+    if (newest == 0) PrintAndExit(T().noCrl);
+    PrintAndExit(FormatDateTime("dd.mm.yyyy", CryptDateToFields(newest)));
+}
+
+// ---- Console ----------------------------------------------------------------------
+
+void CMainConsoleActor::PrintFinalResult() {
+    CCheckResult* record = ownResult_.get();
+    if (ownResult_->GetResultCode() == 0) {
+        if (doc_->ResultCount() == 0) {
+            ownResult_->SetResultCode(kException);
+            ownResult_->Diag().SetMessage(T().nothingChecked);
+        } else {
+            record = doc_->GetResult(0);
+        }
+    }
+    SetProcessExitCode(CCheckResultEnumTool2::GetExitCode(record->GetResultCode2()));
+    WriteConsoleLine(Format(T().finalLines,
+                            {CCheckResultEnumTool2::GetBaseText(record->GetMainResult2()),
+                             CCheckResultEnumTool2::GetExtText(record->GetResultCode2(), &record->TemplateArgs()),
+                             ownResult_->Diag().GetMessage()}));
+}
+
+void CMainConsoleActor::OnDocError(const std::exception& e) {
+    SetProcessExitCode(kException);
+    WriteConsoleLine(Format(T().exception, {ExceptionMessage(e)}));
+}
+
+void CMainConsoleActor::OnProgress(int32_t index, int32_t count, const std::string& fileName, CCheckResult*) {
+    WriteConsoleLine(Format(T().progress, {fileName, index + 1, count}));
+}
+
+void CMainConsoleActor::WriteConsoleLine(const std::string& text) {
+    if (config_->Silent) return;
+    WriteConsoleText(text);
+}
+
+void CMainConsoleActor::PrintAndExit(const std::string& text) {
+    WriteConsoleLine(Format(T().mode, {int(config_->Mode)}));
+    WriteConsoleLine(text);
+    SetProcessExitCode(0);
+    // The configuration is not freed on this path; its per-process temporary
+    // folder would otherwise stay behind until the next start.
+    DeleteFolder(config_->TempDir);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+std::string CMainConsoleActor::UsageText(const std::string& productName, const std::string& productVersion) {
+    return Format(T().usage, {productName, productVersion});
+}
