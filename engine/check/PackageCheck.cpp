@@ -386,7 +386,8 @@ void CMainQRBActorDoc::FoldOutcomes(CCheckResult* record, int32_t taxpayer, int3
         if (const int16_t code = FoldColumn(column, outcomes[column])) record->SetResultCode2(code);
     }
     if (StillOpen(record) && (authorityOnDocument == 15 || authorityOnDocument == 16)) {
-        const bool client = Config()->CheckClientSign;
+        // The codes that name the taxpayer's signature as established need its check to have passed.
+        const bool client = Config()->CheckClientSign && taxpayer == 14;
         record->SetResultCode(11);
         if (authorityOnDocument == 15)
             record->SetResultCode2(client ? 102 : 101);

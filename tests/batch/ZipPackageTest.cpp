@@ -1,0 +1,76 @@
+// ".zip" packages: unpacked into a folder of their own below the temporary
+// folder, checked, and cleaned away; unsafe archives unpack nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "BatchTestUtil.h"
+#include "TestUtil.h"
+#include "Velt.Sys/QRBAppConfig.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ZipPackage : public BatchTest {};
+
+TEST_F(ZipPackage, Outcomes) {
+    struct Case {
+        const char* zip;
+        uint8_t code;
+        int16_t code2;
+        std::string diagnostic;
+        std::vector<std::string> messages;  // additional messages (starts)
+        bool protocol;
+    };
+    const Case cases[] = {
+        {"decl_good.zip", 11, 101, "", {}, true},
+        {"two_receipts.zip", 33, 302, "", {}, true},
+        {"one_receipt.zip", 33, 406, "Главный файл набора не найден", {"Главный файл набора не найден"}, true},
+        {"no_package.zip", 33, 415, "Главный файл набора, а также квитанция не найдены",
+         {"Главный файл набора, а также квитанция не найдены"}, true},
+        {"not_zip.zip", 33, 416, "Не удалось распаковать архив",
+         {"При распаковке документа: Файл не является zip-архивом", "Не удалось распаковать архив"}, false},
+        // An entry "../escaped.txt" would land beside the unpack folder.
+        {"evil.zip", 33, 416, "Не удалось распаковать архив",
+         {"При распаковке документа: ", "Не удалось распаковать архив"}, false},
+    };
+    auto doc = MakeDoc();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zip);
+        const std::string zip = CopyPackage(std::string("zip/") + c.zip, c.zip);
+        CCheckResult* record = CheckFile(*doc, zip);
+        EXPECT_EQ(record->GetResultCode(), c.code);
+        EXPECT_EQ(record->GetResultCode2(), c.code2) << U(record->Diag().GetMessage());
+        EXPECT_EQ(U(record->Diag().GetMessage()).rfind(c.diagnostic, 0), 0u) << U(record->Diag().GetMessage());
+        ASSERT_EQ(record->Base().Messages().Count(), int32_t(c.messages.size()));
+        for (size_t i = 0; i < c.messages.size(); ++i)
+            EXPECT_EQ(U(record->Base().Messages().GetString(int32_t(i))).rfind(c.messages[i], 0), 0u)
+                << U(record->Base().Messages().GetString(int32_t(i)));
+        EXPECT_EQ(IsFile(record->GetProtocolFileName()), c.protocol);
+        if (c.protocol) {
+            EXPECT_EQ(record->GetProtocolFileName(), In(std::string(c.zip).substr(0, std::strlen(c.zip) - 4) + "_prot.txt"));
+        }
+        // Nothing of the package stays in the temporary folder, and nothing got out of it.
+        EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
+        for (const auto& name : Tree(tmp.Path())) EXPECT_EQ(name.find("escaped"), std::string::npos) << name;
+    }
+}
+
+TEST_F(ZipPackage, AuthenticPackageRecord) {
+    auto doc = MakeDoc();
+    const std::string zip = CopyPackage("zip/decl_good.zip", "sub/decl_good.zip");
+    CCheckResult* record = CheckFile(*doc, zip);
+    ASSERT_EQ(record->GetResultCode2(), 101);
+    EXPECT_EQ(record->Base().GetTitle(), std::string(kGoodId) + ".xml");
+    EXPECT_EQ(record->GetSourcePath(), zip);
+    // The package's own path stands for its files.
+    ASSERT_EQ(record->Files().Count(), 2);
+    EXPECT_EQ(record->Files().GetString(0), zip);
+    EXPECT_EQ(record->Files().GetString(1), In("sub/decl_good_prot.txt"));
+    EXPECT_NE(U(FileBytes(In("sub/decl_good_prot.txt"))).find("КОДВОЗВРАТА: 101"), std::string::npos);
+    EXPECT_EQ(Tree(In("sub")), (std::vector<std::string>{"decl_good.zip", "decl_good_prot.txt"}));
+}
+
+}  // namespace
