@@ -18,6 +18,13 @@ struct Texts {
     std::string from = Utf8ToCp1251(" от ");
     std::string findError = Utf8ToCp1251("Ошибка при получении списка ЛУРН ИНН : [%s]");
     std::string loadError = Utf8ToCp1251("Ошибка при получении списка из файла: [%s] [%s]");
+    std::string wrongSigner = Utf8ToCp1251("Список сертификатов подписан неверным ключом: [%s]");
+    std::string signedLoaded = Utf8ToCp1251("Загружены сертификаты инспекций: %s - [%s] [%d шт.]");
+    std::string signedBy =
+        Utf8ToCp1251("Список сертификатов инспекций подписан: [%s], Поставщик: [%s], Отпечаток: [%s]");
+    std::string signedError = Utf8ToCp1251("Ошибка при считывании списка сертификатов инспекции: [%s]");
+    std::string collectError = Utf8ToCp1251("Ошибка при получении списка файлов сертификатов инспекции: [%s]");
+    std::string noVerifier = Utf8ToCp1251("Проверка подписи списка недоступна");
 };
 
 const Texts& T() {
@@ -86,6 +93,14 @@ bool TryStrToDate(const std::string& text, int& year, int& month, int& day) {
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
+// Blanks and control characters off both ends.
+std::string Trimmed(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    return text.substr(b, e - b);
+}
+
 // The file's lines, split at CR LF and trimmed.
 void ReadLines(const std::string& path, CStrArray* lines) {
     CStrArray::SplitStr(LoadFileToString(path), "\r\n", lines);
@@ -110,11 +125,40 @@ bool ParseListFileDate(const std::string& firstLine, int& date) {
     return true;
 }
 
+const char kInspectionListSignerThumbprint[] = "7A3C59E1D40B86F2C5A91E07B34D6F28E5C190AB";
+
 void CQRBAppConfig::LoadSignedInspectionCerts() {
-    // Verifying "Lurn_Certs*.p7s" (attached PKCS#7 signature, the expected list
-    // signer) belongs to the crypto layer; until it is wired in here the signed
-    // lists contribute nothing. ParseCertListHeader is ready for their content.
     InspectionCerts.Clear();
+    CStrArray files;
+    try {
+        // An unset install folder is skipped rather than read as the current folder.
+        for (const std::string& folder : {WorkDir, CompanionDir, ExeDir}) {
+            if (!folder.empty()) CStrArray::ListFiles(folder, "Lurn_Certs*.p7s", &files);
+        }
+    } catch (const std::exception& e) {
+        GetLog().WriteFmt(T().collectError, {ExceptionMessage(e)});
+        return;
+    }
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        const std::string& path = files.GetString(i);
+        try {
+            const std::string message = LoadFileToString(path);
+            if (!SignedListVerifier) RaiseError(T().noVerifier);
+            CSignedListSigner signer;
+            const std::string content = Trimmed(SignedListVerifier(message, signer));
+            if (signer.Thumbprint != ListSignerThumbprint) RaiseErrorFmt(T().wrongSigner, {signer.SubjectDN});
+            CStrArray lines;
+            CStrArray::SplitStr(content, "\r\n", &lines);
+            const std::string listName = ParseCertListHeader(&lines);
+            GetLog().WriteFmt(T().signedLoaded, {path, listName, lines.Count()});
+            for (int32_t j = 0; j < lines.Count(); ++j) InspectionCerts.Add(lines.GetString(j));
+            GetLog().WriteFmt(T().signedBy, {signer.SubjectDN, signer.IssuerName, signer.Thumbprint});
+        } catch (const std::exception& e) {
+            // The first failing list ends the loading; what earlier lists gave stays.
+            GetLog().WriteFmt(T().signedError, {ExceptionMessage(e)});
+            return;
+        }
+    }
 }
 
 void CQRBAppConfig::LoadInspectionLists() {

@@ -2,9 +2,26 @@
 // their first line, and the header of the signed certificate lists.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CStrArray;
+
+// The signer of a signed list, as checking its signature gives it.
+struct CSignedListSigner {
+    std::string SubjectDN;   // the signer's subject distinguished name
+    std::string IssuerName;  // the display name of the signer's issuer
+    std::string Thumbprint;  // SHA-1, upper-case hexadecimal
+};
+
+// Checks an attached signed message: gives its content and fills in the signer;
+// raises when the message does not verify. The signature-check engine provides
+// it (this library has no cryptography of its own).
+using SignedMessageVerifier = std::function<std::string(const std::string& message, CSignedListSigner& signer)>;
+
+// The SHA-1 thumbprint of the authority's list-signing certificate: a signed
+// list from any other signer is refused.
+extern const char kInspectionListSignerThumbprint[];
 
 // Removes the header lines ("Format", "Title", "Date", "Count", then empty lines,
 // each kind only at the top) from the split content of a signed list and returns

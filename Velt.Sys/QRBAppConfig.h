@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Velt.Sys/CustomAppConfig.h"
+#include "Velt.Sys/InspectionLists.h"
 #include "Velt.Sys.Rtl/Log.h"
 #include "Velt.Sys.Rtl/StrArray.h"
 #include "Velt.Sys.Rtl/VarArray.h"
@@ -68,10 +69,11 @@ public:
     void LogSettings();
 
     // ---- Inspection lists -------------------------------------------------------------
-    // Empties InspectionCerts and loads the signed lists "Lurn_Certs*.p7s" into it.
-    // Checking a signed list needs the signature verification of the crypto layer,
-    // which this library cannot reach yet: until it is wired in, no signed list is
-    // loaded, which is what a workstation without signed list files gives.
+    // Empties InspectionCerts and loads the signed lists "Lurn_Certs*.p7s" of the
+    // work, install and program folders into it. A list counts only when its
+    // signature verifies (SignedListVerifier) and its signer is the authority's
+    // list-signing certificate. Never raises: the first failure is logged and ends
+    // the loading, entries of the lists before it stay.
     void LoadSignedInspectionCerts();
     // Reloads InspectionInnList and InspectionSha1List from the newest list files.
     void LoadInspectionLists();
@@ -124,9 +126,17 @@ public:
     uint8_t SummaryLevel = 1;
     bool StandAloneOperation = false;
     bool CheckOnView = true;
+    // Checks the signature of a signed list; set by the signature-check engine.
+    // While unset, every signed list is refused (and logged).
+    SignedMessageVerifier SignedListVerifier;
 
 private:
+    // The tests' access to the expected list signer; defined only in the test
+    // support code, so no program can change it.
+    friend class CQRBAppConfigTestSeam;
+
     std::unique_ptr<CLog> Log;
+    std::string ListSignerThumbprint = kInspectionListSignerThumbprint;
 };
 
 // The single-instance test of the wizard: true for the only instance (which then
