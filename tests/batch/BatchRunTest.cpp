@@ -9,6 +9,7 @@
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "Velt.Sys/QRBAppConfig.h"
+#include "engine/crypt/CryptObjects.h"
 #include "platform/win/Exception.h"
 
 namespace fs = std::filesystem;
@@ -253,6 +254,32 @@ TEST_F(BatchRun, UncaughtErrorIsRecorded) {
         EXPECT_EQ(doc->GetResult(i)->GetResultCode(), 33);
         EXPECT_EQ(U(doc->GetResult(i)->Diag().GetMessage()).rfind("boom", 0), 0u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The authority's roots present in the store, in the order of the [CertLurn]
+// entries; serial number and common name must both match (the name with case).
+TEST_F(BatchRun, RootCertificates) {
+    config->LurnRoots.Clear();
+    config->LurnRoots.AddValue("01", Variant(std::string("Test Root A")));
+    config->LurnRoots.AddValue("FF", Variant(std::string("Test CA 1")));
+    config->LurnRoots.AddValue("0100", Variant(std::string("Test CA 1")));
+    auto doc = MakeDoc();
+    std::vector<CCryptCertificate*> roots;
+    doc->GetRootCertificates(roots);
+    std::vector<std::string> names;
+    for (CCryptCertificate* c : roots) names.push_back(c->SubjectNameInfo()->CommonName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Test Root A", "Test CA 1"}));
+
+    // The common name differs only in case: no match.
+    config->LurnRoots.Clear();
+    config->LurnRoots.AddValue("0100", Variant(std::string("TEST CA 1")));
+    roots.clear();
+    doc->GetRootCertificates(roots);
+    EXPECT_TRUE(roots.empty());
 }
 
 }  // namespace
