@@ -52,7 +52,8 @@ std::string DateText(const RecordDate& date) {
 }
 
 // Element values are escaped so that no name or message can break the XML protocol;
-// control characters that XML cannot carry at all become "?".
+// control characters that XML cannot carry at all, and the one byte that code page
+// 1251 leaves undefined (0x98, which no XML parser can decode), become "?".
 std::string XmlText(const std::string& value) {
     std::string out;
     out.reserve(value.size());
@@ -64,7 +65,8 @@ std::string XmlText(const std::string& value) {
             case '"': out += "&quot;"; break;
             case '\'': out += "&apos;"; break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n')
+                if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') ||
+                    static_cast<unsigned char>(c) == 0x98)
                     out += '?';
                 else
                     out += c;

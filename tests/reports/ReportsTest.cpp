@@ -215,6 +215,27 @@ TEST_F(ReportsTest, TheReportIsCodePage1251Html) {
     EXPECT_EQ(html.find("\xD0\x9F"), std::string::npos);  // no UTF-8 "П"
 }
 
+// Markup characters, control characters and the byte 1251 leaves undefined in a
+// document's data reach the report as text instead of breaking it.
+TEST_F(ReportsTest, ValuesThatCouldBreakTheProtocolStillRender) {
+    SampleRun odd;
+    CCheckResult& r = odd.Add("/in/R&D/<a>.xml", 11, 101);
+    r.SetTemplateArg(4, "X");
+    r.Info().Name = W("ООО \"Рога & Копыта\" <Восток> 'Юг'") + "\x98\x01";
+    r.Info().Inn = "]]>";
+    const std::string protocol = BuildXmlProtocol(odd.results, ProtocolNow());
+    const std::string name = "ООО \"Рога & Копыта\" <Восток> 'Юг'??";
+    for (int kind : {1, 2, 3}) {
+        SCOPED_TRACE(kind);
+        const Lines texts = HtmlDoc(RenderReport(kind, protocol)).Texts("//td");
+        EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end());
+    }
+    HtmlDoc input(RenderReport(kReportInputControl, protocol));
+    EXPECT_EQ(input.Lines("//table[@id='passed']/tr[@class='record'][1]/td[2]"), (Lines{"<a>.xml"}));
+    EXPECT_EQ(input.Text("//table[@id='passed']/tr[@class='record'][1]/td[3]"), "/in/R&D");
+    EXPECT_EQ(input.Lines("//table[@id='passed']/tr[@class='record'][1]/td[4]"), (Lines{name, "ИНН: ]]>"}));
+}
+
 TEST_F(ReportsTest, ResourcesOfTheKinds) {
     EXPECT_EQ(GetReportResourceId(kReportShort), 102);
     EXPECT_EQ(GetReportResourceId(kReportStandard), 101);
