@@ -557,6 +557,7 @@ date -u +%s > "$out/stamp"
 #                       at each other (crt/cy.crt, crt/cx.crt): a download loop
 #   signer_cross.crt    below cx (its key), caIssuers crt/cx.crt
 #   root_longname.crt   self-signed, common name with ":", quotes, over 30 characters
+#   policy_cn.crt       below ca1, signer policy without surname and given name
 mkdir -p "$work"
 cat > "$work/ca.cnf" <<'EOF'
 oid_section = pki_oids
@@ -645,6 +646,13 @@ subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid:always
 authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/cy.crt
 
+[ext_v_policy]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+certificatePolicies = 1.2.643.100.113.1
+
 [ext_v_signer_cross]
 basicConstraints = CA:false
 keyUsage = critical,digitalSignature,nonRepudiation
@@ -656,7 +664,7 @@ EOF
 V_REVOKED_AT=240201000000Z
 V_ROOT_REV_FROM=240701000000Z
 
-for k in official ca_rev signer_under_rev signer_case cx cy signer_cross root_longname; do
+for k in official ca_rev signer_under_rev signer_case cx cy signer_cross root_longname policy_cn; do
     key "$k" gost2012_256
 done
 
@@ -680,6 +688,9 @@ issue cy_by_cx cx 23 $CA_FROM $CA_TO ext_v_to_x md_gost12_256
 req signer_cross "/C=RU/O=Test PKI/CN=Test Loop Signer"
 issue signer_cross cx 0E04 $SIGNER_FROM $SIGNER_TO ext_v_signer_cross md_gost12_256
 
+req policy_cn "/C=RU/O=Test PKI/CN=Test_Policy#Name"
+issue policy_cn ca1 0E05 $SIGNER_FROM $SIGNER_TO ext_v_policy md_gost12_256
+
 req root_longname "/C=RU/O=Test PKI/CN=Test: CA \"Long\" <name> beyond thirty characters"
 issue root_longname self 30 $ROOT_FROM $ROOT_TO ext_root md_gost12_256
 
@@ -690,7 +701,8 @@ crl ca_rev ca_rev.crl $CRL_CURRENT_FROM $CRL_CURRENT_TO md_gost12_256
 sign official md_gost12_256 "$out/content.bin" sig_official.p7s
 sign signer_under_rev md_gost12_256 "$out/content.bin" sig_under_rev.p7s
 
-for c in official ca_rev signer_under_rev signer_case cx cy cx_by_cy cy_by_cx signer_cross root_longname; do
+for c in official ca_rev signer_under_rev signer_case cx cy cx_by_cy cy_by_cx signer_cross root_longname \
+         policy_cn; do
     fp=$(openssl x509 -in "$out/$c.pem" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
     echo "$c.sha1=$fp"
 done >> "$out/info.txt"

@@ -198,6 +198,7 @@ private:
     std::unique_ptr<CStrArray> failedUrls_;
 
     std::atomic<bool> stopLoader_{false};
+    std::atomic<bool> destroying_{false};
     std::mutex sleepLock_;
     std::condition_variable sleepWake_;
 };

@@ -1,0 +1,166 @@
+// The cache folders: names of folders and files, installing twice, roots, and
+// the newest revocation list per authority.
+#include <filesystem>
+#include <fstream>
+
+#include "TestUtil.h"
+#include "engine/crypt/QRBCryptFileStore.h"
+#include "verifier/VerifierTestUtil.h"
+
+namespace fs = std::filesystem;
+using testpki::Path;
+using verifiertest::Sandbox;
+
+namespace {
+
+class FileStore : public Sandbox {
+protected:
+    CQRBCryptFileStore* S() { return V()->FileStore(); }
+    // The key identifier text of a certificate's own key (its subject key identifier).
+    static std::string OwnKeyId(const char* file) {
+        CCryptCertificate c;
+        c.LoadFromFile(Path(file));
+        return c.Extensions()->SubjectKeyId()->KeyIdHex();
+    }
+};
+
+TEST(FileStoreNames, SanitizeName) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Test CA 1", "Test CA 1"},
+        {"a\"b*c/d:e<f>g?h\\i|j", "a_b_c_d_e_f_g_h_i_j"},
+        {"", ""},
+        {"123456789012345678901234567890", "123456789012345678901234567890"},
+        {"123456789012345678901234567890X", "123456789012345678901234567890"},
+        {"12345678901234567890123456789:::", "12345678901234567890123456789_"},  // cut first, then replaced
+        {"УЦ ООО \"Тест\": главный", "УЦ ООО _Тест__ главный"},
+        {"dots.and spaces stay", "dots.and spaces stay"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(U(CQRBCryptFileStore::SanitizeName(W(c.in))), c.out);
+    }
+}
+
+TEST_F(FileStore, CertificateGoesToItsIssuersFolder) {
+    ASSERT_TRUE(S()->InstallCertificateFile(Path("signer.crt"), false));
+    ASSERT_TRUE(S()->InstallCertificateFile(Path("no_keyid.crt"), false));
+    ASSERT_TRUE(S()->InstallCertificateFile(Path("ca1.crt"), false));
+    // The child's authority key identifier is the parent's own key identifier.
+    const std::string ca1Key = OwnKeyId("ca1.crt");
+    const std::string rootKey = OwnKeyId("root_a.crt");
+    EXPECT_EQ(FilesBelow("CACHE/crt"),
+              (std::vector<std::string>{"Test CA 1_/Test No Key Id_0A0206.crt",
+                                        "Test CA 1_" + ca1Key + "/Иванов Иван Иванович_0A0201.crt",
+                                        "Test Root A_" + rootKey + "/Test CA 1_0100.crt"}));
+    // The file holds the DER bytes.
+    EXPECT_EQ(testpki::Read("signer.crt"),
+              [&] {
+                  std::ifstream in(fs::path(WorkDir()) / "CACHE/crt" / ("Test CA 1_" + ca1Key) /
+                                       "Иванов Иван Иванович_0A0201.crt",
+                                   std::ios::binary);
+                  return std::string(std::istreambuf_iterator<char>(in), {});
+              }());
+    EXPECT_NE(LogText().find(W("Сертификат [Иванов Иван Иванович] установлен")), std::string::npos);
+}
+
+TEST_F(FileStore, LongAndSpecialIssuerNames) {
+    // A self-signed certificate is its own issuer: its folder carries its own name.
+    ASSERT_TRUE(S()->InstallCertificateFile(Path("root_longname.crt"), true));
+    const std::string key = OwnKeyId("root_longname.crt");
+    EXPECT_EQ(FilesBelow("CACHE/crt"),
+              (std::vector<std::string>{"Test_ CA _Long_ _name_ beyond _" + key + "/Test_ CA _Long_ _name_ beyond _30.crt"}));
+}
+
+TEST_F(FileStore, InstallingTwiceKeepsTheFirstAndSaysSo) {
+    EXPECT_TRUE(S()->InstallCertificateFile(Path("ca1.crt"), false));
+    EXPECT_FALSE(S()->InstallCertificateFile(Path("ca1.crt"), false));
+    EXPECT_NE(LogText().find(W("Сертификат [Test CA 1] не установлен. Такой сертификат уже существует")),
+              std::string::npos);
+    EXPECT_EQ(FilesBelow("CACHE/crt").size(), 1u);
+}
+
+TEST_F(FileStore, RootsOnlyWhenAllowed) {
+    EXPECT_FALSE(S()->InstallCertificateFile(Path("root_a.crt"), false));
+    EXPECT_NE(LogText().find(W("Корневой сертификат [Test Root A] не установлен. Корневые сертификаты необходимо "
+                               "установить вручную")),
+              std::string::npos);
+    EXPECT_TRUE(FilesBelow("CACHE/crt").empty());
+    EXPECT_TRUE(S()->InstallCertificateFile(Path("root_a.crt"), true));
+    EXPECT_EQ(FilesBelow("CACHE/crt").size(), 1u);
+}
+
+TEST_F(FileStore, OnlyTheNewestListOfAnAuthorityStays) {
+    const std::string folder = "Test CA 1_" + OwnKeyId("ca1.crt");
+    struct Step {
+        const char* file;
+        bool installed;
+        const char* stays;  // the one file of the folder afterwards
+    } steps[] = {
+        {"ca1_samedate.crl", true, "20340601000000.crl"},
+        {"ca1_current.crl", true, "20350601000000.crl"},    // later next update replaces
+        {"ca1_current.crl", false, "20350601000000.crl"},   // equal next update
+        {"ca1_samedate.crl", false, "20350601000000.crl"},  // earlier next update
+        {"ca1_stale.crl", false, "20350601000000.crl"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.file);
+        EXPECT_EQ(S()->InstallCrlFile(Path(s.file)), s.installed);
+        EXPECT_EQ(FilesBelow("CACHE/crl"), (std::vector<std::string>{folder + "/" + s.stays}));
+    }
+    const std::string log = LogText();
+    EXPECT_NE(log.find(W("Список отзывов сертификатов для [Test CA 1] установлен")), std::string::npos);
+    EXPECT_NE(log.find(W("Список отзывов сертификатов для [Test CA 1] не установлен")), std::string::npos);
+}
+
+TEST_F(FileStore, EmptyAndBrokenContent) {
+    const std::string empty = tmp.Path() + "/empty.crl";
+    std::ofstream(empty, std::ios::binary).flush();
+    EXPECT_FALSE(S()->InstallCrlFile(empty));
+    try {
+        S()->InstallCertificateText("", false);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), W("Certificate: передано пустое содержимое"));
+    }
+    try {
+        S()->InstallCrlText("");
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), W("CRL: передано пустое содержимое"));
+    }
+    try {
+        S()->InstallCertificateFile(tmp.Path() + "/none.crt", false);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), W("Файл не найден: [") + tmp.Path() + "/none.crt]");
+    }
+}
+
+TEST_F(FileStore, SavingErrorsAreLoggedAndRaisedWithTheirText) {
+    // A file where the certificate folder should be: no folder can be made.
+    fs::create_directories(WorkDir() + "CACHE");
+    std::ofstream(WorkDir() + "CACHE/crt", std::ios::binary) << "x";
+    std::ofstream(WorkDir() + "CACHE/crl", std::ios::binary) << "x";
+    const std::string certPrefix = W("Ошибка при импорте сертификата [Test CA 1]: [");
+    const std::string crlPrefix = W("Ошибка при импорте CRL [Test CA 1]: [");
+    try {
+        S()->InstallCertificateFile(Path("ca1.crt"), false);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().rfind(certPrefix, 0), 0u) << U(e.Message());
+    }
+    try {
+        S()->InstallCrlFile(Path("ca1_current.crl"));
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().rfind(crlPrefix, 0), 0u) << U(e.Message());
+    }
+    const std::string log = LogText();
+    EXPECT_NE(log.find(certPrefix), std::string::npos);
+    EXPECT_NE(log.find(crlPrefix), std::string::npos);
+}
+
+}  // namespace

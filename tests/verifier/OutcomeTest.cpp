@@ -1,0 +1,286 @@
+// Every outcome of the verifier's table, reached through CheckSignature with
+// real signatures of the test PKI and a cache loaded from files. Downloads are
+// off here (StandAloneOperation); they have their own suite.
+#include <functional>
+
+#include "TestUtil.h"
+#include "verifier/VerifierTestUtil.h"
+
+using testpki::Read;
+using verifiertest::Dt;
+using verifiertest::Sandbox;
+
+namespace {
+
+// sig_good with its digest algorithm turned into an identifier nobody knows.
+std::string WithUnknownDigest() {
+    std::string sig = Read("sig_good.p7s");
+    const std::string known("\x06\x08\x2A\x85\x03\x07\x01\x01\x02\x02", 10);
+    std::string unknown = known;
+    unknown.back() = '\x09';
+    for (size_t pos = sig.find(known); pos != std::string::npos; pos = sig.find(known, pos + 1))
+        sig.replace(pos, known.size(), unknown);
+    return sig;
+}
+
+// The value of a template argument (the later of two with one number), or "<none>".
+std::string Arg(const CCheckResult& record, int number) {
+    const CStrArray& args = record.TemplateArgs();
+    for (int32_t i = args.Count() - 1; i >= 0; --i)
+        if (reinterpret_cast<intptr_t>(args.GetObject(i)) == number) return args.GetString(i);
+    return "<none>";
+}
+
+using Lists = std::function<void(CQRBAppConfig&)>;
+
+const std::vector<const char*> kCache = {"root_a.crt", "ca1.crt", "root_a.crl", "ca1_current.crl"};
+const std::vector<const char*> kOfficialCache = {"root_a.crt", "root_a.crl"};
+
+void Korvel(CQRBAppConfig& c) { c.KorvelRoots.AddValue("01", Variant("Test Root A")); }
+void Lurn(CQRBCryptManager3Doc*, CQRBAppConfig& c) { c.LurnRoots.AddValue("01", Variant("Test Root A")); }
+
+class Outcomes : public Sandbox {};
+
+TEST_F(Outcomes, Table) {
+    const TDateTime p = Dt(2024, 5, 1, 12);
+    const std::string content = Read("content.bin");
+    struct Case {
+        const char* name;
+        enSignType kind;
+        std::string signature;
+        std::string data;
+        std::vector<const char*> cache;
+        Lists lists;
+        TDateTime start, end;
+        int hours;
+        int32_t outcome;
+        uint8_t resultCode;
+        int16_t resultCode2;     // 0: not set by the check
+        const char* message;     // expected start of the diagnostic message (UTF-8); "" when none
+    };
+    const std::string official = testpki::Info("official.sha1");
+    const std::string signerSha1 = testpki::Info("signer.sha1");
+    const std::vector<Case> cases = {
+        {"no signing period", stPayerDeclaration, Read("sig_good.p7s"), content, kCache, Korvel, 0, p, 11, 2, 33, 0,
+         "Неверное время подписания"},
+        {"signature value does not verify", stPayerDeclaration, Read("sig_corrupt.p7s"), content, kCache, Korvel, p,
+         p, 11, 2, 22, 0, "Ошибка при проверке подписи"},
+        {"truncated signature", stPayerDeclaration, Read("sig_truncated.p7s"), content, kCache, Korvel, p, p, 11, 2,
+         22, 0, "Неверное значение тега ASN1"},
+        {"not signed data", stPayerDeclaration, Read("data_only.p7s"), content, kCache, Korvel, p, p, 11, 2, 32, 0,
+         "Ошибка при проверке подписи: невозможно выделить сертификат из подписи"},
+        {"unknown digest algorithm", stPayerDeclaration, WithUnknownDigest(), content, kCache, Korvel, p, p, 11, 3, 31,
+         301, "Ошибка при проверке подписи: ошибка алгоритма"},
+        {"no signer certificate in the signature", stPayerDeclaration, Read("sig_nocerts.p7s"), content, kCache,
+         Korvel, p, p, 11, 4, 32, 0, "Ошибка при проверке подписи: невозможно выделить сертификат из подписи"},
+        {"signed other data", stPayerDeclaration, Read("sig_good.p7s"), Read("other.bin"), kCache, Korvel, p, p, 11, 5,
+         22, 0, "Ошибка при проверке подписи"},
+        {"signed data without a signer (any other code)", stPayerDeclaration, Read("certs_only.p7s"), content, kCache,
+         Korvel, p, p, 11, 5, 22, 0, "Ошибка при проверке подписи"},
+        {"issuer not in the cache", stPayerDeclaration, Read("sig_untrusted.p7s"), content, kCache, Korvel, p, p, 11,
+         6, 35, 0, "Не удалось построить цепочку для сертификата ["},
+        {"no revocation list of the authority", stPayerDeclaration, Read("sig_good.p7s"), content,
+         {"root_a.crt", "ca1.crt", "root_a.crl"}, Korvel, p, p, 11, 8, 33, 0,
+         "Не найден список отозванных сертификатов для УЦ ["},
+        {"stale revocation list", stPayerDeclaration, Read("sig_good.p7s"), content,
+         {"root_a.crt", "ca1.crt", "root_a.crl", "ca1_stale.crl"}, Korvel, p, p, 11, 9, 33, 0,
+         "Нет актуального списка отозванных сертификатов [01.02.2022] для УЦ ["},
+        {"revoked signer", stPayerDeclaration, Read("sig_revoked.p7s"), content, kCache, Korvel, p, p, 11, 11, 21, 0,
+         "На период подписания [01.05.2024;01.05.2024] сертификат ["},
+        {"period reaching the revocation date", stPayerDeclaration, Read("sig_revoked.p7s"), content, kCache, Korvel,
+         Dt(2024, 3, 15), Dt(2024, 3, 15, 18), 11, 11, 21, 0, "Период подписи [15.03.2024;15.03.2024] недопустимо "
+                                                               "близок к дате отзыва сертификата ["},
+        {"revoked intermediate authority", stPayerDeclaration, Read("sig_under_rev.p7s"), content,
+         {"root_a.crt", "ca_rev.crt", "root_a_rev.crl", "ca_rev.crl"}, Korvel, p, p, 11, 11, 21, 0,
+         "На период подписания [01.05.2024;01.05.2024] сертификат [C=RU, O=Test PKI, CN=Test Revoked CA] был "
+         "отозван [01.02.2024]"},
+        {"signer expired before the period", stPayerDeclaration, Read("sig_expired.p7s"), content, kCache, Korvel, p, p,
+         11, 12, 21, 0,
+         "Период подписи [01.05.2024 12:00:00;01.05.2024 12:00:00] вне срока действия сертификата [01.06.2020 - "
+         "01.06.2021]"},
+        {"period holds the end of validity, tolerance 0", stPayerDeclaration, Read("sig_good.p7s"), content, kCache,
+         Korvel, Dt(2032, 12, 31), Dt(2033, 1, 2), 0, 12, 21, 0,
+         "Период подписи [31.12.2032;02.01.2033] недопустимо близок к окончанию срока действия сертификата "
+         "[01.01.2023 - 01.01.2033]"},
+        {"taxpayer's authority not trusted", stPayerDeclaration, Read("sig_good.p7s"), content, kCache, nullptr, p, p,
+         11, 13, 33, 0, "Сертификат подписи плательщика ["},
+        {"taxpayer's chain reaches a trusted root through an intermediate", stPayerDeclaration, Read("sig_good.p7s"),
+         content, kCache, Korvel, p, p, 11, 14, 11, 0, ""},
+        {"official issued directly by an authority root", stLurnDeclaration, Read("sig_official.p7s"), content,
+         kOfficialCache, [](CQRBAppConfig& c) { Lurn(nullptr, c); }, p, p + 1, 11, 15, 11, 0, ""},
+        {"official issued through an intermediate", stLurnDeclaration, Read("sig_good.p7s"), content, kCache,
+         [](CQRBAppConfig& c) { Lurn(nullptr, c); }, p, p + 1, 11, 13, 33, 0,
+         "Сертификат подписи налогового органа под декларацией ["},
+        {"receipt signer through an intermediate", stLurnReceipt, Read("sig_good.p7s"), content, kCache,
+         [](CQRBAppConfig& c) { Lurn(nullptr, c); }, p, p + 1, 11, 13, 33, 0,
+         "Сертификат подписи налогового органа под квитанцией о приёме ["},
+        {"receipt signer in the inspection list", stLurnReceipt, Read("sig_good.p7s"), content, kCache,
+         [&](CQRBAppConfig& c) {
+             Lurn(nullptr, c);
+             c.InspectionCerts.Add(signerSha1);
+         },
+         p, p + 1, 11, 16, 11, 0, ""},
+        {"root entry whose name differs in case only", stLurnDeclaration, Read("sig_official.p7s"), content,
+         kOfficialCache, [](CQRBAppConfig& c) { c.LurnRoots.AddValue("01", Variant("Test root A")); }, p, p + 1, 11,
+         13, 33, 0, "Сертификат подписи налогового органа под декларацией ["},
+        {"special root without SHA-1 or INN listing", stLurnDeclaration, Read("sig_official.p7s"), content,
+         kOfficialCache,
+         [](CQRBAppConfig& c) {
+             Lurn(nullptr, c);
+             c.LurnSpecRoots.AddValue("01", Variant("Test Root A"));
+         },
+         p, p + 1, 11, 13, 33, 0, "Сертификат подписи налогового органа под декларацией ["},
+        {"special root, thumbprint in the SHA-1 list", stLurnDeclaration, Read("sig_official.p7s"), content,
+         kOfficialCache,
+         [&](CQRBAppConfig& c) {
+             Lurn(nullptr, c);
+             c.LurnSpecRoots.AddValue("01", Variant("Test Root A"));
+             c.InspectionSha1List.Add(official);
+         },
+         p, p + 1, 11, 15, 11, 0, ""},
+        {"special root, INN in the INN list", stLurnDeclaration, Read("sig_official.p7s"), content, kOfficialCache,
+         [](CQRBAppConfig& c) {
+             Lurn(nullptr, c);
+             c.LurnSpecRoots.AddValue("01", Variant("Test Root A"));
+             c.InspectionInnList.Add("007712345678");
+         },
+         p, p + 1, 11, 15, 11, 0, ""},
+        {"special root, other INN, thumbprint in the inspection list", stLurnDeclaration, Read("sig_official.p7s"),
+         content, kOfficialCache,
+         [&](CQRBAppConfig& c) {
+             Lurn(nullptr, c);
+             c.LurnSpecRoots.AddValue("01", Variant("Test Root A"));
+             c.InspectionInnList.Add("007799999999");
+             c.InspectionCerts.Add(official);
+         },
+         p, p + 1, 11, 16, 11, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewVerifier();
+        C()->LurnRoots.Clear();
+        C()->KorvelRoots.Clear();
+        C()->LurnSpecRoots.Clear();
+        C()->InspectionCerts.Clear();
+        C()->InspectionSha1List.Clear();
+        C()->InspectionInnList.Clear();
+        C()->StandAloneOperation = true;
+        C()->ExtraCountHours = c.hours;
+        if (c.lists) c.lists(*C());
+        for (const char* file : c.cache) Cache({file});
+        V()->LoadStore();
+        auto record = NewRecord();
+        EXPECT_EQ(V()->CheckSignature(c.kind, record.get(), c.data, c.signature, c.start, c.end), c.outcome);
+        EXPECT_EQ(record->GetResultCode(), c.resultCode);
+        EXPECT_EQ(record->GetResultCode2(), c.resultCode2);
+        const std::string message = U(record->Diag().GetMessage());
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        if (c.message[0] == '\0') {
+            EXPECT_EQ(message, "");
+        }
+    }
+}
+
+TEST_F(Outcomes, PeriodTooCloseToTheListsNextUpdate) {
+    // ca1 is valid until 2036; root_a's list names 01.06.2035 as its next update.
+    C()->StandAloneOperation = true;
+    Cache({"root_a.crt", "ca1.crt", "root_a.crl"});
+    V()->LoadStore();
+    CQRBCert* ca1 = V()->FindCertificateByThumbprint(testpki::Info("ca1.sha1"));
+    ASSERT_NE(ca1, nullptr);
+    struct Case {
+        const char* name;
+        TDateTime start, end;
+        int32_t outcome;
+        const char* message;
+    } cases[] = {
+        {"reaches the next update", Dt(2035, 5, 30), Dt(2035, 6, 1, 5), 9,
+         "Период подписи [30.05.2035;01.06.2035 05:00:00] недопустимо близок к сроку действия списка отозванных "
+         "сертификатов [01.06.2035] для УЦ [C=RU, O=Test PKI, CN=Test Root A]. Url для скачивания: "
+         "[http://pki.test.invalid/crl/root_a.crl]"},
+        {"starts after the next update", Dt(2035, 6, 2), Dt(2035, 6, 2), 9,
+         "Нет актуального списка отозванных сертификатов [01.06.2035] для УЦ [C=RU, O=Test PKI, CN=Test Root A] на "
+         "период [02.06.2035;02.06.2035]. Url для скачивания: [http://pki.test.invalid/crl/root_a.crl]"},
+        {"ends before it", Dt(2035, 5, 30), Dt(2035, 5, 31), 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = NewRecord();
+        EXPECT_EQ(V()->CheckCrl(record.get(), ca1, c.start, c.end), c.outcome);
+        EXPECT_EQ(U(record->Diag().GetMessage()), c.message);
+        EXPECT_EQ(record->GetResultCode(), c.outcome == 0 ? 11 : 33);
+        if (c.outcome != 0) {
+            EXPECT_EQ(Arg(*record, 12), "01.06.2035");
+            EXPECT_EQ(Arg(*record, 2), "Test Root A");
+        }
+    }
+}
+
+TEST_F(Outcomes, RecordFieldsOfATrustedTaxpayer) {
+    C()->StandAloneOperation = true;
+    Korvel(*C());
+    Cache({"root_a.crt", "ca1.crt", "root_a.crl", "ca1_current.crl"});
+    V()->LoadStore();
+    auto record = NewRecord();
+    ASSERT_EQ(Check(stPayerDeclaration, record.get(), "sig_good.p7s", Dt(2024, 5, 1), Dt(2024, 5, 1)), 14);
+    EXPECT_EQ(U(record->Info().CertSignerName), "Иванов Иван Иванович");
+    EXPECT_EQ(Arg(*record, 1), "01.01.2023");
+    EXPECT_EQ(Arg(*record, 6), "01.01.2033");
+    EXPECT_EQ(Arg(*record, 3), "Test CA 1");
+    EXPECT_EQ(V()->Signers()->Count(), 1);
+    // The authority's signature records its bytes, signer and extensions.
+    auto official = NewRecord();
+    EXPECT_EQ(Check(stLurnDeclaration, official.get(), "sig_good.p7s", Dt(2024, 5, 1), Dt(2024, 5, 2)), 13);
+    EXPECT_EQ(official->Signature().Content, testpki::Hex(Read("sig_good.p7s")));
+    EXPECT_EQ(U(official->Signature().SignerDN).rfind("C=RU, S=77 г. Москва", 0), 0u) << U(official->Signature().SignerDN);
+    EXPECT_NE(official->Signature().Extensions.find("2.5.29.32"), std::string::npos);
+    EXPECT_EQ(Arg(*official, 2), "Test CA 1");
+    EXPECT_EQ(Arg(*official, 3), "Test CA 1");
+    EXPECT_EQ(V()->Signers()->Count(), 2);
+}
+
+TEST_F(Outcomes, UnlinkedSignerNamesItsAuthority) {
+    C()->StandAloneOperation = true;
+    V()->LoadStore();
+    auto record = NewRecord();
+    EXPECT_EQ(Check(stPayerDeclaration, record.get(), "sig_untrusted.p7s", Dt(2024, 5, 1), Dt(2024, 5, 1)), 6);
+    EXPECT_EQ(U(Arg(*record, 13)), "Test Untrusted Root");
+}
+
+TEST_F(Outcomes, UnexpectedErrorBecomesOutcomeZero) {
+    // ca1 without its root: the chain ends at a certificate without issuers,
+    // which the revocation check cannot handle.
+    C()->StandAloneOperation = true;
+    Korvel(*C());
+    Cache({"ca1.crt", "ca1_current.crl"});
+    V()->LoadStore();
+    auto record = NewRecord();
+    EXPECT_EQ(Check(stPayerDeclaration, record.get(), "sig_good.p7s", Dt(2024, 5, 1), Dt(2024, 5, 1)), 0);
+    EXPECT_EQ(record->GetResultCode(), 33);
+    const std::string message = U(record->Diag().GetMessage());
+    EXPECT_EQ(message.rfind("Нет родительских сертификатов у сертификата [0100] [C=RU, O=Test PKI, CN=Test CA 1] "
+                            "(Подпись налогоплательщика под декларацией)",
+                            0),
+              0u)
+        << message;
+    EXPECT_EQ(U(Arg(*record, 11)), "Нет родительских сертификатов у сертификата [0100] [C=RU, O=Test PKI, CN=Test CA 1]");
+}
+
+TEST_F(Outcomes, SignerName) {
+    struct Case {
+        const char* file;
+        const char* name;
+    } cases[] = {
+        {"signer.crt", "Иванов Иван Иванович"},              // policy: surname and given names
+        {"policy_cn.crt", "Test Policy Name"},                // policy without them: common name, "_" "#" blanked
+        {"signer_revoked.crt", "Test Revoked Signer"},         // no policy: common name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CCryptCertificate certificate;
+        certificate.LoadFromFile(testpki::Path(c.file));
+        EXPECT_EQ(U(V()->GetSignerName(&certificate)), c.name);
+    }
+}
+
+}  // namespace
