@@ -1,0 +1,282 @@
+// The console checker run as a user runs it: a child process with switches, its
+// standard output and its exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ConsoleRun.h"
+#include "TestUtil.h"
+#include "engine/check/CheckResultEnum.h"
+#include "platform/text/CodePage.h"
+
+namespace {
+
+using namespace console_test;
+namespace fs = std::filesystem;
+
+// What the console shows of a main result (line 1 of the final result).
+std::string BaseLine(uint8_t mainResult2) { return Console(CCheckResultEnumTool2::GetBaseText(mainResult2)); }
+
+// The text of a result code up to its first placeholder (line 2 of the final result).
+std::string ExtLineHead(int16_t code) {
+    const std::string text = Console(CCheckResultEnumTool2::GetExtText(code, nullptr));
+    return text.substr(0, text.find('%'));
+}
+
+bool StartsWith(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
+
+int Count(const std::vector<std::string>& lines, const std::string& head) {
+    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return StartsWith(l, head); }));
+}
+
+const std::string kProgress = "Обрабатываю файл [";
+
+// ---- Mode 0: the first document's result is printed and returned -----------------
+
+TEST_F(ConsoleTest, ModeZeroPrintsAndReturnsTheDocumentsResultCode) {
+    struct Case {
+        const char* name;
+        const char* package;
+        int16_t code;
+        const char* progressName;
+    };
+    const Case cases[] = {
+        {"authentic declaration", "decl_good", 101, "NO_NDS_7701_7701_7701234567770101001_20240510_A1B2.xml"},
+        {"authentic answer", "answer_good", 101, "IU_SPKR_7701_7701_7701234567770101001_20240514_5E6F.xml"},
+        {"authentic zip package", "zip/decl_good.zip", 101,
+         "NO_NDS_7701_7701_7701234567770101001_20240510_A1B2.xml"},
+        {"document changed after signing", "decl_changed", 204,
+         "NO_NDS_7701_7701_7701234567770101001_20240510_A1B4.xml"},
+        {"authority's certificate revoked", "decl_revoked_authority", 201,
+         "NO_NDS_7701_7701_7701234567770101001_20240510_A1B5.xml"},
+        {"receipt missing", "decl_no_receipt", 403, "NO_NDS_7701_7701_7701234567770101001_20240510_A1B6.xml"},
+        {"not a zip archive", "zip/not_zip.zip", 416, "not_zip.zip"},
+    };
+    MakeSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = Path(std::string("docs_") + std::to_string(&c - cases));
+        CopySample(c.package, folder);
+        const std::string target =
+            fs::path(c.package).extension() == ".zip" ? folder + "/" + fs::path(c.package).filename().string() : folder;
+        const RunResult r = Run({"/f:" + target});
+        EXPECT_EQ(r.status, c.code % 256);
+        ASSERT_EQ(r.lines.size(), 5u) << r.out;
+        EXPECT_EQ(r.lines[0], kProgress + c.progressName + "] 1/1");
+        EXPECT_EQ(r.lines[1], BaseLine(CCheckResultEnumTool2::GetBaseCode(c.code)));
+        EXPECT_TRUE(StartsWith(r.lines[2], ExtLineHead(c.code))) << r.lines[2];
+        EXPECT_EQ(r.lines[3], "");  // the driver itself did not fail
+    }
+}
+
+TEST_F(ConsoleTest, SeveralDocumentsAreAllCheckedButOnlyTheFirstResultIsPrintedAndReturned) {
+    MakeSettings();
+    CopySample("decl_changed", DocsDir());
+    CopySample("decl_good", DocsDir() + "/sub");
+    CopySample("zip/not_zip.zip", DocsDir());
+    const RunResult r = Run({"/f:" + DocsDir()});
+
+    EXPECT_EQ(Count(r.lines, kProgress), 3) << r.out;
+    EXPECT_TRUE(StartsWith(r.lines[2], kProgress) && r.lines[2].find("] 3/3") != std::string::npos);
+    // Every loose package got its text protocol; the XML protocol holds all three.
+    EXPECT_TRUE(fs::exists(DocsDir() + "/NO_NDS_7701_7701_7701234567770101001_20240510_A1B4_prot.txt"));
+    EXPECT_TRUE(fs::exists(DocsDir() + "/sub/NO_NDS_7701_7701_7701234567770101001_20240510_A1B2_prot.txt"));
+    std::string xml;
+    for (const auto& entry : fs::directory_iterator(SettingsDir() + "/PROTOCOL"))
+        if (entry.path().extension() == ".xml") xml = ReadFile(entry.path());
+    ASSERT_NE(xml.find("<documentCount>3</documentCount>"), std::string::npos) << xml;
+
+    // The first record of the run decides what is printed and returned.
+    const size_t at = xml.find("<resultCode2>");
+    ASSERT_NE(at, std::string::npos);
+    const int first = std::stoi(xml.substr(at + 13));
+    EXPECT_EQ(r.status, first % 256);
+    ASSERT_EQ(r.lines.size(), 3u + 4u) << r.out;
+    EXPECT_EQ(r.lines[3], BaseLine(CCheckResultEnumTool2::GetBaseCode(int16_t(first))));
+    EXPECT_TRUE(StartsWith(r.lines[4], ExtLineHead(int16_t(first))));
+}
+
+// ---- Failures of the driver itself ---------------------------------------------------
+
+TEST_F(ConsoleTest, UsageErrorsPrintTheOwnResultOnceAndReturn302) {
+    const std::string noOutput = "Неверное использование. Не задан параметр /o:<имяфайла> (имя выходного файла отчета)";
+    const std::string unknown302 = "Необходимо обратиться за консультацией в службу сопровождения ПП «Тарвелика» "
+                                   "(код ошибки: -1 «Неизвестная ошибка»)";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string thirdLine;
+        bool checksDocuments;
+    };
+    MakeSettings();
+    CopySample("decl_good", DocsDir());
+    const Case cases[] = {
+        {"mode 2 without /o", {"/m:2", "/f:" + DocsDir()}, noOutput, false},
+        {"mode 3 without /o", {"/m:3", "/f:" + DocsDir(), "/p:2"}, noOutput, false},
+        {"/f names nothing", {"/f:" + Path("missing")}, "Тарвелика, v1.0.0.0", false},
+        {"no /f at all", {}, "Тарвелика, v1.0.0.0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, 302 % 256);
+        ASSERT_GE(r.lines.size(), 3u) << r.out;
+        EXPECT_EQ(r.lines[0], BaseLine(3));
+        EXPECT_EQ(r.lines[1], unknown302);
+        EXPECT_EQ(r.lines[2], c.thirdLine);
+        EXPECT_EQ(Count(r.lines, BaseLine(3)), 1) << "printed more than once";
+        EXPECT_EQ(Count(r.lines, kProgress), 0);
+        // A usage error carries no stale operating-system error after its text.
+        if (c.thirdLine == noOutput) {
+            EXPECT_EQ(r.lines.size(), 4u) << r.out;
+        }
+    }
+    // No document was checked, so no protocol was written.
+    EXPECT_FALSE(fs::exists(DocsDir() + "/NO_NDS_7701_7701_7701234567770101001_20240510_A1B2_prot.txt"));
+}
+
+TEST_F(ConsoleTest, TheUsageTextFollowsTheTwoResultLines) {
+    MakeSettings();
+    const RunResult r = Run({"/f:" + Path("missing")});
+    ASSERT_GE(r.lines.size(), 13u) << r.out;
+    EXPECT_EQ(r.lines[3], "");
+    EXPECT_EQ(r.lines[4], "Использование:");
+    EXPECT_EQ(r.lines[5], "\t/s:1           - тихий режим");
+    EXPECT_EQ(r.lines[6], "\t/f:<filename>  - документ/каталог для обработки");
+    EXPECT_EQ(r.lines[11], "\t[/p:[0123]]  - количество информации в сводном отчете");
+}
+
+TEST_F(ConsoleTest, WithoutTheGostProviderTheResultIs301) {
+    MakeSettings();
+    CopySample("decl_good", DocsDir());
+    fs::create_directories(Path("no_engines"));
+    struct Case {
+        const char* name;
+        EnvList env;
+    };
+    const Case cases[] = {
+        {"engine folder without the GOST engine", {{"OPENSSL_ENGINES", Path("no_engines")}}},
+        {"provider switched off", {{"VELT_DISABLE_GOST", "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* mode : {"/m:0", "/m:1", "/m:3"}) {
+            SCOPED_TRACE(mode);
+            const RunResult r = Run({mode, "/f:" + DocsDir(), "/o:" + Path("report.htm")}, c.env);
+            EXPECT_EQ(r.status, 301 % 256);
+            ASSERT_EQ(r.lines.size(), 4u) << r.out;
+            EXPECT_EQ(r.lines[0], BaseLine(3));
+            EXPECT_EQ(r.lines[1], ExtLineHead(301));
+            EXPECT_EQ(r.lines[2], "");
+        }
+    }
+    EXPECT_FALSE(fs::exists(Path("report.htm")));
+}
+
+// ---- Mode 1: the publication date of the authority root's list --------------------------
+
+TEST_F(ConsoleTest, ModeOnePrintsTheRootListDateOrWhatIsMissing) {
+    struct Case {
+        const char* name;
+        bool withRoot, withRootCrl;
+        std::string second;
+    };
+    const Case cases[] = {
+        {"root with its list", true, true, "01.06.2024"},
+        {"root without a list", true, false, "Нет списка отозванных сертификатов"},
+        {"no root configured", false, true, "Нет корневого сертификата"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(SettingsDir());
+        MakeSettings(c.withRoot, c.withRootCrl);
+        const RunResult r = Run({"/m:1"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.lines, (std::vector<std::string>{"Режим: 1", c.second})) << r.out;
+    }
+}
+
+// ---- Modes 2 and 3: the report file ----------------------------------------------------
+
+TEST_F(ConsoleTest, ModesTwoAndThreeWriteTheirReportAndEndWithZero) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"input control", {"/m:2"}, "Протокол входного контроля"},
+        {"summary, default level", {"/m:3"}, "Краткий отчёт"},
+        {"summary, level 0", {"/m:3", "/p:0"}, "Стандартный отчёт"},
+        {"summary, level 2", {"/m:3", "/p:2"}, "Стандартный отчёт"},
+        {"summary, level 3", {"/m:3", "/p:3"}, "Полный отчёт"},
+    };
+    MakeSettings();
+    CopySample("decl_good", DocsDir());
+    CopySample("decl_changed", DocsDir());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string report = Path(std::string("report_") + std::to_string(&c - cases) + ".htm");
+        std::vector<std::string> args = c.args;
+        args.push_back("/f:" + DocsDir());
+        args.push_back("/o:" + report);
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.status, 0);
+        ASSERT_EQ(r.lines.size(), 4u) << r.out;
+        EXPECT_EQ(Count(r.lines, kProgress), 2);
+        EXPECT_EQ(r.lines[2], "Режим: " + c.args[0].substr(3));
+        EXPECT_EQ(r.lines[3], report);
+        const std::string html = ReadFile(report);
+        EXPECT_NE(html.find(W(c.title)), std::string::npos) << "report " << report;
+    }
+}
+
+// ---- Silent runs, a console that cannot be written, the terminal's encoding ----------------
+
+TEST_F(ConsoleTest, SilentRunsPrintNothingButKeepTheirExitCodes) {
+    MakeSettings();
+    CopySample("decl_changed", DocsDir());
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {"mode 0", {"/f:" + DocsDir()}, 204},
+        {"mode 1", {"/m:1"}, 0},
+        {"mode 2 without /o", {"/m:2", "/f:" + DocsDir()}, 46},
+        {"mode 3", {"/m:3", "/f:" + DocsDir(), "/o:" + Path("silent.htm")}, 0},
+        {"no provider", {"/f:" + DocsDir()}, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.push_back("/s:1");
+        const EnvList env = c.status == 45 ? EnvList{{"VELT_DISABLE_GOST", "1"}} : EnvList{};
+        const RunResult r = Run(args, env);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(fs::exists(Path("silent.htm")));
+}
+
+TEST_F(ConsoleTest, AConsoleThatCannotBeWrittenEndsWithMinusOne) {
+    MakeSettings();
+    const RunResult r = Run({"/f:" + Path("missing")}, {}, "/dev/full");
+    EXPECT_EQ(r.status, 255);
+}
+
+TEST_F(ConsoleTest, CyrillicIsReadableInAUtf8Terminal) {
+    MakeSettings();
+    CopySample("decl_good", DocsDir());
+    const RunResult r = Run({"/f:" + DocsDir()});
+    EXPECT_TRUE(platform::text::IsValidUtf8(r.out));
+    EXPECT_NE(r.out.find("Обрабатываю файл"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Документ прошёл проверку подлинности"), std::string::npos);
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << "line ends of the terminal, not of the files";
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "ConsoleRun.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/text/CodePage.h"
+
+extern char** environ;
+
+namespace console_test {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string Console(const std::string& cp1251) { return platform::text::Cp1251ToUtf8(cp1251); }
+
+RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, const std::string& stdoutPath) {
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const size_t eq = entry.find('=');
+        if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    // The terminal of the child is a UTF-8 one whatever the test runner's is.
+    vars.erase("LANGUAGE");
+    vars["LC_ALL"] = "C.UTF-8";
+    for (const auto& [name, value] : env) vars[name] = value;
+    std::vector<std::string> envStrings;
+    for (const auto& [name, value] : vars) envStrings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argStrings{VELT_CONSOLE_PROGRAM};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : argStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int out = pipeFds[1];
+        if (!stdoutPath.empty()) out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::execve(argv[0], argv.data(), envp.data());
+        std::_Exit(127);
+    }
+    ::close(pipeFds[1]);
+    RunResult result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line)) result.lines.push_back(line);
+    return result;
+}
+
+void ConsoleTest::SetUp() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/velt_console_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directories(dir_ / "docs");
+}
+
+void ConsoleTest::TearDown() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+void ConsoleTest::MakeSettings(bool withRoot, bool withRootCrl) {
+    // The test PKI's packages: the authority official's certificate is issued by
+    // ca1, listed as the authority's root; the taxpayer's chain ends at root_a.
+    const fs::path pki = VELT_TEST_PKI_DIR;
+    const fs::path set = dir_ / "set";
+    std::string ini = "[ZQ]\r\nStandAloneOperation=1\r\nProcessUnzipped=1\r\n";
+    if (withRoot) ini += "[CertLurn]\r\n0100=Test CA 1\r\n";
+    ini += "[CertKorvel]\r\n01=Test Root A\r\n";
+    WriteFile(set / "ZQ.ini", ini);
+    fs::create_directories(set / "CACHE" / "crt");
+    fs::create_directories(set / "CACHE" / "crl");
+    for (const char* name : {"root_a.crt", "ca1.crt"})
+        fs::copy_file(pki / name, set / "CACHE" / "crt" / name, fs::copy_options::overwrite_existing);
+    std::vector<std::string> lists{"root_a.crl"};
+    if (withRootCrl) lists.push_back("ca1_current.crl");
+    for (const std::string& name : lists)
+        fs::copy_file(pki / name, set / "CACHE" / "crl" / name, fs::copy_options::overwrite_existing);
+}
+
+void ConsoleTest::CopySample(const std::string& package, const std::string& folder) {
+    const fs::path from = fs::path(VELT_TEST_PKI_DIR) / "packages" / package;
+    fs::create_directories(folder);
+    if (fs::is_directory(from)) {
+        for (const auto& entry : fs::directory_iterator(from))
+            fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    } else {
+        fs::copy_file(from, fs::path(folder) / from.filename(), fs::copy_options::overwrite_existing);
+    }
+}
+
+RunResult ConsoleTest::Run(std::vector<std::string> args, EnvList env, const std::string& stdoutPath) {
+    args.insert(args.begin(), "/SETD:" + SettingsDir());
+    env.emplace_back("TMP", (dir_ / "tmp").string());
+    env.emplace_back("XDG_DATA_HOME", (dir_ / "xdg").string());
+    env.emplace_back("XDG_CONFIG_HOME", (dir_ / "xdg_config").string());
+    env.emplace_back("VELT_REGISTRY_DIR", (dir_ / "reg").string());
+    return RunProgram(args, env, stdoutPath);
+}
+
+}  // namespace console_test
