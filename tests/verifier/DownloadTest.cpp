@@ -2,8 +2,10 @@
 // the certificates rewritten by "hosts.txt" to a local server that plays the
 // authority, what gets installed into the cache, and what is refused.
 #include <filesystem>
+#include <functional>
 
 #include "TestUtil.h"
+#include "engine/crypt/HttpsClient.h"
 #include "engine/crypt/QRBCryptFileStore.h"
 #include "verifier/VerifierTestUtil.h"
 
@@ -155,6 +157,48 @@ TEST_F(Downloads, FailedAddressIsNotRequestedAgainInTheRun) {
     auto fourth = NewRecord();
     EXPECT_FALSE(V()->DownloadParents(fourth.get(), &cased));
     EXPECT_EQ(server->Count("/CRT/CA1.CRT"), 1);
+}
+
+TEST_F(Downloads, HttpFailuresAreLoggedWithTheirStageAndMarkTheAddress) {
+    V()->Client()->Config->ReceiveTimeout = 300;
+    const std::string wininet = "Не удалось соединиться с сервером: ";
+    struct Case {
+        const char* name;
+        std::function<void(inettest::LocalServer::Connection&)> handler;  // nullptr: nothing listens
+        std::string logged;  // UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"not found", [](inettest::LocalServer::Connection& c) { c.Send(inettest::Response("404 Gone Away", "")); },
+         "Не удалось скачать: [Gone Away]"},
+        {"connection refused", nullptr,
+         "Не удалось скачать: [Ошибка при отправке запроса: [" + wininet +
+             "The attempt to connect to the server failed. (код 12029)]]"},
+        {"silent server", [](inettest::LocalServer::Connection& c) { c.WaitForClose(); },
+         "Не удалось скачать: [Ошибка при отправке запроса: [" + wininet + "The request has timed out. (код 12002)]]"},
+    };
+    CCryptCertificate plain;  // one caIssuers address: crt/ca1.crt
+    plain.LoadFromFile(testpki::Path("signer_revoked.crt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<inettest::LocalServer> authority;
+        int port = inettest::UnusedPort();
+        if (c.handler) {
+            authority = std::make_unique<inettest::LocalServer>(c.handler);
+            port = authority->Port();
+        }
+        MapHostTo(port);
+        V()->FailedUrls()->Clear();
+        auto record = NewRecord();
+        EXPECT_FALSE(V()->DownloadParents(record.get(), &plain));
+        EXPECT_EQ(record->GetResultCode(), 35);
+        EXPECT_EQ(U(record->Diag().GetMessage()).rfind("Не удалось скачать сертификат. Url для скачивания: "
+                                                       "[http://pki.test.invalid/crt/ca1.crt]",
+                                                       0),
+                  0u);
+        EXPECT_NE(U(LogText()).find(c.logged), std::string::npos) << U(LogText());
+        ASSERT_EQ(V()->FailedUrls()->Count(), 1);
+        EXPECT_EQ(V()->FailedUrls()->GetString(0), "http://127.0.0.1:" + std::to_string(port) + "/crt/ca1.crt");
+    }
 }
 
 TEST_F(Downloads, CrossCertifiedAuthoritiesEndTheWalk) {
