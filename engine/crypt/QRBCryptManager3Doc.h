@@ -169,7 +169,8 @@ public:
     CQRBChainEngine* ChainEngine() const { return chainEngine_.get(); }
     CStrArray* FailedUrls() const { return failedUrls_.get(); }
 
-    // Called at the end of every load (on the main thread for a background load).
+    // Called when a background load ends (on the main thread where the program
+    // has a main-thread poster); LoadStore does not call it.
     StoreLoadedEvent OnStoreLoaded;
 
 protected:

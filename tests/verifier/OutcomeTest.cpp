@@ -266,6 +266,28 @@ TEST_F(Outcomes, UnexpectedErrorBecomesOutcomeZero) {
     EXPECT_EQ(U(Arg(*record, 11)), "Нет родительских сертификатов у сертификата [0100] [C=RU, O=Test PKI, CN=Test CA 1]");
 }
 
+TEST_F(Outcomes, TrustWalksEndOnCrossCertifiedAuthorities) {
+    // Two authorities certified by each other and no root: the trusted-parent
+    // links form a cycle.
+    C()->KorvelRoots.AddValue("99", Variant("Nobody"));
+    Cache({"cx_by_cy.crt", "cy_by_cx.crt", "signer_cross.crt"});
+    V()->LoadStore();
+    CQRBCert* signer = V()->FindCertificateByThumbprint(testpki::Info("signer_cross.sha1"));
+    CQRBCert* x = V()->FindCertificateByThumbprint(testpki::Info("cx_by_cy.sha1"));
+    CQRBCert* y = V()->FindCertificateByThumbprint(testpki::Info("cy_by_cx.sha1"));
+    ASSERT_TRUE(signer != nullptr && x != nullptr && y != nullptr);
+    ASSERT_EQ(x->TrustedParentCount(), 1);
+    ASSERT_EQ(y->TrustedParentCount(), 1);
+    EXPECT_EQ(x->TrustedParent(0), y);
+    EXPECT_EQ(y->TrustedParent(0), x);
+    EXPECT_FALSE(V()->HasValidTrustedPath(signer, Dt(2024, 5, 1), Dt(2024, 5, 1)));
+    EXPECT_FALSE(V()->IsKorvelTrusted(signer));
+    EXPECT_FALSE(V()->IsIssuedByLurnRoot(signer));
+    // Named as a trusted root, the other authority ends the walk with a yes.
+    C()->KorvelRoots.AddValue("22", Variant("Test Loop X"));
+    EXPECT_TRUE(V()->IsKorvelTrusted(signer));
+}
+
 TEST_F(Outcomes, SignerName) {
     struct Case {
         const char* file;
