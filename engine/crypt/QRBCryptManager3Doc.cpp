@@ -10,6 +10,7 @@
 #include "engine/crypt/HttpsClient.h"
 #include "engine/crypt/QRBChainEngine.h"
 #include "engine/crypt/QRBCryptFileStore.h"
+#include "engine/crypt/SignedListCheck.h"
 #include "platform/crypt/Errors.h"
 #include "platform/crypt/Objects.h"
 #include "platform/crypt/Store.h"
@@ -176,6 +177,9 @@ bool CrlSignedByIssuerOf(CCryptStoreBase* store, CCryptCertificate* certificate,
 // ---- Construction -----------------------------------------------------------------------------
 
 CQRBCryptManager3Doc::CQRBCryptManager3Doc(CQRBAppConfig* config) : CDocument(config) {
+    // The configuration has no cryptography of its own: the signed inspection
+    // lists it loads before every run are verified through this engine.
+    if (config && !config->SignedListVerifier) UseCryptForSignedLists(config);
     client_ = std::make_unique<CHttpsClient>();
     client_->Config->CheckStatus = true;
     client_->Config->UseProxy = true;

@@ -10,6 +10,7 @@
 #include "chain/ListSignerSeam.h"
 #include "config/ConfigTestUtil.h"
 #include "crypt/CryptTestUtil.h"
+#include "engine/crypt/QRBCryptManager3Doc.h"
 #include "engine/crypt/SignedListCheck.h"
 
 namespace {
@@ -159,3 +160,16 @@ TEST_F(SignedInspectionListTest, NoListFilesNothingLoggedAndTheListEmptied) {
 }
 
 }  // namespace
+
+// The programs never install the list check themselves: creating the signature
+// verifier does, so a run's lists are checked instead of all being refused.
+TEST_F(SignedInspectionListTest, TheVerifierInstallsTheListCheck) {
+    WriteAll(Work("Lurn_Certs_2024.p7s"), testpki::Read("list_good.p7s"));
+    auto config = Make();
+    CQRBAppConfigTestSeam::SetListSignerThumbprint(*config, testpki::Info("list_signer.sha1"));
+    {
+        DocPtr<CQRBCryptManager3Doc> verifier(new CQRBCryptManager3Doc(config.get()));
+        config->LoadSignedInspectionCerts();
+    }
+    EXPECT_EQ(Items(config->InspectionCerts), kEntries) << U(Log(*config));
+}
