@@ -269,19 +269,23 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (g_batchPerPackage > 0 && g_floorPerPackage > 0 && g_scriptPerPackage > 0) {
-        std::printf("\nper package (two authority signatures, one GOST R 34.11-94 hash):\n");
+    // Each figure of the ways that ran (a --benchmark_filter may leave some out).
+    std::printf("\nper package (two authority signatures, one GOST R 34.11-94 hash):\n");
+    if (g_batchPerPackage > 0)
         std::printf("  batch check                     %9.3f ms  %8.1f packages/s (store load %.2f s once)\n",
                     g_batchPerPackage * 1e3, 1 / g_batchPerPackage, g_loadSeconds);
+    if (g_floorPerPackage > 0)
         std::printf("  direct OpenSSL, one process     %9.3f ms  %8.1f packages/s\n", g_floorPerPackage * 1e3,
                     1 / g_floorPerPackage);
+    if (g_scriptPerPackage > 0)
         std::printf("  openssl cms -verify per sig.    %9.3f ms  %8.1f packages/s (%d packages timed)\n",
                     g_scriptPerPackage * 1e3, 1 / g_scriptPerPackage,
                     std::min(g_options.scriptPackages, g_set.packageCount));
+    if (g_batchPerPackage > 0 && g_floorPerPackage > 0)
         std::printf("  batch / direct floor            %9.2f x  (target at most 2)\n",
                     g_batchPerPackage / g_floorPerPackage);
+    if (g_batchPerPackage > 0 && g_scriptPerPackage > 0)
         std::printf("  script / batch                  %9.1f x  (target at least 20)\n",
                     g_scriptPerPackage / g_batchPerPackage);
-    }
     return 0;
 }
