@@ -152,11 +152,16 @@ bool CMainQRBActorDoc::IsMainDocumentName(const std::string& name) const {
 }
 
 void CMainQRBActorDoc::FilterFolderNames(CStrArray& names) const {
+    // One pass removes every signature and receipt name and no name is added
+    // later, so further main documents have nothing left to remove: the pass
+    // runs once, which keeps a folder of many packages linear.
+    bool purged = false;
     int32_t i = 0;
     while (i < names.Count()) {
         const std::string name = names.GetString(i);
-        if (IsMainDocumentName(name)) {
+        if (IsMainDocumentName(name) && !purged) {
             // A folder with a main document: its signatures and receipts belong to packages.
+            purged = true;
             bool removed = false;
             for (int32_t j = names.Count() - 1; j >= 0; --j) {
                 if (IsSignatureOrReceiptName(names.GetString(j))) {
