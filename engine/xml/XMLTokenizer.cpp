@@ -45,7 +45,12 @@ std::string RemovePairs(std::string_view text, char first, char second) {
 
 }  // namespace
 
-TXMLTokenizer::TXMLTokenizer(CXMLStringStream& stream) : stream_(stream), buffer_(kBufferSize) {
+TXMLTokenizer::TXMLTokenizer(CXMLStringStream& stream)
+    // A document shorter than the window gets a window of its own size (plus the
+    // terminating zero): most documents are small, and a full window would be
+    // cleared for nothing on every read.
+    : stream_(stream),
+      buffer_(static_cast<size_t>(std::min<uint64_t>(kBufferSize, stream.Size() - stream.Position() + 1))) {
     buffer_[0] = 0;
 }
 

@@ -63,8 +63,8 @@ public:
     uint32_t Line() const { return line_; }
     // Offset of the current token's start in the input.
     uint64_t TokenOffset() const { return consumed_ + tokenStart_; }
-    // Bytes the window holds now; stays at kBufferSize unless a single token is
-    // longer than that.
+    // Bytes the window holds now: the rest of a shorter input, else kBufferSize
+    // unless a single token is longer than that.
     size_t WindowSize() const { return buffer_.size(); }
 
 private:

@@ -144,3 +144,37 @@ TEST(XMLTokenizer, Cp1251BytesAboveBlankArePartOfTokens) {
 }
 
 }  // namespace
+
+namespace {
+
+// An input of exactly n bytes: "<r>", x's, "</r>" (n >= 7).
+std::string InputOfSize(size_t n) { return "<r>" + std::string(n - 7, 'x') + "</r>"; }
+
+}  // namespace
+
+// Inputs around the window's size: a shorter input gets a window of its own size
+// and every size reads the same three tokens; the window never exceeds its size
+// for an input without a long token.
+TEST(XMLTokenizer, InputsAroundTheWindowSize) {
+    const size_t k = TXMLTokenizer::kBufferSize;
+    const size_t sizes[] = {7, 8, 4096, k - 2, k - 1, k, k + 1, 2 * k};
+    for (size_t n : sizes) {
+        SCOPED_TRACE(n);
+        const std::string input = InputOfSize(n);
+        CXMLStringStream stream(input);
+        TXMLTokenizer tokenizer(stream);
+        EXPECT_EQ(tokenizer.WindowSize(), std::min(n + 1, k));
+        ASSERT_EQ(tokenizer.Next(), TXMLTokenizer::tkStartTag);
+        if (n > 7) {
+            ASSERT_EQ(tokenizer.Next(), TXMLTokenizer::tkText);
+            EXPECT_EQ(tokenizer.RawText().size(), n - 7);
+        }
+        ASSERT_EQ(tokenizer.Next(), TXMLTokenizer::tkEndTag);
+        EXPECT_EQ(tokenizer.TokenOffset(), n - 4);
+        EXPECT_EQ(tokenizer.Next(), TXMLTokenizer::tkEnd);
+    }
+    // An empty input still has room for the terminating zero.
+    CXMLStringStream empty{std::string_view()};
+    TXMLTokenizer tokenizer(empty);
+    EXPECT_EQ(tokenizer.Next(), TXMLTokenizer::tkEnd);
+}
