@@ -159,7 +159,12 @@ void CMainQRBActorDoc::FilterFolderNames(CStrArray& names) const {
     int32_t i = 0;
     while (i < names.Count()) {
         const std::string name = names.GetString(i);
-        if (IsMainDocumentName(name) && !purged) {
+        if (IsMainDocumentName(name)) {
+            // A main document stays, whatever else its name contains.
+            if (purged) {
+                ++i;
+                continue;
+            }
             // A folder with a main document: its signatures and receipts belong to packages.
             purged = true;
             bool removed = false;

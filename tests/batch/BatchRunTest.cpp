@@ -9,6 +9,7 @@
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "Velt.Sys/QRBAppConfig.h"
+#include "engine/check/CheckResultEnum.h"
 #include "engine/crypt/CryptObjects.h"
 #include "platform/win/Exception.h"
 
@@ -85,6 +86,20 @@ TEST_F(BatchRun, FolderOfSevenFilesGivesTwoCandidates) {
     ASSERT_TRUE(records.count(folder + "/other.xml"));
     EXPECT_EQ(records.at(folder + "/" + kGoodId + ".xml")->GetResultCode2(), 101);
     EXPECT_EQ(records.at(folder + "/other.xml")->GetPackageFolder(), "");
+}
+
+// Main documents whose names also hold "_prot.txt" are still main documents,
+// wherever the listing puts them; real text protocols are dropped.
+TEST_F(BatchRun, MainDocumentsNamedLikeProtocolsStay) {
+    auto doc = MakeDoc();
+    for (const char* name : {"NO_NDS_B_prot.txt.xml", "NO_NDS_C_prot.txt.xml", "NO_NDS_B_prot.txt", "NO_NDS_B_prot.txt.xml.p7s"})
+        WriteBytes(In(std::string("odd/") + name), "x");
+    doc->AddFolder(In("odd"));
+    doc->Run();
+    const auto records = BySource(*doc);
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records.count(In("odd/NO_NDS_B_prot.txt.xml")));
+    EXPECT_TRUE(records.count(In("odd/NO_NDS_C_prot.txt.xml")));
 }
 
 TEST_F(BatchRun, FolderOfSignaturesOnly) {
@@ -233,6 +248,45 @@ TEST_F(BatchRun, ProtocolsOfARun) {
     doc->Run();
     ASSERT_EQ(doc->ResultCount(), 2);
     EXPECT_NE(doc->SummaryProtocolText(), "");
+}
+
+// A protocol file that cannot be written marks every record with 302 and the
+// failed write; a later failure of the same run overwrites an earlier one.
+TEST_F(BatchRun, AFailedProtocolWriteMarksEveryRecord) {
+    struct Case {
+        const char* name;
+        int packages;
+        bool blockProtocolFolder;
+        bool blockJoined;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"XML protocol", 1, true, false, "xml-протокол"},
+        {"summary after the XML protocol", 2, true, false, "текстовый протокол"},
+        {"joined protocols", 2, false, true, "общий текстовый протокол"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(In("pf"));
+        fs::remove_all(config->WorkDir + "PROTOCOL");
+        for (int i = 0; i < c.packages; ++i) CopyPackage("decl_good", "pf/p" + std::to_string(i));
+        if (c.blockProtocolFolder) WriteBytes(config->WorkDir + "PROTOCOL", "a file where the folder goes");
+        fs::create_directories(In("joined"));
+        config->JoinedProtocolPath = c.blockJoined ? In("joined") : std::string();
+        auto doc = MakeDoc();
+        doc->script = [](uint8_t, CCheckResult*) { return 15; };
+        doc->AddFolder(In("pf"));
+        doc->Run();
+        ASSERT_EQ(doc->ResultCount(), c.packages);
+        for (int32_t i = 0; i < doc->ResultCount(); ++i) {
+            const CCheckResult* r = doc->GetResult(i);
+            EXPECT_EQ(r->GetResultCode2(), 302);
+            const std::string text = U(CCheckResultEnumTool2::GetExtText(r->GetResultCode2(), &r->TemplateArgs()));
+            EXPECT_NE(text.find(std::string("«При сохранении ") + c.what + " ["), std::string::npos) << text;
+            EXPECT_EQ(text.find("код ошибки: -1"), std::string::npos) << text;
+            EXPECT_EQ(text.find("код ошибки: 0 "), std::string::npos) << text;
+        }
+    }
 }
 
 // An exception that no step catches is recorded in the record and the run goes on.

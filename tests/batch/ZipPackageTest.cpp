@@ -1,6 +1,7 @@
 // ".zip" packages: unpacked into a folder of their own below the temporary
 // folder, checked, and cleaned away; unsafe archives unpack nothing.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cstring>
 #include <filesystem>
@@ -56,6 +57,31 @@ TEST_F(ZipPackage, Outcomes) {
         EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
         for (const auto& name : Tree(tmp.Path())) EXPECT_EQ(name.find("escaped"), std::string::npos) << name;
     }
+}
+
+// An archive whose files all lie in a subfolder holds no file at its top level,
+// where the package is looked for: not a package at all.
+TEST_F(ZipPackage, NoFileAtTheTopLevel) {
+    const std::string zip = In("nested.zip");
+    const std::string main = FileBytes(CopyPackage("decl_good", "nested") + "/" + kGoodId + ".xml");
+    int code = 0;
+    zip_t* archive = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr) << code;
+    ASSERT_GE(zip_dir_add(archive, "sub", ZIP_FL_ENC_UTF_8), 0);
+    zip_source_t* source = zip_source_buffer(archive, main.data(), main.size(), 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_GE(zip_file_add(archive, (std::string("sub/") + kGoodId + ".xml").c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+
+    auto doc = MakeDoc();
+    CCheckResult* record = CheckFile(*doc, zip);
+    EXPECT_EQ(record->GetResultCode(), 33);
+    EXPECT_EQ(record->GetResultCode2(), 416);
+    EXPECT_EQ(U(record->Diag().GetMessage()), "Неверный формат файла");
+    ASSERT_EQ(record->Base().Messages().Count(), 1);
+    EXPECT_EQ(U(record->Base().Messages().GetString(0)), "Неверный формат файла");
+    EXPECT_TRUE(IsFile(In("nested_prot.txt")));
+    EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
 }
 
 TEST_F(ZipPackage, AuthenticPackageRecord) {
