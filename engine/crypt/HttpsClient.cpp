@@ -250,8 +250,13 @@ std::string CHttpsClient::ReadResponse(HINTERNET request) {
         if (Config->CheckStatus) CheckStatus(request);
         const uint64_t limit = Config->MaxResponseSize > 0 ? uint64_t(Config->MaxResponseSize) : 0;
         // A body announced beyond the limit is refused before any of it is read.
+        // A body without an announced length is no failure: the query's "not
+        // found" must not stay behind as the thread's last error.
         uint64_t announced = 0;
-        if (limit > 0 && inet::QueryInfoNumber(request, inet::kQueryContentLength, announced) && announced > limit)
+        const uint32_t lastError = platform::win::GetLastError();
+        if (limit > 0 && !inet::QueryInfoNumber(request, inet::kQueryContentLength, announced))
+            platform::win::SetLastError(lastError);
+        else if (limit > 0 && announced > limit)
             RaiseErrorFmt(T().tooLarge, {static_cast<long long>(limit)});
         std::string body;
         char piece[kReadPiece];

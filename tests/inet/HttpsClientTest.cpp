@@ -324,6 +324,28 @@ TEST_F(HttpsClient, FailureStaysTheThreadsLastError) {
     EXPECT_EQ(platform::win::GetLastError(), platform::inet::kErrorCannotConnect);
 }
 
+TEST_F(HttpsClient, SuccessLeavesTheThreadsLastError) {
+    // Whether the body's length is announced or not, a body that arrives is no
+    // failure: later messages must not carry an error text from the client.
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                                "3\r\nabc\r\n0\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(LocalServer::Connection&)> handler;
+    };
+    const std::vector<Case> cases = {
+        {"with length", [](LocalServer::Connection& c) { c.Send(Response("200 OK", "abc")); }},
+        {"without length", [&](LocalServer::Connection& c) { c.Send(chunked); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalServer server(c.handler);
+        platform::win::SetLastError(0);
+        EXPECT_EQ(client.Get(server.Url("/a.crl")), "abc");
+        EXPECT_EQ(platform::win::GetLastError(), 0u);
+    }
+}
+
 // ---- client certificates -------------------------------------------------------------------
 
 class HttpsClientCertificate : public HttpsClient {
