@@ -227,6 +227,48 @@ TEST_F(Downloads, StaleListIsReplacedByADownloadedOne) {
               (std::vector<std::string>{"Test CA 1_" + KeyIdOf("ca1.crt") + "/20350601000000.crl"}));
 }
 
+TEST_F(Downloads, ListPublishedBeforeThePeriodEndIsAskedFor) {
+    // ca1_current was published on 01.06.2024 and names 01.06.2035 as its next
+    // update; the authority's server answers 404 to everything.
+    struct Case {
+        const char* name;
+        bool cached;       // ca1_current.crl in the cache
+        TDateTime at;      // the signing moment
+        int32_t outcome;
+        int requests;      // of the list's first address
+        const char* nextUpdate;  // template argument 12 (UTF-8); nullptr: not set
+    } cases[] = {
+        {"published after the period: used as it is", true, Dt(2024, 5, 1, 12), 14, 0, nullptr},
+        {"published before the period ended, download fails", true, Dt(2024, 7, 1, 12), 8, 1, "01.06.2035"},
+        {"no list, download fails", false, Dt(2024, 5, 1, 12), 8, 1, "[нет информации]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewVerifier();
+        Start({});
+        Cache({"root_a.crt", "ca1.crt", "root_a.crl"});
+        if (c.cached) Cache({"ca1_current.crl"});
+        V()->LoadStore();
+        auto record = NewRecord();
+        EXPECT_EQ(CheckGood(record.get(), c.at), c.outcome);
+        EXPECT_EQ(server->Count("/crl/ca1.crl"), c.requests);
+        if (c.nextUpdate == nullptr) {
+            EXPECT_EQ(record->GetResultCode(), 11);
+            continue;
+        }
+        EXPECT_EQ(record->GetResultCode(), 35);
+        EXPECT_EQ(U(record->Diag().GetMessage())
+                      .rfind("Не удалось скачать список отозванных сертификатов. Url для скачивания: "
+                             "[http://pki.test.invalid/crl/ca1.crl], ",
+                             0),
+                  0u)
+            << U(record->Diag().GetMessage());
+        EXPECT_EQ(U(verifiertest::TemplateArg(*record, 12)), c.nextUpdate);
+        EXPECT_EQ(verifiertest::TemplateArg(*record, 2), "Test CA 1");
+        EXPECT_EQ(verifiertest::TemplateArg(*record, 3), "Test CA 1");
+    }
+}
+
 TEST_F(Downloads, ListNotNewerThanTheCachedOneStillCounts) {
     // The cached list was published before the period ended: a fresh one is
     // asked for, and the same list comes back.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "TestUtil.h"
+#include "platform/win/LastError.h"
 #include "verifier/VerifierTestUtil.h"
 
 using testpki::Read;
@@ -23,13 +24,7 @@ std::string WithUnknownDigest() {
     return sig;
 }
 
-// The value of a template argument (the later of two with one number), or "<none>".
-std::string Arg(const CCheckResult& record, int number) {
-    const CStrArray& args = record.TemplateArgs();
-    for (int32_t i = args.Count() - 1; i >= 0; --i)
-        if (reinterpret_cast<intptr_t>(args.GetObject(i)) == number) return args.GetString(i);
-    return "<none>";
-}
+std::string Arg(const CCheckResult& record, int number) { return verifiertest::TemplateArg(record, number); }
 
 using Lists = std::function<void(CQRBAppConfig&)>;
 
@@ -214,6 +209,27 @@ TEST_F(Outcomes, PeriodTooCloseToTheListsNextUpdate) {
             EXPECT_EQ(Arg(*record, 2), "Test Root A");
         }
     }
+}
+
+TEST_F(Outcomes, IssuerNotLinkedAsATrustedParent) {
+    // A signer whose issuer candidates are collected but who was never linked
+    // to them: its list is found, yet no trusted authority stands behind it.
+    C()->StandAloneOperation = true;
+    for (const char* file : kCache) Cache({file});
+    V()->LoadStore();
+    CCryptCertificate loaded;
+    loaded.LoadFromFile(testpki::Path("signer.crt"));
+    CQRBCert* signer = V()->AddSigner(&loaded);
+    V()->ChainEngine()->BuildParents(signer, true);
+    ASSERT_EQ(signer->CandidateCount(), 1);
+    ASSERT_EQ(signer->TrustedParentCount(), 0);
+    auto record = NewRecord();
+    platform::win::SetLastError(0);
+    EXPECT_EQ(V()->CheckCrl(record.get(), signer, Dt(2024, 5, 1, 12), Dt(2024, 5, 2, 12)), 6);
+    EXPECT_EQ(record->GetResultCode(), 33);
+    EXPECT_EQ(U(record->Diag().GetMessage()),
+              "Не найден сертификат УЦ [C=RU, O=Test PKI, CN=Test CA 1], действующий на период "
+              "[01.05.2024;02.05.2024]");
 }
 
 TEST_F(Outcomes, RecordFieldsOfATrustedTaxpayer) {

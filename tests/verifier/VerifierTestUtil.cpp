@@ -100,6 +100,13 @@ void Sandbox::Cache(std::initializer_list<const char*> names) {
                                                  fs::copy_options::overwrite_existing);
 }
 
+std::string TemplateArg(const CCheckResult& record, int number) {
+    const CStrArray& args = record.TemplateArgs();
+    for (int32_t i = args.Count() - 1; i >= 0; --i)
+        if (reinterpret_cast<intptr_t>(args.GetObject(i)) == number) return args.GetString(i);
+    return "<none>";
+}
+
 void Sandbox::MapHostTo(int port) {
     std::ofstream(config->HostsPath, std::ios::binary)
         << "; test mapping\r\n" << kPkiHost << "\t127.0.0.1:" << port << "\r\n";

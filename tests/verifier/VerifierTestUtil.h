@@ -24,6 +24,10 @@ namespace verifiertest {
 // The moment of a UTC date as a date-time value.
 TDateTime Dt(int y, int mo, int d, int h = 0, int mi = 0);
 
+// The value of a record's template argument (the later of two with one
+// number), or "<none>".
+std::string TemplateArg(const CCheckResult& record, int number);
+
 // The certificates' download host, as their extensions name it.
 inline constexpr const char* kPkiHost = "pki.test.invalid";
 
