@@ -858,6 +858,9 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
             return false;
         }
         fetched.Add(thumbprint);
+        // The issuer just fetched is loaded already and linked up to an anchor:
+        // the chain above is known, so the walk ends here (a cached root thus
+        // ends it without being reported as one to install by hand).
         if (CQRBCert* known = FindCertificateByThumbprint(thumbprint); known != nullptr && known->Linked) return false;
         if (downloaded->SubjectDN() == downloaded->IssuerDN()) {
             record->SetResultCode(35);

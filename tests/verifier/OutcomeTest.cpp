@@ -232,6 +232,21 @@ TEST_F(Outcomes, IssuerNotLinkedAsATrustedParent) {
               "[01.05.2024;02.05.2024]");
 }
 
+TEST_F(Outcomes, SelfSignedSignerIsNeverLinked) {
+    C()->StandAloneOperation = true;
+    Korvel(*C());
+    for (const char* file : kCache) Cache({file});
+    V()->LoadStore();
+    CCryptCertificate root;
+    root.LoadFromFile(testpki::Path("root_a.crt"));
+    CQRBCert* signer = V()->AddSigner(&root);
+    auto record = NewRecord();
+    EXPECT_EQ(V()->h_checkChain(record.get(), signer, Dt(2024, 5, 1, 12), Dt(2024, 5, 1, 12)), 6);
+    EXPECT_FALSE(signer->Linked);
+    EXPECT_EQ(record->GetResultCode(), 35);
+    EXPECT_EQ(Arg(*record, 13), "Test Root A");
+}
+
 TEST_F(Outcomes, RecordFieldsOfATrustedTaxpayer) {
     C()->StandAloneOperation = true;
     Korvel(*C());
