@@ -2,12 +2,15 @@
 // and waited for before anything is freed, and its end notice does not call
 // back into the verifier being freed. Built with AddressSanitizer.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "TestUtil.h"
 #include "Velt.Sys/SimpleThread.h"
 #include "verifier/VerifierTestUtil.h"
 
@@ -53,6 +56,18 @@ TEST_F(LoaderAsan, DestroyedWhileAReloadRuns) {
     V()->LoadStoreAsync();
     verifier.reset();
     EXPECT_EQ(calls.load(), 1);
+}
+
+TEST_F(LoaderAsan, DestroyedWhileItReadsTheCache) {
+    // Past its start-up delay the loader logs that it reads the cache: the
+    // verifier is freed from then on, while files are read or chains built.
+    V()->LoadStoreAsync();
+    const std::string reading = W("Загрузка сертификатов и списков отозванных в память");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (LogText().find(reading) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(LogText().find(reading), std::string::npos);
+    verifier.reset();  // must stop and wait for the loader; AddressSanitizer reports any use after free
 }
 
 TEST_F(LoaderAsan, EndNoticeQueuedForTheMainThreadOutlivesTheVerifier) {
