@@ -109,19 +109,22 @@ TEST_F(ConsoleTest, UsageErrorsPrintTheOwnResultOnceAndReturn302) {
         const char* name;
         std::vector<std::string> args;
         std::string thirdLine;
-        bool checksDocuments;
+        EnvList env;
     };
     MakeSettings();
     CopySample("decl_good", DocsDir());
+    const EnvList noProvider{{"VELT_DISABLE_GOST", "1"}};
     const Case cases[] = {
-        {"mode 2 without /o", {"/m:2", "/f:" + DocsDir()}, noOutput, false},
-        {"mode 3 without /o", {"/m:3", "/f:" + DocsDir(), "/p:2"}, noOutput, false},
-        {"/f names nothing", {"/f:" + Path("missing")}, "Тарвелика, v1.0.0.0", false},
-        {"no /f at all", {}, "Тарвелика, v1.0.0.0", false},
+        {"mode 2 without /o", {"/m:2", "/f:" + DocsDir()}, noOutput, {}},
+        {"mode 3 without /o", {"/m:3", "/f:" + DocsDir(), "/p:2"}, noOutput, {}},
+        // The switches are validated before the provider is looked for.
+        {"mode 3 without /o and without the GOST provider", {"/m:3", "/f:" + DocsDir()}, noOutput, noProvider},
+        {"/f names nothing", {"/f:" + Path("missing")}, "Тарвелика, v1.0.0.0", {}},
+        {"no /f at all", {}, "Тарвелика, v1.0.0.0", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult r = Run(c.args);
+        const RunResult r = Run(c.args, c.env);
         EXPECT_EQ(r.status, 302 % 256);
         ASSERT_GE(r.lines.size(), 3u) << r.out;
         EXPECT_EQ(r.lines[0], BaseLine(3));
@@ -136,6 +139,25 @@ TEST_F(ConsoleTest, UsageErrorsPrintTheOwnResultOnceAndReturn302) {
     }
     // No document was checked, so no protocol was written.
     EXPECT_FALSE(fs::exists(DocsDir() + "/NO_NDS_7701_7701_7701234567770101001_20240510_A1B2_prot.txt"));
+}
+
+TEST_F(ConsoleTest, NoCandidateCarriesTheErrorNumberAndTheMessage) {
+    // A folder without any package: the batch check finds nothing to check.
+    MakeSettings();
+    fs::create_directories(Path("empty"));
+    const std::string noCandidate = "Ни одного подходящего пакета либо документа для обработки не найдено";
+    const RunResult r = Run({"/f:" + Path("empty")});
+    EXPECT_EQ(r.status, 302 % 256);
+    ASSERT_GE(r.lines.size(), 3u) << r.out;
+    EXPECT_EQ(r.lines[0], BaseLine(3));
+    // "(код ошибки: <number> «<message>»)" in place of "-1" and "Неизвестная ошибка".
+    EXPECT_TRUE(StartsWith(r.lines[1], ExtLineHead(302))) << r.lines[1];
+    const size_t number = r.lines[1].find("код ошибки: ");
+    ASSERT_NE(number, std::string::npos) << r.lines[1];
+    EXPECT_NE(r.lines[1].find(" «" + noCandidate + "»)", number), std::string::npos) << r.lines[1];
+    EXPECT_EQ(r.lines[1].find("-1"), std::string::npos) << r.lines[1];
+    EXPECT_EQ(r.lines[2], noCandidate);
+    EXPECT_EQ(Count(r.lines, kProgress), 0);
 }
 
 TEST_F(ConsoleTest, TheUsageTextFollowsTheTwoResultLines) {
@@ -265,8 +287,26 @@ TEST_F(ConsoleTest, SilentRunsPrintNothingButKeepTheirExitCodes) {
 
 TEST_F(ConsoleTest, AConsoleThatCannotBeWrittenEndsWithMinusOne) {
     MakeSettings();
-    const RunResult r = Run({"/f:" + Path("missing")}, {}, "/dev/full");
-    EXPECT_EQ(r.status, 255);
+    CopySample("decl_good", DocsDir());
+    struct Case {
+        const char* name;
+        std::string folder;
+        const char* stdoutPath;
+        bool readerGone;
+    };
+    const Case cases[] = {
+        {"full device, final lines", Path("missing"), "/dev/full", false},
+        {"full device, progress line", DocsDir(), "/dev/full", false},
+        // A caller that stopped reading: the write fails like any other instead
+        // of the process being ended without a word.
+        {"pipe without reader, final lines", Path("missing"), "", true},
+        {"pipe without reader, progress line", DocsDir(), "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = Run({"/f:" + c.folder}, {}, c.stdoutPath, c.readerGone);
+        EXPECT_EQ(r.status, 255);
+    }
 }
 
 TEST_F(ConsoleTest, CyrillicIsReadableInAUtf8Terminal) {

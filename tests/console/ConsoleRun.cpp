@@ -32,7 +32,8 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 std::string Console(const std::string& cp1251) { return platform::text::Cp1251ToUtf8(cp1251); }
 
-RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, const std::string& stdoutPath) {
+RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, const std::string& stdoutPath,
+                     bool readerGone) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -60,12 +61,14 @@ RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, c
         ADD_FAILURE() << "pipe failed";
         return {};
     }
+    // No reader at all from the start, so the program's first write meets it.
+    if (readerGone) ::close(pipeFds[0]);
     const pid_t pid = ::fork();
     if (pid == 0) {
         int out = pipeFds[1];
         if (!stdoutPath.empty()) out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, STDOUT_FILENO);
-        ::close(pipeFds[0]);
+        if (!readerGone) ::close(pipeFds[0]);
         ::execve(argv[0], argv.data(), envp.data());
         std::_Exit(127);
     }
@@ -73,8 +76,10 @@ RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, c
     RunResult result;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, size_t(n));
-    ::close(pipeFds[0]);
+    if (!readerGone) {
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, size_t(n));
+        ::close(pipeFds[0]);
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -128,13 +133,14 @@ void ConsoleTest::CopySample(const std::string& package, const std::string& fold
     }
 }
 
-RunResult ConsoleTest::Run(std::vector<std::string> args, EnvList env, const std::string& stdoutPath) {
+RunResult ConsoleTest::Run(std::vector<std::string> args, EnvList env, const std::string& stdoutPath,
+                           bool readerGone) {
     args.insert(args.begin(), "/SETD:" + SettingsDir());
     env.emplace_back("TMP", (dir_ / "tmp").string());
     env.emplace_back("XDG_DATA_HOME", (dir_ / "xdg").string());
     env.emplace_back("XDG_CONFIG_HOME", (dir_ / "xdg_config").string());
     env.emplace_back("VELT_REGISTRY_DIR", (dir_ / "reg").string());
-    return RunProgram(args, env, stdoutPath);
+    return RunProgram(args, env, stdoutPath, readerGone);
 }
 
 }  // namespace console_test

@@ -22,8 +22,10 @@ using EnvList = std::vector<std::pair<std::string, std::string>>;
 
 // The program with the arguments; extra variables replace inherited ones. When
 // stdoutPath is not empty, standard output goes to that file instead of the pipe.
+// With readerGone, the pipe's reading end is closed before the program starts
+// (a caller that stopped reading).
 RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env = {},
-                     const std::string& stdoutPath = std::string());
+                     const std::string& stdoutPath = std::string(), bool readerGone = false);
 
 // 1251 text of the system as the UTF-8 terminal shows it.
 std::string Console(const std::string& cp1251);
@@ -47,7 +49,8 @@ protected:
     void CopySample(const std::string& package, const std::string& folder);
 
     // The program with "/SETD:" of the sandbox added first.
-    RunResult Run(std::vector<std::string> args, EnvList env = {}, const std::string& stdoutPath = std::string());
+    RunResult Run(std::vector<std::string> args, EnvList env = {}, const std::string& stdoutPath = std::string(),
+                  bool readerGone = false);
 
     std::filesystem::path dir_;
 };
