@@ -52,7 +52,7 @@ echo "== Mode 3: summary report (standard, /p:2)"
 echo
 
 echo "Report:            $report"
-echo "Protocols:         $settings/PROTOCOL/ (lomax_protocol_*.xml of every run, *.txt summaries)"
+echo "Protocols:         $settings/PROTOCOL/ (lomax_protocol_<time>.xml and .txt summaries; named to the second)"
 echo "                   and <document>_prot.txt beside each checked document in $docs"
 echo "Settings and log:  $settings/ZQ.ini, $settings/CACHE/, $settings/LOG/"
 if [ "$failed" -ne 0 ]; then
