@@ -10,14 +10,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConsoleRun.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys/QRBAppConfig.h"
 #include "console/ConsoleProgram.h"
+#include "engine/check/CheckResultEnum.h"
 #include "engine/check/MainConsoleActor.h"
 #include "platform/win/EventLog.h"
+#include "platform/win/LastError.h"
 #include "platform/win/System.h"
 
 namespace {
@@ -43,18 +47,26 @@ protected:
     // The block with the switches; standard output goes to the file (read back).
     int RunBlock(std::vector<std::string> switches, const ConsoleDriverFactory& factory,
                  const std::string& stdoutFile) {
+        SetSwitches(std::move(switches));
+        int code = 0;
+        WithStdoutTo(stdoutFile, [&] { code = RunConsoleProgram(factory); });
+        return code;
+    }
+    void SetSwitches(std::vector<std::string> switches) {
         switches.insert(switches.begin(), {"VeltZQSignCheck", "/SETD:" + SettingsDir()});
         platform::win::SetParams(switches);
+    }
+    template <class F>
+    static void WithStdoutTo(const std::string& stdoutFile, F&& run) {
         std::fflush(stdout);
         const int saved = ::dup(STDOUT_FILENO);
         const int target = ::open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(target, STDOUT_FILENO);
         ::close(target);
-        const int code = RunConsoleProgram(factory);
+        run();
         std::fflush(stdout);
         ::dup2(saved, STDOUT_FILENO);
         ::close(saved);
-        return code;
     }
 
     std::vector<platform::win::EventRecord> events;
@@ -100,6 +112,22 @@ TEST_F(ConsoleBlockTest, TheErrorHandlerPrintsTheExceptionAndTheFinalResultRepla
     const std::string text = ReadFile(out);
     EXPECT_EQ(text.rfind("Exception: Сбой\n", 0), 0u) << text;
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ConsoleBlockTest, WithoutAnyRecordTheDriverSaysNothingWasChecked) {
+    // The error hook does not re-raise, so a batch check whose run failed through
+    // it leaves neither a record nor a failure of the driver.
+    SetSwitches({"/f:" + DocsDir()});
+    CQRBAppConfig config;
+    const std::string out = Path("out.txt");
+    // Nothing pending from the start-up, so the message stands alone.
+    platform::win::SetLastError(0);
+    WithStdoutTo(out, [&] { (new CMainConsoleActor(&config))->Destroy(); });
+    EXPECT_EQ(GetProcessExitCode(), 302);
+    EXPECT_EQ(ReadFile(out), U(CCheckResultEnumTool2::GetBaseText(3)) + "\n" +
+                                 "Необходимо обратиться за консультацией в службу сопровождения ПП «Тарвелика» "
+                                 "(код ошибки: -1 «Неизвестная ошибка»)\n" +
+                                 "Ни одного файла не было обработано\n\n");
 }
 
 }  // namespace
