@@ -12,6 +12,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -277,8 +278,21 @@ bool FindFiles(const std::string& folder, const std::string& mask, std::vector<D
         bool dot = name == "." || name == "..";
         (dot ? dots : others).push_back(std::move(entry));
     }
-    // A search lists "." and ".." first.
+    // A search lists "." and ".." first, then the names in the order of their
+    // upper-case forms, as the system's own folder index keeps them: callers that
+    // take "the first document of a folder" get the same one on every run.
     if (dots.size() == 2 && dots[0].name == "..") std::swap(dots[0], dots[1]);
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(others.size());
+    for (size_t i = 0; i < others.size(); ++i) keys.emplace_back(platform::text::AnsiUpperCase(others[i].name), i);
+    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return others[a.second].name < others[b.second].name;
+    });
+    std::vector<DirEntry> sorted;
+    sorted.reserve(others.size());
+    for (const auto& k : keys) sorted.push_back(std::move(others[k.second]));
+    others = std::move(sorted);
     out = std::move(dots);
     for (auto& e : others) out.push_back(std::move(e));
     return true;

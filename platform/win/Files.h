@@ -45,8 +45,9 @@ struct DirEntry {
 };
 // Lists the entries of a folder whose names match a Windows-style mask ("*", "?";
 // "*.*" matches every name, also names without a dot), compared without case.
-// "." and ".." are included as a Windows search gives them. Order: as the file
-// system lists them. A folder that cannot be searched gives false.
+// "." and ".." are included as a Windows search gives them. Order: "." and "..",
+// then by the names' upper-case forms (byte order of code page 1251), equal
+// forms by the names themselves. A folder that cannot be searched gives false.
 bool FindFiles(const std::string& folder, const std::string& mask, std::vector<DirEntry>& out);
 // Mask matching alone (used by FindFiles).
 bool MatchesMask(const std::string& name, const std::string& mask);

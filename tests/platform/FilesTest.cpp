@@ -111,6 +111,22 @@ TEST_F(FilesTest, FindFilesGivesDotEntriesFirstAndAttributes) {
     }
 }
 
+// Names come in the order of their upper-case forms whatever order the file
+// system keeps them in, so "the first document of a folder" is the same on every
+// run; names that differ only in case keep a fixed order among themselves.
+TEST_F(FilesTest, FindFilesListsNamesInTheirUpperCaseOrder) {
+    const std::vector<std::string> expected = {".", "..", "a_1.xml", "A_2.xml", "b.xml", "B_0.xml",
+                                               "c.XML", "c.xml", "z9.xml", W("Ёлка.xml"), W("анкета.xml"),
+                                               W("Б.xml"), W("яблоко.xml")};
+    // Made in reverse so that a listing in creation order fails too.
+    for (size_t i = expected.size(); i-- > 2;) ASSERT_TRUE(CreateWithText(Path(expected[i]), "x"));
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(FindFiles(Dir(), "*.*", entries));
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    EXPECT_EQ(names, expected);
+}
+
 TEST_F(FilesTest, FindFilesInAMissingFolderFails) {
     std::vector<DirEntry> entries{{"stale", 0, 0}};
     SetLastError(0);
