@@ -10,7 +10,10 @@ namespace {
 
 const std::string kInitFailed =
     platform::text::Utf8ToCp1251("Ошибка при инициализации криптопровайдера: %s");
-const std::string kHashFailed = platform::text::Utf8ToCp1251("Ошибка при создании хэша: ");
+const std::string kCreateFailed = platform::text::Utf8ToCp1251("Ошибка при создании хэша: ");
+const std::string kHashDataFailed = platform::text::Utf8ToCp1251("Ошибка при хэшировании текста: ");
+const std::string kSizeFailed = platform::text::Utf8ToCp1251("Ошибка при получении содержимого хэша (размер): ");
+const std::string kValueFailed = platform::text::Utf8ToCp1251("Ошибка при получении содержимого хэша: ");
 
 }  // namespace
 
@@ -26,9 +29,14 @@ void CCryptoAPI20Tool::AcquireContext() {
 void CCryptoAPI20Tool::HashHex(const std::string& text, std::string& hex) {
     try {
         CValueCheckTool::CheckNotEmpty(text, "HashedContent");
+        platform::crypt::Gost94Hash hash;  // freed on every way out
+        if (!hash.Create()) RaiseError(kCreateFailed + GetLastErrorText());
+        if (!hash.HashData(text)) RaiseError(kHashDataFailed + GetLastErrorText());
+        uint32_t size = 0;
+        if (!hash.GetSize(size)) RaiseError(kSizeFailed + GetLastErrorText());
         std::string digest;
-        if (!platform::crypt::HashGost94(text, digest)) RaiseError(kHashFailed + GetLastErrorText());
-        hex = StrToHex(digest);
+        if (!hash.GetValue(digest)) RaiseError(kValueFailed + GetLastErrorText());
+        hex = StrToHex(digest.substr(0, size));
     } catch (const std::exception& e) {
         hex.clear();
         HandleException(e, std::string());

@@ -8,8 +8,10 @@
 namespace platform::crypt {
 
 enum : uint32_t {
+    kNteBadHash = 0x80090002,               // a hash object that was not created
     kNteBadSignature = 0x80090006,          // the signature value does not verify
     kNteBadAlgid = 0x80090008,              // algorithm not offered
+    kNteBadHashState = 0x8009000B,          // data given to a hash whose value was read
     kNteProvTypeNotDef = 0x80090017,        // no GOST provider in this process
     kCryptEUnknownAlgo = 0x80091002,        // algorithm identifier unknown here
     kCryptEHashValue = 0x80091007,          // content does not match the signed digest

@@ -66,8 +66,10 @@ void RegisterTexts() {
         const char* utf8;
     };
     static const Text texts[] = {
+        {kNteBadHash, "Неправильный хеш."},
         {kNteBadSignature, "Неправильная подпись."},
         {kNteBadAlgid, "Указан неправильный алгоритм."},
+        {kNteBadHashState, "Хеш не подходит для использования в указанном состоянии."},
         {kNteProvTypeNotDef, "Тип поставщика не определен."},
         {kCryptEUnknownAlgo, "Неизвестный криптографический алгоритм."},
         {kCryptEHashValue, "Значение хеша неверно."},
@@ -109,20 +111,65 @@ bool AcquireGostProvider() {
     return Fail(kNteProvTypeNotDef);
 }
 
-bool HashGost94(std::string_view data, std::string& digest) {
-    digest.clear();
+struct Gost94Hash::State {
+    MdCtxPtr ctx;
+    std::string value;  // filled when the value was read
+    bool finished = false;
+};
+
+Gost94Hash::Gost94Hash() = default;
+Gost94Hash::~Gost94Hash() = default;
+
+bool Gost94Hash::Create() {
+    state_.reset();
     if (!IsGostAvailable()) return Fail(kNteBadAlgid);
     const EVP_MD* md = EVP_get_digestbyname(SN_id_GostR3411_94);
-    MdCtxPtr ctx(EVP_MD_CTX_new());
-    unsigned char value[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    bool ok = md && ctx && EVP_DigestInit_ex(ctx.get(), md, nullptr) > 0 &&
-              EVP_DigestUpdate(ctx.get(), data.data(), data.size()) > 0 &&
-              EVP_DigestFinal_ex(ctx.get(), value, &size) > 0;
+    auto state = std::make_unique<State>();
+    state->ctx.reset(EVP_MD_CTX_new());
+    bool ok = md && state->ctx && EVP_DigestInit_ex(state->ctx.get(), md, nullptr) > 0;
     ERR_clear_error();
     if (!ok) return Fail(kNteBadAlgid);
-    digest.assign(reinterpret_cast<const char*>(value), size);
+    state_ = std::move(state);
     return true;
+}
+
+bool Gost94Hash::HashData(std::string_view data) {
+    if (!state_) return Fail(kNteBadHash);
+    if (state_->finished) return Fail(kNteBadHashState);
+    bool ok = EVP_DigestUpdate(state_->ctx.get(), data.data(), data.size()) > 0;
+    ERR_clear_error();
+    return ok || Fail(kNteBadAlgid);
+}
+
+bool Gost94Hash::GetSize(uint32_t& size) {
+    size = 0;
+    if (!state_) return Fail(kNteBadHash);
+    int n = EVP_MD_CTX_get_size(state_->ctx.get());
+    if (n <= 0) return Fail(kNteBadAlgid);
+    size = uint32_t(n);
+    return true;
+}
+
+bool Gost94Hash::GetValue(std::string& value) {
+    value.clear();
+    if (!state_) return Fail(kNteBadHash);
+    if (!state_->finished) {
+        unsigned char buf[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        bool ok = EVP_DigestFinal_ex(state_->ctx.get(), buf, &size) > 0;
+        ERR_clear_error();
+        if (!ok) return Fail(kNteBadAlgid);
+        state_->value.assign(reinterpret_cast<const char*>(buf), size);
+        state_->finished = true;
+    }
+    value = state_->value;
+    return true;
+}
+
+bool HashGost94(std::string_view data, std::string& digest) {
+    digest.clear();
+    Gost94Hash hash;
+    return hash.Create() && hash.HashData(data) && hash.GetValue(digest);
 }
 
 std::string Sha1(std::string_view data) {

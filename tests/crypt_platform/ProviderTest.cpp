@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "crypt_platform/TestPki.h"
@@ -68,7 +69,8 @@ TEST(GostProvider, ErrorCodesHaveTextsOfTheirOwn) {
     pc::IsGostAvailable();  // the layer registers its texts on first use
     const uint32_t codes[] = {pc::kNteBadSignature, pc::kCryptEHashValue, pc::kCryptENotFound,
                               pc::kCryptEAsn1BadTag, pc::kCryptEAsn1Eod, pc::kCryptEUnknownAlgo,
-                              pc::kCryptEBadEncode, pc::kCryptEUnexpectedMsgType};
+                              pc::kCryptEBadEncode, pc::kCryptEUnexpectedMsgType, pc::kNteBadHash,
+                              pc::kNteBadHashState};
     std::set<std::string> texts;
     for (uint32_t code : codes) {
         std::string text = platform::win::SystemErrorText(code);
@@ -113,6 +115,52 @@ TEST(GostHash, SameBytesSameDigestDifferentBytesDifferentDigest) {
     EXPECT_NE(a, c);
 }
 
+// The hash object in steps: data in pieces gives the digest of the whole; a step
+// out of order fails with its own code and leaves the object usable as it was.
+TEST(GostHash, StepsAndTheirFailures) {
+    pc::Gost94Hash fresh;
+    std::string value = "stale";
+    uint32_t size = 7;
+    struct Case {
+        const char* name;
+        std::function<bool()> step;
+        uint32_t code;
+    } uncreated[] = {
+        {"data", [&] { return fresh.HashData("abc"); }, pc::kNteBadHash},
+        {"size", [&] { return fresh.GetSize(size); }, pc::kNteBadHash},
+        {"value", [&] { return fresh.GetValue(value); }, pc::kNteBadHash},
+    };
+    for (const Case& c : uncreated) {
+        SCOPED_TRACE(c.name);
+        platform::win::SetLastError(0);
+        EXPECT_FALSE(c.step());
+        EXPECT_EQ(platform::win::GetLastError(), c.code);
+    }
+    EXPECT_TRUE(value.empty());
+    EXPECT_EQ(size, 0u);
+
+    pc::Gost94Hash hash;
+    ASSERT_TRUE(hash.Create());
+    ASSERT_TRUE(hash.HashData("a"));
+    ASSERT_TRUE(hash.HashData(""));
+    ASSERT_TRUE(hash.HashData("bc"));
+    ASSERT_TRUE(hash.GetSize(size));
+    EXPECT_EQ(size, 32u);
+    ASSERT_TRUE(hash.GetValue(value));
+    EXPECT_EQ(Hex(value), "B285056DBF18D7392D7677369524DD14747459ED8143997E163B2986F92FD42C");
+    platform::win::SetLastError(0);
+    EXPECT_FALSE(hash.HashData("more"));
+    EXPECT_EQ(platform::win::GetLastError(), pc::kNteBadHashState);
+    std::string again;
+    ASSERT_TRUE(hash.GetValue(again));
+    EXPECT_EQ(again, value);
+    // Created anew: a new hash.
+    ASSERT_TRUE(hash.Create());
+    ASSERT_TRUE(hash.HashData("a"));
+    ASSERT_TRUE(hash.GetValue(value));
+    EXPECT_EQ(Hex(value), "E74C52DD282183BF37AF0079C9F78055715A103F17E3133CEFF1AACF2F403011");
+}
+
 TEST(Sha1, KnownVector) {
     EXPECT_EQ(Hex(pc::Sha1("abc")), "A9993E364706816ABA3E25717850C26C9CD0D89D");
 }
@@ -133,6 +181,8 @@ TEST(GostProviderDeathTest, DisabledByEnvironment) {
                 failed = 2;
             else if (pc::HashGost94("abc", digest) || platform::win::GetLastError() != pc::kNteBadAlgid)
                 failed = 3;
+            else if (pc::Gost94Hash hash; hash.Create() || platform::win::GetLastError() != pc::kNteBadAlgid)
+                failed = 5;
             else if (pc::VerifyDetachedSignature(content, signature) ||
                      platform::win::GetLastError() != pc::kCryptEUnknownAlgo)
                 failed = 4;
