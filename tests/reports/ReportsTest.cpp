@@ -207,8 +207,18 @@ TEST_F(ReportsTest, InputControlProtocol) {
 }
 
 TEST_F(ReportsTest, TheReportIsCodePage1251Html) {
+    // A browser takes the code page from the head's meta element, which it must meet
+    // within the first 1024 bytes and before any text outside ASCII.
+    for (int kind : {1, 2, 3, 4}) {
+        SCOPED_TRACE(kind);
+        Render(kind);
+        const size_t charset = html.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">");
+        ASSERT_NE(charset, std::string::npos);
+        EXPECT_LT(charset, 1024u);
+        EXPECT_LT(charset, html.find("<title>"));
+        EXPECT_EQ(html.find("<meta", charset + 1), std::string::npos);  // no second, contradicting one
+    }
     Render(kReportShort);
-    EXPECT_NE(html.find("charset=windows-1251"), std::string::npos);
     EXPECT_NE(html.find(W("Краткий отчёт")), std::string::npos);
     EXPECT_NE(html.find(W("ООО \"Рога &amp; Копыта\"")), std::string::npos);
     EXPECT_EQ(html.find("UTF-16"), std::string::npos);
@@ -234,6 +244,57 @@ TEST_F(ReportsTest, ValuesThatCouldBreakTheProtocolStillRender) {
     EXPECT_EQ(input.Lines("//table[@id='passed']/tr[@class='record'][1]/td[2]"), (Lines{"<a>.xml"}));
     EXPECT_EQ(input.Text("//table[@id='passed']/tr[@class='record'][1]/td[3]"), "/in/R&D");
     EXPECT_EQ(input.Lines("//table[@id='passed']/tr[@class='record'][1]/td[4]"), (Lines{name, "ИНН: ]]>"}));
+}
+
+// File names, paths and hashes have no blanks: their cells may break anywhere, or a long
+// name pushes the table past the page and squeezes the status and error texts into a
+// column a few letters wide.
+TEST_F(ReportsTest, CellsOfLongNamesMayBreakSoTheTablesKeepToThePage) {
+    struct Case {
+        int kind;
+        const char* cells;
+    };
+    const Case cases[] = {
+        {kReportShort, "//table[@id='records']/tr[@class='record']/td[5]"},
+        {kReportStandard, "//table[contains(@class,'record')]/tr[3]/td"},
+        {kReportFull, "//table[contains(@class,'record')]/tr[3]/td | //table[contains(@class,'record')]/tr[5]/td"},
+        {kReportInputControl, "//table[@id='passed']/tr[@class='record']/td[2]"},
+        {kReportInputControl, "//table[@id='passed']/tr[@class='record']/td[3]"},
+        {kReportInputControl, "//table[@id='failed']/tr[@class='record']/td[2]"},
+        {kReportInputControl, "//table[@id='failed']/tr[@class='record']/td[3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.cells);
+        HtmlDoc doc = Render(c.kind);
+        EXPECT_GT(doc.Count(c.cells), 0);
+        EXPECT_EQ(doc.Count("(" + std::string(c.cells) + ")[not(contains(concat(' ', @class, ' '), ' wrap '))]"), 0);
+        const std::string style = doc.Text("/html/head/style");
+        EXPECT_NE(style.find("td.wrap { word-break: break-all; overflow-wrap: anywhere; }"), std::string::npos);
+    }
+    // The numbers of the input-control tables keep to one line, heading included.
+    HtmlDoc input = Render(kReportInputControl);
+    EXPECT_EQ(input.Count("//tr/*[1][not(@class='num')]"), 0);
+    EXPECT_EQ(input.Count("//th[@class='num']"), 2);
+}
+
+// The blocks of the standard and full reports line up: every block has the same six
+// fixed columns, which fill the page.
+TEST_F(ReportsTest, RecordBlocksShareTheirColumns) {
+    for (int kind : {kReportStandard, kReportFull}) {
+        SCOPED_TRACE(kind);
+        HtmlDoc doc = Render(kind);
+        EXPECT_NE(doc.Text("/html/head/style").find("table.record { table-layout: fixed; }"), std::string::npos);
+        const int blocks = doc.Count("//table[contains(@class,'record')]");
+        ASSERT_EQ(blocks, 4);
+        const Lines first = doc.Texts("//table[contains(@class,'record')][1]/colgroup/col/@width");
+        ASSERT_EQ(first.size(), 6u);
+        int total = 0;
+        for (const std::string& width : first) total += std::stoi(width);
+        EXPECT_EQ(total, 100);
+        for (int i = 2; i <= blocks; ++i)
+            EXPECT_EQ(doc.Texts("//table[contains(@class,'record')][" + std::to_string(i) + "]/colgroup/col/@width"),
+                      first);
+    }
 }
 
 TEST_F(ReportsTest, ResourcesOfTheKinds) {

@@ -11,6 +11,7 @@
       <xsl:call-template name="heading"><xsl:with-param name="subject">ПРОВЕРКИ ЭЛЕКТРОННОЙ ЦИФРОВОЙ ПОДПИСИ</xsl:with-param></xsl:call-template>
       <xsl:for-each select="/protocol/checkResultCollection/checkResult[inputControl = 3]">
         <table class="grid record">
+          <xsl:call-template name="recordColumns"/>
           <tr>
             <td colspan="3" class="name"><b><xsl:value-of select="info/name"/></b></td>
             <td colspan="3" class="form"><xsl:call-template name="formText"/></td>
@@ -24,7 +25,7 @@
           </tr>
           <tr>
             <th>Файл</th>
-            <td colspan="2"><xsl:value-of select="packageName"/></td>
+            <td colspan="2" class="wrap"><xsl:value-of select="packageName"/></td>
             <th>Хеш документа</th>
             <td colspan="2" class="wrap"><xsl:value-of select="hash"/></td>
           </tr>

@@ -15,7 +15,7 @@
       <table class="grid" id="passed">
         <caption>Прошли входной контроль</caption>
         <tr>
-          <th>№ п/п</th>
+          <th class="num">№ п/п</th>
           <th>Имя пакета / файла</th>
           <th>Путь</th>
           <th>Данные налогоплательщика</th>
@@ -23,14 +23,14 @@
         </tr>
         <xsl:for-each select="$records[inputControl = 3]">
           <tr class="record">
-            <td><xsl:value-of select="position()"/></td>
-            <td>
+            <td class="num"><xsl:value-of select="position()"/></td>
+            <td class="wrap">
               <xsl:value-of select="packageName"/>
               <xsl:if test="string(fileName) != '' and string(fileName) != string(packageName)">
                 <br/><xsl:value-of select="fileName"/>
               </xsl:if>
             </td>
-            <td><xsl:value-of select="path"/></td>
+            <td class="wrap"><xsl:value-of select="path"/></td>
             <td>
               <xsl:value-of select="info/name"/>
               <xsl:if test="string(info/inn) != ''"><br/><xsl:text>ИНН: </xsl:text><xsl:value-of select="info/inn"/></xsl:if>
@@ -47,16 +47,17 @@
 
       <table class="grid" id="failed">
         <caption>Не прошли входной контроль</caption>
+        <colgroup><col/><col width="35%"/><col width="25%"/><col/></colgroup>
         <tr>
-          <th>№ п/п</th>
+          <th class="num">№ п/п</th>
           <th>Имя файла</th>
           <th>Путь</th>
           <th>Ошибка</th>
         </tr>
         <xsl:for-each select="$records[inputControl = 1]">
           <tr class="record">
-            <td><xsl:value-of select="position()"/></td>
-            <td>
+            <td class="num"><xsl:value-of select="position()"/></td>
+            <td class="wrap">
               <xsl:value-of select="packageName"/>
               <xsl:if test="files/file">
                 <br/><xsl:text>в составе:</xsl:text>
@@ -65,7 +66,7 @@
                 </xsl:for-each>
               </xsl:if>
             </td>
-            <td><xsl:value-of select="path"/></td>
+            <td class="wrap"><xsl:value-of select="path"/></td>
             <td>
               <xsl:value-of select="mainResult2"/><xsl:text>: </xsl:text><xsl:value-of select="extResult2"/>
               <xsl:text> [</xsl:text><xsl:value-of select="resultCode2"/><xsl:text>]</xsl:text>

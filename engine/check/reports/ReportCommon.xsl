@@ -8,6 +8,9 @@
   <xsl:param name="title"/>
   <head>
     <title><xsl:value-of select="$title"/></title>
+    <!-- File names, paths, hashes and signature bodies have no blanks: "wrap" lets them break
+         anywhere, so that a table keeps to the page width instead of squeezing the columns of
+         text. The blocks of one report share fixed column widths. -->
     <style type="text/css">
       body { font-family: "Times New Roman", serif; font-size: 12pt; }
       p { margin: 4pt 0; }
@@ -17,9 +20,19 @@
       table.grid { border-collapse: collapse; width: 100%; margin: 6pt 0; }
       table.grid th, table.grid td { border: 1px solid black; padding: 2pt 4pt; vertical-align: top; }
       table.grid caption { font-weight: bold; text-align: left; padding: 4pt 0; }
-      td.wrap { word-break: break-all; }
+      table.record { table-layout: fixed; }
+      .num { white-space: nowrap; }
+      td.wrap { word-break: break-all; overflow-wrap: anywhere; }
     </style>
   </head>
+</xsl:template>
+
+<!-- The six columns of a record block of the standard and full reports: a heading, a value,
+     a heading or value, a heading or value, and the two halves of the period, hash and date. -->
+<xsl:template name="recordColumns">
+  <colgroup>
+    <col width="14%"/><col width="22%"/><col width="14%"/><col width="14%"/><col width="18%"/><col width="18%"/>
+  </colgroup>
 </xsl:template>
 
 <!-- "ПРОТОКОЛ", its number and date, the subject, the three blocks filled in by hand

@@ -9,6 +9,9 @@
     <body>
       <xsl:call-template name="heading"><xsl:with-param name="subject">ПРОВЕРКИ ЭЛЕКТРОННОЙ ЦИФРОВОЙ ПОДПИСИ</xsl:with-param></xsl:call-template>
       <table class="grid" id="records">
+        <colgroup>
+          <col width="13%"/><col width="13%"/><col width="12%"/><col width="10%"/><col width="18%"/><col width="34%"/>
+        </colgroup>
         <tr>
           <th>Налогоплательщик</th>
           <th>Наименование документа</th>
@@ -23,7 +26,7 @@
             <td><xsl:call-template name="formText"/></td>
             <td><xsl:value-of select="info/inn"/><xsl:text> / </xsl:text><xsl:value-of select="info/kpp"/></td>
             <td><xsl:call-template name="periodText"/></td>
-            <td><xsl:value-of select="packageName"/></td>
+            <td class="wrap"><xsl:value-of select="packageName"/></td>
             <td><xsl:call-template name="statusText"/></td>
           </tr>
         </xsl:for-each>
