@@ -1,8 +1,10 @@
 // Store wrappers and collections: issuer search, newest list, revocation date.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
@@ -207,4 +209,44 @@ TEST(CryptSystemStore, OpensTheUsersFolder) {
     EXPECT_EQ(crypttest::RaisedCode([&] { bad.Open(false, "../ROOT"); }), platform::crypt::kEInvalidArg);
     unsetenv("VELT_CERT_STORES");
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// One store read from two threads at once, each thread with wrappers and
+// collections of its own over the store's shared contexts (as the loader thread
+// and the main thread do): every answer stays that of a single thread.
+TEST(CryptStore, SharedStoreOnTwoThreads) {
+    auto store = StoreWith({"ca1_impostor", "signer", "signer_revoked", "ca1", "root_a"},
+                           {"ca1_stale.crl", "ca1_impostor.crl", "ca1_current.crl"});
+    const std::string content = Read("content.bin"), signature = Read("sig_good.p7s");
+    const std::string ca1Sha1 = testpki::Info("ca1.sha1"), signerSha1 = testpki::Info("signer.sha1");
+    const TDateTime revoked = Date(2024, 3, 15, 12);
+    std::atomic<int> wrong{0};
+    auto work = [&] {
+        for (int i = 0; i < 40; ++i) {
+            try {
+                CCryptCollection certs(&CCryptCertificate::ClassInfo), crls(&CCryptCrl::ClassInfo);
+                store->GetCertificates(&certs);
+                auto* signer = static_cast<CCryptCertificate*>(certs.Item(1));
+                auto* signerRevoked = static_cast<CCryptCertificate*>(certs.Item(2));
+                bool selfSigned = true;
+                CCryptCertificate* issuer = store->GetIssuer(signer, nullptr, selfSigned, false, &certs);
+                if (!issuer || issuer->Thumbprint() != ca1Sha1 || selfSigned) ++wrong;
+                if (signer->SubjectNameInfo()->Inn() != "007701234567") ++wrong;
+                if (signer->Extensions()->CaIssuerUrls()->Count() != 2) ++wrong;
+                CCryptCrl* newest = issuer ? store->GetNewestCrl(issuer, &crls, true) : nullptr;
+                if (!newest || newest->GetRevocationDate(signerRevoked) != revoked ||
+                    newest->GetRevocationDate(signer) != 0)
+                    ++wrong;
+                CCryptCertificate fromSignature;
+                CCryptTool::VerifyDetached(content, signature, &fromSignature);
+                if (fromSignature.Thumbprint() != signerSha1) ++wrong;
+            } catch (...) {
+                ++wrong;
+            }
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
