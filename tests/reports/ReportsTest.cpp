@@ -278,12 +278,11 @@ TEST_F(ReportsTest, CellsOfLongNamesMayBreakSoTheTablesKeepToThePage) {
 }
 
 // The blocks of the standard and full reports line up: every block has the same six
-// fixed columns, which fill the page.
+// column widths, which fill the page.
 TEST_F(ReportsTest, RecordBlocksShareTheirColumns) {
     for (int kind : {kReportStandard, kReportFull}) {
         SCOPED_TRACE(kind);
         HtmlDoc doc = Render(kind);
-        EXPECT_NE(doc.Text("/html/head/style").find("table.record { table-layout: fixed; }"), std::string::npos);
         const int blocks = doc.Count("//table[contains(@class,'record')]");
         ASSERT_EQ(blocks, 4);
         const Lines first = doc.Texts("//table[contains(@class,'record')][1]/colgroup/col/@width");

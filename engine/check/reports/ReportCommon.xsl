@@ -10,7 +10,8 @@
     <title><xsl:value-of select="$title"/></title>
     <!-- File names, paths, hashes and signature bodies have no blanks: "wrap" lets them break
          anywhere, so that a table keeps to the page width instead of squeezing the columns of
-         text. The blocks of one report share fixed column widths. -->
+         text. The blocks of one report share their column widths (widened only where a heading
+         would not fit a narrow page). -->
     <style type="text/css">
       body { font-family: "Times New Roman", serif; font-size: 12pt; }
       p { margin: 4pt 0; }
@@ -20,7 +21,6 @@
       table.grid { border-collapse: collapse; width: 100%; margin: 6pt 0; }
       table.grid th, table.grid td { border: 1px solid black; padding: 2pt 4pt; vertical-align: top; }
       table.grid caption { font-weight: bold; text-align: left; padding: 4pt 0; }
-      table.record { table-layout: fixed; }
       .num { white-space: nowrap; }
       td.wrap { word-break: break-all; overflow-wrap: anywhere; }
     </style>
