@@ -208,6 +208,78 @@ TEST(Name, DisplayName) {
     EXPECT_EQ(pc::CertDisplayName(Cert("two_cn").get(), false), "First Common Name");
 }
 
+namespace {
+
+// DER of a Name built from relative names, each a list of {oid bytes, value}.
+std::string Tlv(unsigned char tag, const std::string& content) {
+    return std::string(1, char(tag)) + char(content.size()) + content;  // short lengths only
+}
+struct Attr {
+    std::string oid;  // encoded identifier content
+    std::string value;
+};
+std::string NameDer(std::initializer_list<std::initializer_list<Attr>> rdns) {
+    std::string seq;
+    for (const auto& rdn : rdns) {
+        std::string set;
+        for (const Attr& a : rdn) set += Tlv(0x30, Tlv(0x06, a.oid) + Tlv(0x0C, a.value));
+        seq += Tlv(0x31, set);
+    }
+    return Tlv(0x30, seq);
+}
+const std::string kCn("\x55\x04\x03", 3), kO("\x55\x04\x0A", 3), kOu("\x55\x04\x0B", 3), kC("\x55\x04\x06", 3),
+    kEmail("\x2A\x86\x48\x86\xF7\x0D\x01\x09\x01", 9), kUnknown("\x2A\x03\x04", 3);
+
+}  // namespace
+
+TEST(Name, X500StringQuotingAndKeys) {
+    struct Case {
+        const char* name;
+        std::string der;
+        const char* text;
+    } cases[] = {
+        {"plain", NameDer({{{kCn, "Plain Name"}}}), "CN=Plain Name"},
+        {"leading blank", NameDer({{{kCn, " lead"}}}), "CN=\" lead\""},
+        {"trailing blank", NameDer({{{kCn, "trail "}}}), "CN=\"trail \""},
+        {"empty", NameDer({{{kCn, ""}}}), "CN=\"\""},
+        {"plus", NameDer({{{kCn, "a+b"}}}), "CN=\"a+b\""},
+        {"equals", NameDer({{{kCn, "a=b"}}}), "CN=\"a=b\""},
+        {"hash", NameDer({{{kCn, "#1"}}}), "CN=\"#1\""},
+        {"semicolon", NameDer({{{kCn, "a;b"}}}), "CN=\"a;b\""},
+        {"angle brackets", NameDer({{{kCn, "<a>"}}}), "CN=\"<a>\""},
+        {"line feed", NameDer({{{kCn, "a\nb"}}}), "CN=\"a\nb\""},
+        {"inner quote", NameDer({{{kCn, "say \"hi\""}}}), "CN=\"say \"\"hi\"\"\""},
+        {"inner blank only", NameDer({{{kCn, "a b"}}}), "CN=a b"},
+        {"multi-valued name joined like the rest", NameDer({{{kCn, "a"}, {kO, "b"}}, {{kC, "RU"}}}),
+         "CN=a, O=b, C=RU"},
+        {"unknown identifier", NameDer({{{kUnknown, "x"}}}), "OID.1.2.3.4=x"},
+        {"no attributes", NameDer({}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pc::NameToX500String(c.der), c.text);
+    }
+}
+
+TEST(Name, DisplayNameFallsBackInItsOrder) {
+    struct Case {
+        const char* name;
+        std::string der;
+        const char* text;
+    } cases[] = {
+        {"common name wherever it stands", NameDer({{{kOu, "unit"}}, {{kO, "org"}}, {{kCn, "cn"}}}), "cn"},
+        {"first of two common names", NameDer({{{kCn, "one"}}, {{kCn, "two"}}}), "one"},
+        {"unit before organisation", NameDer({{{kO, "org"}}, {{kOu, "unit"}}}), "unit"},
+        {"organisation before e-mail", NameDer({{{kEmail, "a@b.c"}}, {{kO, "org"}}}), "org"},
+        {"e-mail", NameDer({{{kC, "RU"}}, {{kEmail, "a@b.c"}}}), "a@b.c"},
+        {"none of them", NameDer({{{kC, "RU"}}}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pc::NameToDisplayString(c.der), c.text);
+    }
+}
+
 TEST(Name, UndecodableNameFails) {
     std::vector<pc::NameAttribute> attrs;
     platform::win::SetLastError(0);
