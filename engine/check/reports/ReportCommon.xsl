@@ -18,7 +18,7 @@
       .center { text-align: center; }
       .hint { font-size: 8pt; text-align: center; }
       .blank { border-bottom: 1px solid black; height: 14pt; margin: 2pt 0 6pt 0; }
-      table.grid { border-collapse: collapse; width: 100%; margin: 6pt 0; }
+      table.grid { border-collapse: collapse; width: 100%; margin: 6pt 0; font-size: 10pt; }
       table.grid th, table.grid td { border: 1px solid black; padding: 2pt 4pt; vertical-align: top; }
       table.grid caption { font-weight: bold; text-align: left; padding: 4pt 0; }
       .num { white-space: nowrap; }
