@@ -1,6 +1,9 @@
 // Certificate and list contexts: decoding, fields, names, extensions, signatures.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "TestUtil.h"
 #include "crypt_platform/TestPki.h"
 #include "platform/crypt/Errors.h"
@@ -95,6 +98,26 @@ TEST(Certificate, ValidityAsUtc) {
     EXPECT_EQ(pc::CertNotAfter(signer.get()), Utc(2033, 1, 1));
     EXPECT_EQ(pc::CertNotBefore(expired.get()), Utc(2020, 6, 1));
     EXPECT_EQ(pc::CertNotAfter(expired.get()), Utc(2021, 6, 1));
+}
+
+// The dates are those written in the objects, whatever the process's time zone.
+TEST(Certificate, DatesDoNotDependOnTheTimeZone) {
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved ? saved : "";
+    for (const char* zone : {"UTC0", "MSK-3", "VLAT-10", "EST5EDT"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        pc::CertRef signer = Cert("signer");
+        EXPECT_EQ(pc::CertNotBefore(signer.get()), 1672531200);  // 2023-01-01 00:00:00 UTC
+        EXPECT_EQ(pc::CertNotAfter(signer.get()), 1988150400);   // 2033-01-01 00:00:00 UTC
+        EXPECT_EQ(pc::CrlThisUpdate(Crl("ca1_current.crl").get()), 1717200000);  // 2024-06-01 00:00:00 UTC
+    }
+    if (saved)
+        setenv("TZ", previous.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(Certificate, SignatureAlgorithms) {
