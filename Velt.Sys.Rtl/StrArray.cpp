@@ -189,13 +189,16 @@ int32_t CStrArray::CompareObjects(Object a, Object b) {
     return less(a, b) ? -1 : less(b, a) ? 1 : 0;
 }
 
-int32_t CStrArray::BisectString(const std::string& key) {
+// Binary search over the sorted items with compare(index) giving the key's order
+// against that item; remembers where the key belongs (the first item not below it).
+template <class Compare>
+int32_t CStrArray::Bisect(Compare compare) {
     lastPosition_ = count_;
     if (count_ == 0) return -1;
     int32_t lo = 0, hi = count_ - 1, mid = 0, c = 0;
     do {
         mid = lo + (hi - lo) / 2;
-        c = CompareStrings(key, items_[size_t(mid)].str);
+        c = compare(mid);
         if (c <= 0) {
             lastPosition_ = mid;
             hi = mid - 1;
@@ -206,21 +209,12 @@ int32_t CStrArray::BisectString(const std::string& key) {
     return c == 0 ? mid : -1;
 }
 
+int32_t CStrArray::BisectString(const std::string& key) {
+    return Bisect([&](int32_t i) { return CompareStrings(key, items_[size_t(i)].str); });
+}
+
 int32_t CStrArray::BisectObject(Object key) {
-    lastPosition_ = count_;
-    if (count_ == 0) return -1;
-    int32_t lo = 0, hi = count_ - 1, mid = 0, c = 0;
-    do {
-        mid = lo + (hi - lo) / 2;
-        c = CompareObjects(key, items_[size_t(mid)].obj);
-        if (c <= 0) {
-            lastPosition_ = mid;
-            hi = mid - 1;
-        } else {
-            lo = mid + 1;
-        }
-    } while (c != 0 && hi >= lo);
-    return c == 0 ? mid : -1;
+    return Bisect([&](int32_t i) { return CompareObjects(key, items_[size_t(i)].obj); });
 }
 
 bool CStrArray::Find(const std::string& s, int32_t& index) {

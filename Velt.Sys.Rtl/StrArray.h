@@ -105,11 +105,13 @@ private:
         std::string str;
         Object obj = nullptr;
     };
-    // Implementation details are the implementer's.
+    // Internal helpers.
     void ReleaseObject(int32_t index);
     // Releases the item's old object, then stores the new one (no sort-mode check).
     void ReplaceObject(int32_t index, Object obj);
     void Insert(int32_t index, const std::string& s);
+    template <class Compare>
+    int32_t Bisect(Compare compare);
     int32_t BisectString(const std::string& key);
     int32_t BisectObject(Object key);
     int32_t CompareObjects(Object a, Object b);
