@@ -539,9 +539,6 @@ EOF
     echo "content.gost94=$(openssl dgst -md_gost94 -r "$out/content.bin" | cut -d' ' -f1)"
 } > "$out/info.txt"
 
-rm -rf "$work"
-date -u +%s > "$out/stamp"
-
 # === Verifier fixtures ==========================================================
 # For the signature verifier's tests (tests/verifier). Made after the set above;
 # the CA databases start empty here, so lists made below name only the
@@ -558,47 +555,10 @@ date -u +%s > "$out/stamp"
 #   signer_cross.crt    below cx (its key), caIssuers crt/cx.crt
 #   root_longname.crt   self-signed, common name with ":", quotes, over 30 characters
 #   policy_cn.crt       below ca1, signer policy without surname and given name
-mkdir -p "$work"
-cat > "$work/ca.cnf" <<'EOF'
-oid_section = pki_oids
-
-[pki_oids]
-innle = 1.2.643.100.4
-
-[ca]
-default_ca = ca_any
-
-[ca_any]
-dir = $ENV::PKI_CA_DIR
-database = $dir/index.txt
-new_certs_dir = $dir/new
-serial = $dir/serial
-crlnumber = $dir/crlnumber
-certificate = $ENV::PKI_CA_CERT
-private_key = $ENV::PKI_CA_KEY
-default_md = default
-policy = pol_any
-preserve = yes
-unique_subject = no
-email_in_dn = yes
-crl_extensions = crl_ext
-
-[pol_any]
-countryName = optional
-organizationName = optional
-commonName = optional
-surname = optional
-givenName = optional
-INN = optional
-innle = optional
-
-[crl_ext]
-authorityKeyIdentifier = keyid:always
-
-[ext_root]
-basicConstraints = critical,CA:true
-keyUsage = critical,keyCertSign,cRLSign
-subjectKeyIdentifier = hash
+# Fresh CA databases, so that the lists made below name only the revocations
+# made below; the CA configuration gains this set's extensions.
+rm -rf "$work"/ca_*
+cat >> "$work/ca.cnf" <<'EOF'
 
 [ext_v_official]
 basicConstraints = CA:false
