@@ -11,6 +11,9 @@ packages=(
   libxml2-dev libxslt1-dev
   libzip-dev zlib1g-dev zip
   python3
+  qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core
+  python3-xlrd python3-olefile python3-pil libreoffice-calc-nogui poppler-utils
+  libspreadsheet-writeexcel-perl python3-xlwt
 )
 missing=()
 for p in "${packages[@]}"; do
