@@ -1,0 +1,3 @@
+#include "controls/tavra/Painter.h"
+
+CPainter::~CPainter() = default;
