@@ -1,0 +1,169 @@
+// One sheet of the document: a grid of cells on a row axis and a column axis,
+// the current cell, the focus and the visible left-top cell, the row and column
+// bands of the template, and the pixel geometry at the current scale.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "controls/tavra/AxisSizes.h"
+#include "controls/tavra/BorderList.h"
+#include "controls/tavra/CellPos.h"
+#include "controls/tavra/CellRange.h"
+
+class CTemplateReader;
+class CDocFontList;
+class CColorPalette;
+class CBorderStyleTable;
+class CSubSheetSet;
+namespace platform::gdi {
+struct Rect;
+struct LogFont;
+}  // namespace platform::gdi
+
+// An available area in device pixels.
+struct CSheetExtent {
+    int cx = 0;
+    int cy = 0;
+};
+
+class CSheet {
+public:
+    // Position selectors of the sheet operations.
+    static constexpr int kSelectFocus = 15;
+    static constexpr int kSelectCurrent = 16;
+    // Kinds of GetPositionIndex / SetPositionIndex.
+    enum PositionKind : int { kLeftTopRow = 0, kLeftTopColumn = 1, kFocusRow = 2, kFocusColumn = 3 };
+    static constexpr int kMinScale = 10;
+    static constexpr int kMaxScale = 400;
+    // Grid limits: the counts are 16-bit, and the number of cells is bounded so
+    // that a damaged template cannot exhaust memory.
+    static constexpr int kMaxAxisItems = 65535;
+    static constexpr long long kMaxCells = 4000000;
+    // Largest row height or column width taken from a template, in points.
+    static constexpr double kMaxItemSize = 100000.0;
+
+    CSheet();
+    ~CSheet();
+    CSheet(const CSheet&) = delete;
+    CSheet& operator=(const CSheet&) = delete;
+
+    // ---- Loading
+    // Reads the rest of a sheet record after its page line: the row line, the
+    // column line, cell definitions and band tags. Leaves the name of the tag
+    // that ended the record in name. False with LoadError() when the record has
+    // no row or column line or its grid is too large; the sheet is then empty.
+    bool Load(std::string& name, CTemplateReader& reader, CDocFontList* fonts, CColorPalette* palette);
+    const std::string& LoadError() const { return loadError_; }
+    // Builds the sub-sheet set when a body-space band exists and sets the height
+    // from its layout; called by the holder after Load. Defined with the
+    // replicated rows.
+    void BuildSubSheets();
+    // The first row after a leading header band (or the first row), and the first
+    // row of a trailing footer band (null when there is none).
+    CAxisList* BodyStartRow() const;
+    CAxisList* FooterStartRow() const;
+
+    // ---- Cells
+    // The cell at a row and column index; null outside the grid.
+    CCell* CellAt(int row, int column) const;
+    // A complete position for the indexes; incomplete outside the grid.
+    CCellPos PositionAt(int row, int column) const;
+    // The focus (15) or the current cell (16); null for other selectors.
+    CCellPos* Position(int selector);
+
+    // ---- Positions
+    // Moves the focus or the current cell to the first cell, in row-major order,
+    // whose identifier equals id; false when there is none.
+    bool SetPosById(int selector, const std::string& id);
+    bool FindById(const std::string& id, CCellPos& out) const;
+    // toFocus: the focus takes the current cell's position, else the reverse;
+    // true when the two differed.
+    bool CopyPosition(bool toFocus);
+    // Row or column index of the left-top cell or the focus; -1 when unset.
+    int GetPositionIndex(int kind) const;
+    // Walks the axis to the index; false (nothing changed) when it leaves the axis.
+    bool SetPositionIndex(int kind, int index);
+
+    // ---- Scale
+    // The scale a mode asks for: -1 the current scale again (0 while none was
+    // set), 1 fit the height into size->cy, 2 the width into size->cx, 3 both
+    // (the smaller), any other value the scale itself; 0 means nothing to do
+    // (mode -1 before any scale, modes 1 to 3 without a size). Clamped to 10..400.
+    int ResolveScale(int mode, const CSheetExtent* size, int logPixelsX, int logPixelsY) const;
+    // The pure geometry of a scale change: pixel starts and sizes of every row
+    // and column, the font height of every cell, the first and last visible items.
+    void ApplyScale(int scale, int logPixelsX, int logPixelsY);
+    // ResolveScale + ApplyScale + LayoutRegions; defined with the drawing.
+    void SetScale(int mode, const CSheetExtent* size, bool refresh);
+    // Lays out the text, dynamic and merged regions; defined with the drawing.
+    void LayoutRegions(bool refresh);
+
+    // ---- Drawing (defined with the drawing, SheetDraw.cpp). Pixel rectangles are
+    // client pixels counted from the left-top cell.
+    // Recomputes the region markers of a range.
+    void LayoutRegions(const CCellRange& range, bool markDynamic, bool markOverflow, int lineWidth);
+    // Fills, texts, marks and grid lines of a range, offset by (dx, dy).
+    void DrawRange(const CCellRange& range, int dx, int dy, int lineWidth);
+    void PaintRect(const platform::gdi::Rect& rect);
+    // Draws the region of the focus (15) or the current cell (16).
+    void RedrawCell(int selector);
+    void CellFont(const CCell& cell, platform::gdi::LogFont& out) const;
+    bool RangeRect(const CCellRange& range, bool inclusive, platform::gdi::Rect& out) const;
+    bool PositionCorner(const CCellPos& pos, bool topLeft, bool inclusive, int& x, int& y) const;
+    bool FocusRect(platform::gdi::Rect& out) const;
+    bool EditorRect(platform::gdi::Rect& out) const;
+    // The focus frame, drawn by inverting: a second call removes it.
+    void DrawFocusMark(const platform::gdi::Rect& rect);
+    // Heaviest line weight on one outer edge of a range: 0 left, 1 right, 2 top, 3 bottom.
+    int EdgeWeight(const CCellRange& range, int edge) const;
+    // The whole sheet fitted into a printer page; false unless context draws on a printer.
+    bool PrintPage(CBorderStyleTable* context, const platform::gdi::Rect& page, int lineWidth);
+    // The marked region that holds a position (the cell alone when it has no markers).
+    bool RegionOf(const CCellPos& pos, CCellRange& out) const;
+    // All cells of the sheet; incomplete when the sheet is empty.
+    CCellRange WholeRange() const;
+    // Floor of v, or its ceiling when the fractional part exceeds 0.555555;
+    // limited to the range that pixel arithmetic can hold.
+    static int SheetRound(double v);
+
+    // ---- Grid
+    CAxisSizes* Rows() const { return rows_.get(); }
+    CAxisSizes* Columns() const { return columns_.get(); }
+
+    CColorPalette* palette = nullptr;
+    CDocFontList* fonts = nullptr;
+    uint16_t columnCount = 0;
+    uint16_t rowCount = 0;
+    CCellPos current;
+    CCellPos focus;
+    CCellPos leftTop;
+    CAxisList* firstRow = nullptr;
+    CAxisList* firstColumn = nullptr;
+    CAxisList* lastColumn = nullptr;
+    CAxisList* lastRow = nullptr;
+    // First and last items whose pixel size is not 0 (null when there is none).
+    CAxisList* firstVisibleColumn = nullptr;
+    CAxisList* lastVisibleColumn = nullptr;
+    CAxisList* firstVisibleRow = nullptr;
+    CAxisList* lastVisibleRow = nullptr;
+    double width = 0;   // points: the sum of the column bands
+    double height = 0;  // points: the sum of the row bands, or the sub-sheet layout's height
+    CBorderStyleTable* drawingContext = nullptr;  // set by the holder before drawing
+    int16_t scale = 0;  // percent, 10..400; 0 until a scale was applied
+    CBorderList rowBands;
+    CBorderList columnBands;
+    CBorderList pageRanges;
+    // Present when the sheet has a body-space band; built by BuildSubSheets.
+    std::shared_ptr<CSubSheetSet> subSheets;
+
+private:
+    void Reset();
+    // Refreshes the first/last items and the counts from the axes.
+    void UpdateGridReferences();
+
+    std::unique_ptr<CAxisSizes> rows_;
+    std::unique_ptr<CAxisSizes> columns_;
+    std::string loadError_;
+};
