@@ -128,6 +128,49 @@ public:
     // limited to the range that pixel arithmetic can hold.
     static int SheetRound(double v);
 
+    // ---- Focus moves, hit tests and scrolling (SheetFocus.cpp)
+    // Moves the focus (15) or the current cell (16) by a direction code of
+    // SheetFocus.h; true when it moved (codes 52 to 56) or found a cell. An
+    // unknown code moves nothing.
+    bool Move(int selector, int code);
+    // Codes 70 to 74 with the tag filter (mask, value).
+    bool FilteredMove(int selector, int code, int32_t mask, int32_t value);
+    // Codes 82 to 84 with an identifier mask, and with the tag filter as well.
+    bool MaskMove(int selector, int code, const std::string& idMask);
+    bool MaskFilteredMove(int selector, int code, const std::string& idMask, int32_t mask, int32_t value);
+    // The top-left cell of the region holding pos (places of a field count as one region).
+    CCellPos SnapToRegion(const CCellPos& pos) const;
+    // The cell under a client point, counted from the left-top cell; bit 0 when x
+    // lies outside the columns, bit 1 when y lies outside the rows (the position
+    // then takes the nearest visible column or row).
+    int PointToCell(int x, int y, CCellPos& out) const;
+    // The focus goes to the top-left of the region under the point; true when it changed.
+    bool FocusToPoint(int x, int y);
+    // The cells under a client rectangle (right and bottom excluded): bits 0..3
+    // for the left, right, top and bottom edges outside the sheet; 15 and an
+    // empty range when no cell lies under it.
+    int RectToRange(int left, int top, int right, int bottom, CCellRange& out) const;
+    // Moves the left-top column (horizontal) or row by items, clamped to the
+    // axis, then by pixels when fewer items than |pixels| were moved; reports
+    // the change of index and pixel position.
+    void ScrollBy(bool horizontal, int items, int pixels, int& indexChange, int& pixelChange);
+    // ScrollBy to an absolute index (clamped to the axis).
+    void ScrollTo(bool horizontal, int index, int& indexChange, int& pixelChange);
+    // Moves the left-top so that the focus region lies in the client rectangle;
+    // true when it moved.
+    bool EnsureFocusVisible(bool horizontal, int left, int top, int right, int bottom, int& indexChange,
+                            int& pixelChange);
+
+    // ---- Replicated rows (SheetSubSheets.cpp, SubSheetActivate.cpp)
+    // Materialises a sub-sheet, keeps the left-top, focus and current cell at
+    // their indexes and applies the scale mode; error holds the reason of a refusal.
+    bool SetActiveSubSheet(int index, int scaleMode, const CSheetExtent* client, std::string& error);
+    // The selected sub-sheet (-1 none), 0 without a sub-sheet set.
+    int GetActiveSubSheet() const;
+    // 1 without a sub-sheet set.
+    int GetSubSheetCount() const;
+    bool GetSubSheetForRow(const std::string& identifier, int repetition, int& index) const;
+
     // ---- Grid
     CAxisSizes* Rows() const { return rows_.get(); }
     CAxisSizes* Columns() const { return columns_.get(); }
@@ -159,6 +202,8 @@ public:
     std::shared_ptr<CSubSheetSet> subSheets;
 
 private:
+    bool MaskFilteredMove(int selector, int code, const std::string& idMask, int32_t mask, int32_t value,
+                          bool tagFilter);
     void Reset();
     // Refreshes the first/last items and the counts from the axes.
     void UpdateGridReferences();
