@@ -20,13 +20,15 @@ def text(v):
     if isinstance(v, bytes):
         return v.decode("cp1251")
     return str(v)
-if ole.exists("\x05SummaryInformation"):
-    props = ole.getproperties("\x05SummaryInformation", convert_time=True)
+for stream, tag in (("\x05SummaryInformation", "summary"), ("\x05DocumentSummaryInformation", "docsummary")):
+    if not ole.exists(stream):
+        continue
+    try:
+        props = ole.getproperties(stream, convert_time=True)
+    except Exception as e:
+        out.append("%s-unreadable %s" % (tag, e))
+        continue
     for k in sorted(props):
-        out.append("summary %d %s" % (k, text(props[k])))
-if ole.exists("\x05DocumentSummaryInformation"):
-    props = ole.getproperties("\x05DocumentSummaryInformation", convert_time=True)
-    for k in sorted(props):
-        out.append("docsummary %d %s" % (k, text(props[k])))
+        out.append("%s %d %s" % (tag, k, text(props[k])))
 ole.close()
 sys.stdout.buffer.write(("\n".join(out) + "\n").encode("utf-8"))
