@@ -70,9 +70,10 @@ void ParseText(std::string_view line, CCell& c) {
         size = line.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
         if (b != std::string_view::npos) text = line.substr(b + 1);
     }
-    // A number beyond the byte reads as the last font number, which the font list
-    // answers with the default font unless the document has that many fonts.
-    c.fontNumber = uint8_t(Clamp(TemplateInteger(number), 0, 255));
+    // A number the byte cannot hold (negative or above 255) becomes 255, which the
+    // font list answers with the default font unless the document has that many fonts.
+    long long font = TemplateInteger(number);
+    c.fontNumber = uint8_t(font < 0 || font > 255 ? 255 : font);
     c.fontSize = size.empty() ? CCell::kDefaultFontSize : uint16_t(Clamp(TemplateInteger(size), 0, 65535));
     c.text.assign(text);
     c.tag = 0;
@@ -248,14 +249,16 @@ bool CSheet::Load(std::string& name, CTemplateReader& reader, CDocFontList* font
         }
     }
 
-    // Row bands and page ranges.
+    // Row bands and page ranges. The last band reaches the end of the grid even
+    // when the definitions stopped short of it: rows without definitions are
+    // still rows of the sheet (empty cells) and count in its height.
     if (!anyRowBand) {
-        rowBands.Add(firstRow, fill.row, kBandLevel0);
+        rowBands.Add(firstRow, nullptr, kBandLevel0);
         pageRanges.Clear();
         pageRanges.Add(firstRow, nullptr, kBandPage);
     } else {
         if (rowOpen)
-            closeRowBand();
+            rowBands.Add(rowStart, nullptr, rowKind);
         else
             rowBands.Add(fill.row, fill.row, lastOpenedKind);
         int body = rowBands.FindKind(kBandBodySpace);
