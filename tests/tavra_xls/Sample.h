@@ -86,3 +86,26 @@ inline SampleSheet GridSheet(const std::string& name, int rows, int columns) {
 }
 
 }  // namespace xlstest
+
+#include "XlsTestSupport.h"
+
+namespace xlstest {
+
+// The records of each substream of an exported workbook (0 = globals).
+inline std::vector<std::vector<Record>> Substreams(const std::string& workbook) {
+    std::vector<std::vector<Record>> out;
+    for (const Record& r : Records(workbook)) {
+        if (r.type == 0x0809) out.emplace_back();
+        if (!out.empty()) out.back().push_back(r);
+    }
+    return out;
+}
+
+inline std::vector<Record> OfType(const std::vector<Record>& records, uint16_t type) {
+    std::vector<Record> out;
+    for (const Record& r : records)
+        if (r.type == type) out.push_back(r);
+    return out;
+}
+
+}  // namespace xlstest
