@@ -1,0 +1,226 @@
+// Sub-sheets of a loaded sheet: which rows a chosen sub-sheet puts into the
+// body, their identifiers, heights and lines, and the refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestUtil.h"
+#include "controls/tavra/SubSheetSet.h"
+#include "tavra_focus/SheetLoad.h"
+
+namespace {
+
+constexpr const char* kLines = "101010100000";  // a line of style 1 on every side
+constexpr const char* kNone = "000000000000";
+
+std::string Cell(const std::string& sides, const std::string& flags, const std::string& id, const std::string& text,
+                 bool merge = false, int repeat = 1) {
+    std::string p = std::string(merge ? "0051000000;" : "0050000000;") + sides + ";" + flags + ";" + id;
+    if (repeat > 1) p = "x" + std::to_string(repeat) + "}" + p;
+    return p + "\r\n0;10;" + text + "\r\n";
+}
+
+// Two columns: a header row of 30 points, a repeated band of one 20-point row
+// whose first cell is T#1#1#0#N, a body space of the given height, a footer row of 20.
+std::string OneBandTemplate(double space, const std::string& bandSides = kLines, bool merge = false) {
+    std::string t = "</R/>\r\n0;0;0;0;0\r\n30;20;" + std::to_string(space) + ";20\r\n40;40\r\n";
+    t += "</ld1/>\r\n" + Cell(kNone, "00", "", "head", false, 2);
+    t += "</ld2/>\r\n</ld9/>\r\n" + Cell(bandSides, "11", "T#1#1#0#N", "", merge) + Cell(bandSides, "00", "", "text", merge);
+    t += "</ld3/>\r\n" + Cell(kNone, "00", "", "", false, 2);
+    t += "</ld4/>\r\n" + Cell(kLines, "00", "", "foot", false, 2);
+    return t + "</end/>\r\n";
+}
+
+struct Row {
+    double size;
+    std::string id;  // identifier of the first cell
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> Rows(const CSheet& sheet) {
+    std::vector<Row> rows;
+    for (CAxisList* r = sheet.Rows()->First(); r; r = r->next) rows.push_back({r->size, r->firstCell->identifier});
+    return rows;
+}
+
+void PrintTo(const Row& r, std::ostream* os) { *os << "{" << r.size << ", \"" << r.id << "\"}"; }
+
+class SubSheets : public ::testing::Test {
+protected:
+    CSheet& Load(const std::string& text) {
+        holder = tmp.Load(text);
+        if (!holder) throw std::runtime_error("template not loaded");
+        return holder->sheet;
+    }
+    TempTemplate tmp;
+    std::unique_ptr<SheetHolder> holder;
+};
+
+TEST_F(SubSheets, RepetitionsFillerRowsAndNumbering) {
+    struct Case {
+        const char* name;
+        int count;  // 0: never set
+        int subSheet;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {.name = "count never set: identifiers stay as they are",
+         .count = 0,
+         .subSheet = 0,
+         .rows = {{30, ""}, {20, "T#1#1#0#N"}, {12.75, ""}, {12.75, ""}, {12.75, ""}, {11.75, ""}, {20, ""}}},
+        {.name = "30 points left: two filler rows of 12.75 and one of 4.5",
+         .count = 2,
+         .subSheet = 0,
+         .rows = {{30, ""}, {20, "T#1#1#1#N"}, {20, "T#1#1#2#N"}, {12.75, ""}, {12.75, ""}, {4.5, ""}, {20, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSheet& sheet = Load(OneBandTemplate(50));
+        ASSERT_TRUE(sheet.subSheets);
+        EXPECT_DOUBLE_EQ(sheet.height, 30 + 70 + 20);
+        if (c.count) {
+            ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#0#N", c.count));
+        }
+        std::string error;
+        ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(c.subSheet, error)) << error;
+        EXPECT_EQ(Rows(sheet), c.rows);
+        EXPECT_EQ(sheet.subSheets->ActiveSubSheet(), c.subSheet);
+    }
+}
+
+TEST_F(SubSheets, BrokenBandStretchesItsRepetitions) {
+    // Body 100: repetitions 0..3 fill 80 points; 5 points (100 - 80 - 0.75 * 20)
+    // are shared out in steps of 1.5, the rest goes to filler rows.
+    CSheet& sheet = Load(OneBandTemplate(80));
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#0#N", 10));
+    EXPECT_EQ(sheet.subSheets->SubSheetCount(), 3);
+    std::string error;
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error));
+    std::vector<Row> want = {{30, ""},           {21.5, "T#1#1#1#N"}, {21.5, "T#1#1#2#N"}, {21.5, "T#1#1#3#N"},
+                             {20.5, "T#1#1#4#N"}, {12.75, ""},        {2.25, ""},          {20, ""}};
+    EXPECT_EQ(Rows(sheet), want);
+
+    // The last sub-sheet ends the band: no stretching.
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(2, error));
+    want = {{30, ""}, {20, "T#1#1#9#N"}, {20, "T#1#1#10#N"}, {12.75, ""}, {12.75, ""}, {12.75, ""}, {12.75, ""},
+            {9, ""},  {20, ""}};
+    EXPECT_EQ(Rows(sheet), want);
+
+    // Back to the first: the same rows again, reused from the pool.
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error));
+    EXPECT_EQ(Rows(sheet).size(), 8u);
+    EXPECT_EQ(Rows(sheet)[4], (Row{20.5, "T#1#1#4#N"}));
+}
+
+TEST_F(SubSheets, RefusalsLeaveTheRowsAsTheyWere) {
+    CSheet& sheet = Load(OneBandTemplate(50));
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#5#N", 2));
+    std::string error;
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error));
+    const std::vector<Row> before = Rows(sheet);
+    for (int index : {1, 7, -1}) {
+        SCOPED_TRACE(index);
+        error.clear();
+        EXPECT_FALSE(sheet.subSheets->ActivateSubSheet(index, error));
+        EXPECT_EQ(error, W("Номер подлиста не существует"));
+        EXPECT_EQ(Rows(sheet), before);
+    }
+    EXPECT_FALSE(sheet.subSheets->SetRepeatCount("nothing", 2));
+    EXPECT_FALSE(sheet.subSheets->SetRepeatCount("T#1#1#0#N", 0));
+}
+
+TEST_F(SubSheets, SheetWithoutBodySpaceHasOneSubSheetAndRefuses) {
+    CSheet& sheet = Load("</P/>\r\n0;0;0;0;0\r\n20;20\r\n40\r\n" + Cell(kNone, "11", "A", "") + "</end/>\r\n");
+    EXPECT_FALSE(sheet.subSheets);
+    EXPECT_EQ(sheet.GetSubSheetCount(), 1);
+    EXPECT_EQ(sheet.GetActiveSubSheet(), 0);
+    int index = -1;
+    EXPECT_FALSE(sheet.GetSubSheetForRow("A", 0, index));
+}
+
+TEST_F(SubSheets, SheetAsksItsLayout) {
+    CSheet& sheet = Load(OneBandTemplate(80));
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#0#N", 10));
+    EXPECT_EQ(sheet.GetSubSheetCount(), 3);
+    EXPECT_EQ(sheet.GetActiveSubSheet(), -1);
+    int index = -1;
+    EXPECT_TRUE(sheet.GetSubSheetForRow("T#1#1#77#N", 5, index));
+    EXPECT_EQ(index, 1);
+    EXPECT_TRUE(sheet.GetSubSheetForRow("T#1#1#0#N", 9, index));
+    EXPECT_EQ(index, 2);
+    int count = 0;
+    EXPECT_TRUE(sheet.subSheets->GetRepeatCount("T#1#1#3#N", count));
+    EXPECT_EQ(count, 10);
+}
+
+TEST_F(SubSheets, ReplicationDividersBetweenMergedRepetitions) {
+    // Merged band cells without lines: where two repetitions meet, the upper
+    // row's bottom side gets the replication divider.
+    CSheet& sheet = Load(OneBandTemplate(50, kNone, true));
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#0#N", 2));
+    std::string error;
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error));
+    const CCell* first = sheet.Rows()->ItemAt(1)->firstCell;
+    const CCell* second = sheet.Rows()->ItemAt(2)->firstCell;
+    EXPECT_EQ(first->identifier, "T#1#1#1#N");
+    EXPECT_EQ(first->LineStyle(kSideBottom), kLineReplicationDivider);
+    EXPECT_EQ(second->LineStyle(kSideTop), kLineNone);
+}
+
+TEST_F(SubSheets, CopyCellFormatReachesThePlacedRows) {
+    CSheet& sheet = Load(OneBandTemplate(50));
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#0#N", 2));
+    CCell source;
+    source.fontSize = 14;
+    source.fillColor = 3;
+    source.text = "not copied";
+    source.tag = 9;
+    EXPECT_TRUE(sheet.subSheets->CopyCellFormat("T#1#1#2#N", &source, 1, 1));
+    EXPECT_FALSE(sheet.subSheets->CopyCellFormat("nothing", &source, 1, 1));
+    std::string error;
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error));
+    for (int r : {1, 2}) {
+        const CCell* c = sheet.Rows()->ItemAt(r)->firstCell;
+        EXPECT_EQ(c->fontSize, 14);
+        EXPECT_EQ(c->fillColor, 3);
+        EXPECT_EQ(c->tag, 9);
+        EXPECT_TRUE(c->text.empty());
+        EXPECT_EQ(c->LineStyle(kSideLeft), 1);  // sides stay
+    }
+}
+
+// Header and footer columns: the repetitions are written into the body band's
+// cells of the sheet's own rows.
+TEST_F(SubSheets, SeveralColumnBands) {
+    std::string t = "</C/>\r\n0;0;0;0;0\r\n20;20;20;20;20;20;20\r\n30;40;40;30\r\n";
+    t += "</ld1/>\r\n</cd1/>\r\n" + Cell(kNone, "00", "", "h") + "</cd2/>\r\n" + Cell(kNone, "00", "", "", false, 2) +
+         "</cd3/>\r\n" + Cell(kNone, "00", "", "");
+    t += "</ld2/>\r\n</ld9/>\r\n" + Cell(kNone, "00", "", "left") + Cell(kLines, "11", "B#1#1#0#V", "") +
+         Cell(kLines, "00", "", "t") + Cell(kNone, "00", "", "right");
+    t += "</ld3/>\r\n" + Cell(kNone, "00", "", "", false, 16);
+    t += "</ld4/>\r\n" + Cell(kNone, "00", "", "f", false, 4) + "</end/>\r\n";
+    CSheet& sheet = Load(t);
+    ASSERT_TRUE(sheet.subSheets);
+    ASSERT_EQ(sheet.columnBands.Count(), 3);
+    EXPECT_EQ(sheet.subSheets->FirstBodyColumn(), 1);
+    EXPECT_EQ(sheet.subSheets->BodyColumnCount(), 2);
+    EXPECT_DOUBLE_EQ(sheet.subSheets->BodyHeight(), 100);
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("B#1#1#0#V", 3));
+    EXPECT_EQ(sheet.subSheets->SubSheetCount(), 1);
+    std::string error;
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error)) << error;
+    EXPECT_EQ(sheet.Rows()->Count(), 7);
+    const std::vector<std::string> ids = {"", "B#1#1#1#V", "B#1#1#2#V", "B#1#1#3#V", "", "", ""};
+    for (int r = 0; r < 7; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(sheet.CellAt(r, 1)->identifier, ids[size_t(r)]);
+        EXPECT_EQ(sheet.Rows()->ItemAt(r)->size, 20);
+    }
+    EXPECT_EQ(sheet.CellAt(2, 2)->text, "t");
+    EXPECT_EQ(sheet.CellAt(4, 2)->text, "");
+    EXPECT_EQ(sheet.CellAt(1, 0)->text, "left");   // header column untouched
+    EXPECT_EQ(sheet.CellAt(1, 3)->text, "right");  // footer column untouched
+}
+
+}  // namespace
