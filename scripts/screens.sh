@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the tree (scripts/build.sh) and writes PNGs of every window and
+# rendering into build/screens/: every program build/bin/velt_screens_* is run
+# with the output folder as its argument, so a window program adds its own
+# pictures by adding such a program.
+# BUILD_DIR (default build) chooses another build folder; it is then built with
+# cmake directly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD_DIR:-build}"
+if [ "$build" = build ]; then
+  scripts/build.sh
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+fi
+out="$build/screens"
+mkdir -p "$out"
+export QT_QPA_PLATFORM=offscreen
+export VELT_TEST_DATA="$PWD/tests/data"
+status=0
+found=0
+for program in "$build"/bin/velt_screens_*; do
+  [ -x "$program" ] || continue
+  found=1
+  echo "== $(basename "$program")"
+  "$program" "$out" || { echo "failed: $program" >&2; status=1; }
+done
+if [ "$found" = 0 ]; then
+  echo "no velt_screens_* programs in $build/bin" >&2
+  exit 1
+fi
+echo "PNGs in $out"
+exit $status

@@ -1,0 +1,410 @@
+// Sheet drawing on an image back buffer and on a PDF page: lines, fills, regions,
+// texts, marks and the focus frame at the pixel positions the geometry computed.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestUtil.h"
+#include "controls/tavra/BorderStyleTable.h"
+#include "controls/tavra/DcPainter.h"
+#include "platform/gdi/Gdi.h"
+#include "tavra_sheet/TavraLoad.h"
+
+using platform::gdi::ColorRef;
+using platform::gdi::Dc;
+using platform::gdi::LogFont;
+using platform::gdi::Rect;
+using platform::gdi::Rgb;
+
+namespace {
+
+constexpr ColorRef kWhite = Rgb(255, 255, 255);
+constexpr ColorRef kBlack = Rgb(0, 0, 0);
+constexpr ColorRef kYellow = Rgb(255, 255, 0);
+constexpr ColorRef kRed = Rgb(255, 0, 0);
+constexpr ColorRef kLineBlue = Rgb(0x33, 0x33, 0x99);  // palette 6
+constexpr ColorRef kGreen = Rgb(0, 0x80, 0);         // palette 22
+
+// A 5 x 4 sheet with one feature per cell (template text, readable form).
+const char* const kTemplate[] = {
+    "</fonts/>",
+    "Arial",
+    "Times New Roman",
+    "</DRAW/>",
+    "28.35;28.35;28.35;28.35;0",
+    "20;20;20;30;20",
+    "60;60;60;60",
+    // row 0: yellow fills, thin, thick (3 against 2) and double lines
+    "00M0000000;101010100000;00;", "0;10;Итого",
+    "00M0000000;103010100000;00;", "0;10;",
+    "0050000000;201010100000;00;", "0;10;",
+    "0050000000;104610100000;00;", "0;10;",
+    // row 1: merged pair with centred bold text, corner triangle, dotted bottom
+    "1151000100;100010100000;00;", "0;10;Объединено",
+    "1151000000;001010100000;00;", "0;10;",
+    "0050000002;101010100000;00;", "0;10;",
+    "0050000000;101010100001;00;", "0;10;",
+    // row 2: a long text over its empty neighbours, stopped by a text
+    "0050000000;101000000000;00;", "0;10;Длинный текст выходит",
+    "0050000000;000000000000;00;", "0;10;",
+    "0050000000;000000000000;00;", "0;10;",
+    "0050000000;000000000000;00;", "0;10;X",
+    // row 3: turned text, replication divider (not drawn), place divider (drawn thin)
+    "0050010000;100010100000;00;", "0;10;Вверх",
+    "0050000000;500010100000;00;", "0;10;",
+    "0050000000;600010100000;00;", "0;10;",
+    "0050000000;000010100000;00;", "0;10;",
+    // row 4: digits, another face, a dynamic cell
+    "0050000000;101010100000;00;", "0;10;1234567.89",
+    "0050000000;101010100000;00;", "1;10;Шрифт",
+    "0050000000;101010100000;11;SUM", "0;10;",
+    "0050000000;101010100000;00;", "0;10;",
+    "</end/>",
+};
+
+std::string TempDir() {
+    static std::string dir = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tavra_draw_XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        const char* made = mkdtemp(buf.data());
+        return std::string(made ? made : ".");
+    }();
+    return dir;
+}
+
+std::string WriteTemplate() {
+    std::string path = TempDir() + "/draw.txt";
+    std::ofstream out(path, std::ios::binary);
+    for (const char* line : kTemplate) out << W(line) << "\r\n";
+    return path;
+}
+
+Rect InkBox(const Dc& dc, const Rect& area, ColorRef background = kWhite) {
+    Rect box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (dc.GetPixel(x, y) != background) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+// A loaded sheet drawn on an image at a scale.
+struct Drawing {
+    LoadedDoc doc;
+    CSheet* sheet = nullptr;
+    std::unique_ptr<Dc> dc;
+    CDcPainter painter;
+    CBorderStyleTable table{&painter};
+
+    explicit Drawing(int scale, bool print = false, const std::string& path = WriteTemplate()) : painter(print) {
+        if (!LoadTemplate(path, doc) || doc.sheets.empty()) return;
+        sheet = &doc.sheets[0]->sheet;
+        dc = Dc::CreateImage(700, 600);
+        painter.Attach(dc.get());
+        sheet->drawingContext = &table;
+        sheet->SetScale(scale, nullptr, true);
+    }
+    ~Drawing() { painter.Detach(); }
+    void Paint() { sheet->PaintRect(Rect{0, 0, dc->Width(), dc->Height()}); }
+    const CAxisList* Row(int i) const { return sheet->Rows()->ItemAt(i); }
+    const CAxisList* Col(int i) const { return sheet->Columns()->ItemAt(i); }
+    int X(int c) const { return c < 4 ? Col(c)->pixelStart : Col(3)->pixelStart + Col(3)->pixelSize; }
+    int Y(int r) const { return r < 5 ? Row(r)->pixelStart : Row(4)->pixelStart + Row(4)->pixelSize; }
+    int MidY(int r) const { return Row(r)->pixelStart + Row(r)->pixelSize / 2; }
+    CCell* Cell(int r, int c) const { return sheet->CellAt(r, c); }
+    ColorRef Px(int x, int y) const { return dc->GetPixel(x, y); }
+};
+
+}  // namespace
+
+class SheetDrawing : public testing::TestWithParam<int> {};
+
+TEST_P(SheetDrawing, GridLinesSitOnTheColumnEdges) {
+    Drawing d(GetParam());
+    ASSERT_TRUE(d.sheet) << U(d.doc.error);
+    d.Paint();
+    struct Case {
+        const char* name;
+        int row, boundary;
+        std::vector<int> inked;   // offsets from the boundary drawn in the colour
+        std::vector<int> clear;   // offsets left in the fill
+        ColorRef color;
+    };
+    const Case cases[] = {
+        {.name = "thin", .row = 0, .boundary = 1, .inked = {0}, .clear = {-2, 2}, .color = kBlack},
+        {.name = "thick wins over medium", .row = 0, .boundary = 2, .inked = {-1, 0, 1}, .clear = {-3, 3},
+         .color = kBlack},
+        {.name = "double at the right edge", .row = 0, .boundary = 4, .inked = {-1, 1}, .clear = {0},
+         .color = kLineBlue},
+        {.name = "replication divider", .row = 3, .boundary = 1, .inked = {}, .clear = {-1, 0, 1}, .color = kBlack},
+        {.name = "place divider", .row = 3, .boundary = 2, .inked = {0}, .clear = {-2, 2}, .color = kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int x = d.X(c.boundary), y = d.MidY(c.row);
+        for (int o : c.inked) EXPECT_EQ(d.Px(x + o, y), c.color) << "offset " << o;
+        for (int o : c.clear) EXPECT_NE(d.Px(x + o, y), c.color) << "offset " << o;
+    }
+    // Horizontal lines on the row edges of column 2.
+    const int mx = (d.X(2) + d.X(3)) / 2;
+    EXPECT_EQ(d.Px(mx, d.Y(0)), kBlack);
+    EXPECT_EQ(d.Px(mx, d.Y(1)), kBlack);
+    EXPECT_NE(d.Px(mx, d.Y(1) + 2), kBlack);
+}
+
+TEST_P(SheetDrawing, FillsAndTheMergedRegion) {
+    Drawing d(GetParam());
+    ASSERT_TRUE(d.sheet);
+    d.Paint();
+    // Cell fills, joined over the two yellow cells.
+    EXPECT_EQ(d.Px(d.X(2) - 3, d.Y(1) - 3), kYellow);
+    EXPECT_EQ(d.Px(d.X(1) + 3, d.Y(0) + 3), kYellow);
+    EXPECT_EQ(d.Px(d.X(3) - 3, d.Y(1) - 3), kWhite);
+    // No line inside the merged pair; the text is centred on the pair.
+    EXPECT_EQ(d.Px(d.X(1), d.Y(1) + 1), kWhite);
+    Rect region{d.X(0) + 2, d.Y(1) + 1, d.X(2) - 1, d.Y(2)};
+    Rect ink = InkBox(*d.dc, region);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, (d.X(0) + d.X(2)) / 2.0, 2 + GetParam() / 100);
+    EXPECT_NEAR((ink.top + ink.bottom) / 2.0, (d.Y(1) + d.Y(2)) / 2.0, 2 + GetParam() / 50);
+}
+
+TEST_P(SheetDrawing, MarksAndTurnedText) {
+    Drawing d(GetParam());
+    ASSERT_TRUE(d.sheet);
+    d.Cell(4, 3)->SetBisection(1);
+    d.Paint();
+    // Corner triangle: rows of 5, 4, ... pixels from the cell's corner.
+    const int l = d.X(2), t = d.Y(1);
+    EXPECT_EQ(d.Px(l + 1, t + 1), kGreen);
+    EXPECT_EQ(d.Px(l + 5, t + 1), kGreen);
+    EXPECT_NE(d.Px(l + 6, t + 1), kGreen);
+    EXPECT_EQ(d.Px(l + 1, t + 5), kGreen);
+    EXPECT_NE(d.Px(l + 2, t + 5), kGreen);
+    // Bisection across the middle of the cell: one horizontal bar.
+    Rect inside{d.X(3) + 2, d.Y(4) + 2, d.X(4) - 1, d.Y(5) - 1};
+    Rect bar = InkBox(*d.dc, inside);
+    ASSERT_FALSE(bar.IsEmpty());
+    EXPECT_EQ(bar.Height(), 1);
+    EXPECT_EQ(bar.left, inside.left);
+    EXPECT_NEAR(bar.top, (d.Y(4) + d.Y(5)) / 2.0, 2);
+    // Turned text stands upright in its cell.
+    Rect turned = InkBox(*d.dc, Rect{d.X(0) + 2, d.Y(3) + 2, d.X(1) - 1, d.Y(4) - 1});
+    ASSERT_FALSE(turned.IsEmpty());
+    EXPECT_GT(turned.Height(), turned.Width());
+}
+
+TEST_P(SheetDrawing, DottedLineHasGaps) {
+    Drawing d(GetParam());
+    ASSERT_TRUE(d.sheet);
+    d.Paint();
+    int inked = 0, total = 0;
+    for (int x = d.X(3) + 3; x < d.X(4) - 3; ++x, ++total)
+        if (d.Px(x, d.Y(2)) == kBlack) ++inked;
+    EXPECT_GT(inked, total / 8);
+    EXPECT_LT(inked, total / 2);
+}
+
+TEST_P(SheetDrawing, OverflowRegionStopsAtTheNextText) {
+    Drawing d(GetParam());
+    ASSERT_TRUE(d.sheet);
+    d.Paint();
+    const uint8_t kRegion = 0x3C;
+    EXPECT_EQ(d.Cell(2, 0)->marks & kRegion, 0x34);  // left, top, bottom
+    EXPECT_EQ(d.Cell(2, 3)->marks & kRegion, 0x3C);  // its own one-cell region
+    int last = 0;
+    for (int c = 1; c < 3; ++c)
+        if (d.Cell(2, c)->marks & 0x08) last = c;
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(d.Cell(2, last)->marks & kRegion, 0x38);
+    // The text reaches into the next column and stops before the region's end.
+    Rect ink = InkBox(*d.dc, Rect{d.X(0) + 2, d.Y(2) + 2, d.X(3) - 2, d.Y(3) - 1});
+    EXPECT_GT(ink.right, d.X(1) + 2);
+    EXPECT_LE(ink.right, d.X(last + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SheetDrawing, testing::Values(50, 100, 200),
+                         [](const testing::TestParamInfo<int>& i) { return "Scale" + std::to_string(i.param); });
+
+TEST(SheetDrawingRegions, MergedPairIsOneRegionAndFocusFrame) {
+    Drawing d(100);
+    ASSERT_TRUE(d.sheet);
+    d.Paint();
+    d.sheet->focus.Set(d.sheet->Rows()->ItemAt(1), d.sheet->Columns()->ItemAt(1), d.Cell(1, 1));
+    Rect focus;
+    ASSERT_TRUE(d.sheet->FocusRect(focus));
+    EXPECT_EQ(focus, (Rect{d.X(0), d.Y(1), d.X(2), d.Y(2)}));
+    Rect editor;
+    ASSERT_TRUE(d.sheet->EditorRect(editor));
+    EXPECT_EQ(editor, (Rect{d.X(0) + 1, d.Y(1) + 1, d.X(2), d.Y(2)}));
+
+    // The frame on a cell away from the image's edges.
+    d.sheet->focus.Set(d.sheet->Rows()->ItemAt(2), d.sheet->Columns()->ItemAt(2), d.Cell(2, 2));
+    ASSERT_TRUE(d.sheet->FocusRect(focus));
+    EXPECT_EQ(focus, (Rect{d.X(2), d.Y(2), d.X(3), d.Y(3)}));
+
+    // Keep a copy of the area, draw the mark, check its strips, draw it again.
+    const Rect area{focus.left - 5, focus.top - 5, focus.right + 6, focus.bottom + 6};
+    std::vector<ColorRef> before;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) before.push_back(d.Px(x, y));
+    auto inverted = [](ColorRef c) { return 0xFFFFFFu & ~c; };
+    auto at = [&](int x, int y) { return before[size_t((y - area.top) * area.Width() + (x - area.left))]; };
+    d.sheet->DrawFocusMark(focus);
+    const int l = focus.left, t = focus.top, r = focus.right, b = focus.bottom;
+    struct Case {
+        const char* name;
+        int x, y;
+        bool flipped;
+    };
+    const Case cases[] = {
+        {.name = "left strip", .x = l - 1, .y = t + 5, .flipped = true},
+        {.name = "left strip inner", .x = l + 1, .y = t + 5, .flipped = true},
+        {.name = "inside", .x = l + 3, .y = t + 5, .flipped = false},
+        {.name = "top strip", .x = l + 20, .y = t - 1, .flipped = true},
+        {.name = "above", .x = l + 20, .y = t - 2, .flipped = false},
+        {.name = "bottom strip", .x = l + 20, .y = b + 1, .flipped = true},
+        {.name = "right strip", .x = r + 1, .y = t + 5, .flipped = true},
+        {.name = "handle", .x = r + 2, .y = b + 2, .flipped = true},
+        {.name = "handle corner", .x = r - 2, .y = b - 2, .flipped = true},
+        {.name = "square round the handle", .x = r - 3, .y = b, .flipped = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(d.Px(c.x, c.y), c.flipped ? inverted(at(c.x, c.y)) : at(c.x, c.y));
+    }
+    d.sheet->DrawFocusMark(focus);
+    size_t i = 0, changed = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (d.Px(x, y) != before[i++]) ++changed;
+    EXPECT_EQ(changed, 0u);
+}
+
+TEST(SheetDrawingRegions, PrintModeUsesTemplateColoursAndNoTriangle) {
+    struct Case {
+        const char* name;
+        bool print;
+        ColorRef fill;
+        bool triangle;
+    };
+    const Case cases[] = {
+        {.name = "screen", .print = false, .fill = kRed, .triangle = true},
+        {.name = "print", .print = true, .fill = kWhite, .triangle = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawing d(100, c.print);
+        ASSERT_TRUE(d.sheet);
+        d.Cell(4, 3)->fillColor = 37;  // the host's colour; the template's stays white
+        d.Paint();
+        EXPECT_EQ(d.Px(d.X(3) + 5, d.Y(4) + 5), c.fill);
+        EXPECT_EQ(d.Px(d.X(2) + 1, d.Y(1) + 1) == kGreen, c.triangle);
+    }
+}
+
+TEST(SheetDrawingRegions, AreaBeyondTheSheetIsWhite) {
+    Drawing d(100);
+    ASSERT_TRUE(d.sheet);
+    d.dc->FillSolidRect(Rect{0, 0, d.dc->Width(), d.dc->Height()}, kRed);
+    d.Paint();
+    EXPECT_EQ(d.Px(d.X(4) + 2, 10), kWhite);
+    EXPECT_EQ(d.Px(10, d.Y(5) + 2), kWhite);
+    EXPECT_EQ(d.Px(d.dc->Width() - 1, d.dc->Height() - 1), kWhite);
+    EXPECT_EQ(d.Px(d.X(4) - 1, d.MidY(0)), kLineBlue);  // the sheet itself is drawn over it
+    // A rectangle wholly beyond the sheet is only filled.
+    d.dc->FillSolidRect(Rect{0, 0, d.dc->Width(), d.dc->Height()}, kRed);
+    d.sheet->PaintRect(Rect{d.X(4) + 10, 0, d.X(4) + 40, 40});
+    EXPECT_EQ(d.Px(d.X(4) + 20, 20), kWhite);
+    EXPECT_EQ(d.Px(d.X(2), d.MidY(0)), kRed);
+}
+
+TEST(SheetDrawingRegions, EachRegionTextIsDrawnOnce) {
+    struct Recorder : CPainter {
+        std::vector<std::string> texts;
+        void FillRect(const Rect*, ColorRef) override {}
+        void FillSegment(const Rect*, ColorRef) override {}
+        void DrawDottedRun(const Rect&, ColorRef, bool, int, const int*) override {}
+        int HalfAverageCharWidth() override { return 0; }
+        int TextWidth(const char*, int, Size*) override { return 0; }
+        void DrawCellText(const char* text, const Rect*, const Rect*, const Rect*, ColorRef, int, int, bool, bool,
+                          int) override {
+            texts.push_back(text);
+        }
+        void SelectFont(const LogFont&) override {}
+        void DrawCornerTriangle(const Rect&, ColorRef) override {}
+        void DrawBisection(const Rect&, ColorRef, int, int) override {}
+    };
+    Drawing d(100);
+    ASSERT_TRUE(d.sheet);
+    Recorder rec;
+    CBorderStyleTable table(&rec);
+    d.sheet->drawingContext = &table;
+    d.sheet->DrawRange(d.sheet->WholeRange(), 0, 0, 1);
+    int merged = 0;
+    for (const std::string& t : rec.texts)
+        if (t == W("Объединено")) ++merged;
+    EXPECT_EQ(merged, 1);
+    EXPECT_EQ(rec.texts.size(), 7u);  // every text cell once
+    // Drawing only the pair's second cell still draws the region's text.
+    rec.texts.clear();
+    d.sheet->current.Set(d.sheet->Rows()->ItemAt(1), d.sheet->Columns()->ItemAt(1), d.Cell(1, 1));
+    d.sheet->RedrawCell(CSheet::kSelectCurrent);
+    ASSERT_EQ(rec.texts.size(), 1u);
+    EXPECT_EQ(rec.texts[0], W("Объединено"));
+}
+
+TEST(SheetDrawingRegions, EdgeWeightsOfTheWholeSheet) {
+    Drawing d(100);
+    ASSERT_TRUE(d.sheet);
+    const CCellRange all = d.sheet->WholeRange();
+    EXPECT_EQ(d.sheet->EdgeWeight(all, 0), 1);
+    EXPECT_EQ(d.sheet->EdgeWeight(all, 1), 3);  // the double line
+    EXPECT_EQ(d.sheet->EdgeWeight(all, 2), 1);
+    EXPECT_EQ(d.sheet->EdgeWeight(all, 3), 1);
+}
+
+TEST(SheetPrinting, PageGoesToPdfWithItsCyrillicText) {
+    Drawing d(100);
+    ASSERT_TRUE(d.sheet);
+    const std::string pdf = TempDir() + "/page.pdf";
+    auto printer = Dc::CreatePdf(pdf, false, 300);
+    ASSERT_TRUE(printer);
+    CDcPainter printPainter(true);
+    CBorderStyleTable printTable(&printPainter);
+    printPainter.Attach(printer.get());
+    const int screenWidth = d.Col(1)->pixelSize;
+    // The screen painter is no printer: refused.
+    EXPECT_FALSE(d.sheet->PrintPage(&d.table, Rect{0, 0, 2000, 3000}, 3));
+    EXPECT_TRUE(d.sheet->PrintPage(&printTable, Rect{59, 59, 2421, 3449}, 300 / 100));
+    printPainter.Detach();
+    ASSERT_TRUE(printer->EndDoc());
+    // The screen geometry is back.
+    EXPECT_EQ(d.Col(1)->pixelSize, screenWidth);
+    EXPECT_EQ(d.sheet->drawingContext, &d.table);
+
+    const std::string command = "pdftotext -enc UTF-8 '" + pdf + "' -";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
+    ASSERT_EQ(pclose(pipe), 0);
+    for (const char* word : {"Итого", "Объединено", "Длинный", "Шрифт"}) {
+        SCOPED_TRACE(word);
+        EXPECT_NE(text.find(word), std::string::npos) << text;
+    }
+}
