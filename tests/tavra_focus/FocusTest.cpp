@@ -19,7 +19,7 @@ RC At(const CCellPos& p) { return p.IsIncomplete() ? RC{-1, -1} : RC{p.row->inde
 //   row 1: A1 (editable)   | A12 (editable) | static | static        | B#X (editable)
 //   row 2: PLACES (editable), a field of four places joined by place dividers | static
 //   row 3: static          | RO#1 (read-only) | static | LAST (editable) | static
-class FocusMoves : public ::testing::Test {
+class TavraFocusMoves : public ::testing::Test {
 protected:
     void SetUp() override {
         holder = LoadSheet(FocusData("focus_moves.txt"));
@@ -52,7 +52,7 @@ void RunMoves(CSheet& sheet, const MoveCase* cases, size_t n, int selector,
     }
 }
 
-TEST_F(FocusMoves, DirectionCodes) {
+TEST_F(TavraFocusMoves, DirectionCodes) {
     const MoveCase cases[] = {
         // 50: next editable dynamic cell, row-major; a multi-place field is one stop.
         {.code = 50, .from = {0, 0}, .ok = true, .to = {1, 0}},
@@ -113,7 +113,7 @@ TEST_F(FocusMoves, DirectionCodes) {
     }
 }
 
-TEST_F(FocusMoves, OnlyTheAddressedPositionMoves) {
+TEST_F(TavraFocusMoves, OnlyTheAddressedPositionMoves) {
     Place(CSheet::kSelectFocus, {0, 0});
     Place(CSheet::kSelectCurrent, {3, 3});
     EXPECT_TRUE(sheet().Move(CSheet::kSelectFocus, 50));
@@ -123,7 +123,7 @@ TEST_F(FocusMoves, OnlyTheAddressedPositionMoves) {
     EXPECT_FALSE(sheet().Move(17, 50));
 }
 
-TEST_F(FocusMoves, TagFilter) {
+TEST_F(TavraFocusMoves, TagFilter) {
     sheet().CellAt(0, 4)->tag = 6;  // R#1, read-only
     sheet().CellAt(3, 1)->tag = 1;  // RO#1, read-only
     struct Case {
@@ -152,7 +152,7 @@ TEST_F(FocusMoves, TagFilter) {
     }
 }
 
-TEST_F(FocusMoves, IdentifierMask) {
+TEST_F(TavraFocusMoves, IdentifierMask) {
     sheet().CellAt(0, 4)->tag = 6;
     struct Case {
         const char* name;
@@ -179,7 +179,7 @@ TEST_F(FocusMoves, IdentifierMask) {
     }
 }
 
-TEST(TavraCellFilter, IdentifierMaskMatching) {
+TEST(TavraFocusFilter, IdentifierMaskMatching) {
     struct Case {
         const char* mask;
         const char* id;
@@ -198,7 +198,7 @@ TEST(TavraCellFilter, IdentifierMaskMatching) {
     }
 }
 
-TEST(TavraCellFilter, TagFilter) {
+TEST(TavraFocusFilter, TagFilter) {
     CCell readOnly;
     readOnly.SetDynamic(true);
     readOnly.tag = 6;
@@ -215,7 +215,7 @@ TEST(TavraCellFilter, TagFilter) {
     EXPECT_FALSE(TagFilterPasses(fixed, 0, 0));
 }
 
-TEST_F(FocusMoves, PointToCellAtCellBorders) {
+TEST_F(TavraFocusMoves, PointToCellAtCellBorders) {
     // Columns end at 40, 80, 120, 160, 200 pixels, rows at 20, 40, 60, 80. A
     // pixel belongs to the cell whose line lies one pixel left of (above) it; the
     // last column and row own their closing line too.
@@ -239,7 +239,7 @@ TEST_F(FocusMoves, PointToCellAtCellBorders) {
     }
 }
 
-TEST_F(FocusMoves, PointToCellCountsFromTheLeftTopCell) {
+TEST_F(TavraFocusMoves, PointToCellCountsFromTheLeftTopCell) {
     int di = 0, dp = 0;
     sheet().ScrollTo(true, 2, di, dp);
     sheet().ScrollTo(false, 1, di, dp);
@@ -253,7 +253,7 @@ TEST_F(FocusMoves, PointToCellCountsFromTheLeftTopCell) {
     EXPECT_EQ(At(p), RC(1, 0));
 }
 
-TEST_F(FocusMoves, FocusToPointSnapsToTheRegion) {
+TEST_F(TavraFocusMoves, FocusToPointSnapsToTheRegion) {
     struct Case {
         int x, y;
         bool moved;
@@ -272,7 +272,7 @@ TEST_F(FocusMoves, FocusToPointSnapsToTheRegion) {
     }
 }
 
-TEST_F(FocusMoves, RectToRange) {
+TEST_F(TavraFocusMoves, RectToRange) {
     struct Case {
         const char* name;
         int left, top, right, bottom;
@@ -304,7 +304,7 @@ TEST_F(FocusMoves, RectToRange) {
 }
 
 // 30 rows of 20 points and 10 columns of 40, a region over rows 10 to 24 of the first column.
-class Scrolling : public ::testing::Test {
+class TavraFocusScrolling : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string text = "</S/>\r\n0;0;0;0;0\r\n";
@@ -319,7 +319,7 @@ protected:
     std::unique_ptr<SheetHolder> holder;
 };
 
-TEST_F(Scrolling, ScrollByAndScrollToClampToTheAxis) {
+TEST_F(TavraFocusScrolling, ScrollByAndScrollToClampToTheAxis) {
     struct Case {
         const char* name;
         bool absolute;
@@ -356,7 +356,7 @@ TEST_F(Scrolling, ScrollByAndScrollToClampToTheAxis) {
     }
 }
 
-TEST_F(Scrolling, EnsureFocusVisible) {
+TEST_F(TavraFocusScrolling, EnsureFocusVisible) {
     struct Case {
         const char* name;
         bool horizontal;

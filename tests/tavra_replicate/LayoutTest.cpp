@@ -34,7 +34,7 @@ std::vector<Sheet> AllSubSheets(CReplicatedLayout& layout) {
     return all;
 }
 
-TEST(TavraLayout, KeepsTheLastTwoRepetitionsTogether) {
+TEST(TavraReplicateLayout, KeepsTheLastTwoRepetitionsTogether) {
     // Body 300 points (100 of the band + 200 of body space), a band of 100 points repeated 5 times.
     GridFixture g({{-2, {20}}, {1, {100}, "R"}, {-1, {200}}, {-3, {20}}});
     CReplicatedLayout layout(g.rowBands, g.columnBands, g.pageRanges, 0);
@@ -46,7 +46,7 @@ TEST(TavraLayout, KeepsTheLastTwoRepetitionsTogether) {
     EXPECT_FALSE(layout.SelectSubSheet(2));
 }
 
-TEST(TavraLayout, FixedBands) {
+TEST(TavraReplicateLayout, FixedBands) {
     struct Case {
         const char* name;
         double last;                 // height of the fixed band after two repetitions of 100
@@ -77,7 +77,7 @@ TEST(TavraLayout, FixedBands) {
     }
 }
 
-TEST(TavraLayout, PageRangeStartsANewSubSheet) {
+TEST(TavraReplicateLayout, PageRangeStartsANewSubSheet) {
     GridFixture g({{-2, {20}}, {0, {50}, "A"}, {0, {50}, "B", true}, {-1, {300}}, {-3, {20}}});
     CReplicatedLayout layout(g.rowBands, g.columnBands, g.pageRanges, 0);
     ASSERT_EQ(layout.GroupCount(), 2);
@@ -86,7 +86,7 @@ TEST(TavraLayout, PageRangeStartsANewSubSheet) {
     EXPECT_EQ(layout.CountSubSheets(), 2);
 }
 
-TEST(TavraLayout, ParentOnEverySubSheetAndChildAfterTheLastRepetition) {
+TEST(TavraReplicateLayout, ParentOnEverySubSheetAndChildAfterTheLastRepetition) {
     // Body 200: parent 20, band 50, child 30.
     GridFixture g({{-2, {20}}, {2, {20}, "P"}, {1, {50}, "R"}, {3, {30}, "C"}, {-1, {100}}, {-3, {20}}});
     CReplicatedLayout layout(g.rowBands, g.columnBands, g.pageRanges, 0);
@@ -107,7 +107,7 @@ TEST(TavraLayout, ParentOnEverySubSheetAndChildAfterTheLastRepetition) {
     EXPECT_EQ(index, 2);
 }
 
-TEST(TavraLayout, RepeatCountRules) {
+TEST(TavraReplicateLayout, RepeatCountRules) {
     GridFixture g({{-2, {20}}, {0, {10}, "F#1#2#0#x"}, {1, {10}, "T#R#C#0#K"}, {-1, {100}}, {-3, {20}}});
     CReplicatedLayout layout(g.rowBands, g.columnBands, g.pageRanges, 0);
     struct Case {
@@ -139,7 +139,7 @@ TEST(TavraLayout, RepeatCountRules) {
 
 // Sub-sheets counted with jumps over uniform runs agree with selecting every
 // sub-sheet in turn, and every repetition is shown exactly once, in order.
-TEST(TavraLayout, CountingWithJumpsAgreesWithSelecting) {
+TEST(TavraReplicateLayout, CountingWithJumpsAgreesWithSelecting) {
     struct Case {
         const char* name;
         double band, space;
@@ -174,7 +174,7 @@ TEST(TavraLayout, CountingWithJumpsAgreesWithSelecting) {
     }
 }
 
-TEST(TavraLayout, RepetitionIsClampedWhenSearched) {
+TEST(TavraReplicateLayout, RepetitionIsClampedWhenSearched) {
     GridFixture g({{-2, {20}}, {1, {100}, "R"}, {-1, {200}}, {-3, {20}}});
     CReplicatedLayout layout(g.rowBands, g.columnBands, g.pageRanges, 0);
     ASSERT_TRUE(layout.SetRepeatCount("R", 10));
@@ -192,7 +192,7 @@ TEST(TavraLayout, RepetitionIsClampedWhenSearched) {
 
 // Two repetitions higher than the body: each repetition gets a sub-sheet of
 // its own instead of the layout standing still.
-TEST(TavraLayout, BandHigherThanTheBodyStillMovesOn) {
+TEST(TavraReplicateLayout, BandHigherThanTheBodyStillMovesOn) {
     GridFixture g({{-2, {20}}, {2, {50}, "P"}, {1, {200}, "R"}, {3, {40}, "C"}, {-1, {10}}, {-3, {20}}});
     CReplicatedLayout layout(g.rowBands, g.columnBands, g.pageRanges, 0);
     ASSERT_DOUBLE_EQ(layout.BodyHeight(), 300);
@@ -215,7 +215,7 @@ TEST(TavraLayout, BandHigherThanTheBodyStillMovesOn) {
 
 // Bands of no height never fill the body; a sub-sheet still ends after a
 // bounded number of rows.
-TEST(TavraLayout, ZeroHeightRowsEnd) {
+TEST(TavraReplicateLayout, ZeroHeightRowsEnd) {
     GridFixture g({{-2, {20}}, {1, {0}, "R"}, {-1, {0}}, {-3, {20}}});
     CReplicatedLayout layout(g.rowBands, g.columnBands, g.pageRanges, 0);
     ASSERT_TRUE(layout.SetRepeatCount("R", 1000000000));
@@ -231,7 +231,7 @@ TEST(TavraLayout, ZeroHeightRowsEnd) {
     EXPECT_LE(layout.Splitter().Entries().Count(), CReplicatedLayout::kMaxRowsPerSubSheet);
 }
 
-TEST(TavraLayout, NoPageRangeMeansNoSubSheet) {
+TEST(TavraReplicateLayout, NoPageRangeMeansNoSubSheet) {
     CBorderList none;
     GridFixture g(std::vector<BandSpec>{{0, {10}}});
     CReplicatedLayout layout(g.rowBands, g.columnBands, none, 0);

@@ -46,7 +46,7 @@ std::vector<Row> Rows(const CSheet& sheet) {
 
 void PrintTo(const Row& r, std::ostream* os) { *os << "{" << r.size << ", \"" << r.id << "\"}"; }
 
-class SubSheets : public ::testing::Test {
+class TavraReplicateSubSheets : public ::testing::Test {
 protected:
     CSheet& Load(const std::string& text) {
         holder = tmp.Load(text);
@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<SheetHolder> holder;
 };
 
-TEST_F(SubSheets, RepetitionsFillerRowsAndNumbering) {
+TEST_F(TavraReplicateSubSheets, RepetitionsFillerRowsAndNumbering) {
     struct Case {
         const char* name;
         int count;  // 0: never set
@@ -89,7 +89,7 @@ TEST_F(SubSheets, RepetitionsFillerRowsAndNumbering) {
     }
 }
 
-TEST_F(SubSheets, BrokenBandStretchesItsRepetitions) {
+TEST_F(TavraReplicateSubSheets, BrokenBandStretchesItsRepetitions) {
     // Body 100: repetitions 0..3 fill 80 points; 5 points (100 - 80 - 0.75 * 20)
     // are shared out in steps of 1.5, the rest goes to filler rows.
     CSheet& sheet = Load(OneBandTemplate(80));
@@ -113,7 +113,7 @@ TEST_F(SubSheets, BrokenBandStretchesItsRepetitions) {
     EXPECT_EQ(Rows(sheet)[4], (Row{20.5, "T#1#1#4#N"}));
 }
 
-TEST_F(SubSheets, RefusalsLeaveTheRowsAsTheyWere) {
+TEST_F(TavraReplicateSubSheets, RefusalsLeaveTheRowsAsTheyWere) {
     CSheet& sheet = Load(OneBandTemplate(50));
     ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#5#N", 2));
     std::string error;
@@ -130,7 +130,7 @@ TEST_F(SubSheets, RefusalsLeaveTheRowsAsTheyWere) {
     EXPECT_FALSE(sheet.subSheets->SetRepeatCount("T#1#1#0#N", 0));
 }
 
-TEST_F(SubSheets, SheetWithoutBodySpaceHasOneSubSheetAndRefuses) {
+TEST_F(TavraReplicateSubSheets, SheetWithoutBodySpaceHasOneSubSheetAndRefuses) {
     CSheet& sheet = Load("</P/>\r\n0;0;0;0;0\r\n20;20\r\n40\r\n" + Cell(kNone, "11", "A", "") + "</end/>\r\n");
     EXPECT_FALSE(sheet.subSheets);
     EXPECT_EQ(sheet.GetSubSheetCount(), 1);
@@ -139,7 +139,7 @@ TEST_F(SubSheets, SheetWithoutBodySpaceHasOneSubSheetAndRefuses) {
     EXPECT_FALSE(sheet.GetSubSheetForRow("A", 0, index));
 }
 
-TEST_F(SubSheets, SheetAsksItsLayout) {
+TEST_F(TavraReplicateSubSheets, SheetAsksItsLayout) {
     CSheet& sheet = Load(OneBandTemplate(80));
     ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#0#N", 10));
     EXPECT_EQ(sheet.GetSubSheetCount(), 3);
@@ -154,7 +154,7 @@ TEST_F(SubSheets, SheetAsksItsLayout) {
     EXPECT_EQ(count, 10);
 }
 
-TEST_F(SubSheets, ReplicationDividersBetweenMergedRepetitions) {
+TEST_F(TavraReplicateSubSheets, ReplicationDividersBetweenMergedRepetitions) {
     // Merged band cells without lines: where two repetitions meet, the upper
     // row's bottom side gets the replication divider.
     CSheet& sheet = Load(OneBandTemplate(50, kNone, true));
@@ -168,7 +168,7 @@ TEST_F(SubSheets, ReplicationDividersBetweenMergedRepetitions) {
     EXPECT_EQ(second->LineStyle(kSideTop), kLineNone);
 }
 
-TEST_F(SubSheets, CopyCellFormatReachesThePlacedRows) {
+TEST_F(TavraReplicateSubSheets, CopyCellFormatReachesThePlacedRows) {
     CSheet& sheet = Load(OneBandTemplate(50));
     ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#0#N", 2));
     CCell source;
@@ -192,7 +192,7 @@ TEST_F(SubSheets, CopyCellFormatReachesThePlacedRows) {
 
 // Header and footer columns: the repetitions are written into the body band's
 // cells of the sheet's own rows.
-TEST_F(SubSheets, SeveralColumnBands) {
+TEST_F(TavraReplicateSubSheets, SeveralColumnBands) {
     std::string t = "</C/>\r\n0;0;0;0;0\r\n20;20;20;20;20;20;20\r\n30;40;40;30\r\n";
     t += "</ld1/>\r\n</cd1/>\r\n" + Cell(kNone, "00", "", "h") + "</cd2/>\r\n" + Cell(kNone, "00", "", "", false, 2) +
          "</cd3/>\r\n" + Cell(kNone, "00", "", "");
@@ -221,6 +221,52 @@ TEST_F(SubSheets, SeveralColumnBands) {
     EXPECT_EQ(sheet.CellAt(4, 2)->text, "");
     EXPECT_EQ(sheet.CellAt(1, 0)->text, "left");   // header column untouched
     EXPECT_EQ(sheet.CellAt(1, 3)->text, "right");  // footer column untouched
+}
+
+}  // namespace
+
+namespace {
+
+// The project's report fixture: a two-row header, a band of two 15-point rows
+// whose cells are T#1#1#0#N, ...NAME, ...QTY, ...SUM, a body space of 500 points
+// and a footer row: 16 repetitions fit the body of 530 points.
+TEST(TavraReplicateFixture, ReportWithAHundredRows) {
+    auto holder = LoadSheet(FocusData("replicated.txt"));
+    ASSERT_TRUE(holder);
+    CSheet& sheet = holder->sheet;
+    ASSERT_TRUE(sheet.subSheets);
+    EXPECT_DOUBLE_EQ(sheet.subSheets->BodyHeight(), 530);
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#0#SUM", 100));
+    EXPECT_EQ(sheet.GetSubSheetCount(), 7);
+    struct Case {
+        int repetition, subSheet;
+    };
+    for (const Case c : {Case{0, 0}, Case{15, 0}, Case{16, 1}, Case{95, 5}, Case{96, 6}, Case{99, 6}}) {
+        SCOPED_TRACE(c.repetition);
+        int index = -1;
+        EXPECT_TRUE(sheet.GetSubSheetForRow("T#1#1#1#QTY", c.repetition, index));
+        EXPECT_EQ(index, c.subSheet);
+    }
+
+    std::string error;
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(1, error)) << error;
+    // Header rows, 16 repetitions of two rows, filler rows, the footer.
+    CAxisList* row = sheet.Rows()->First();
+    ASSERT_EQ(sheet.subSheets->BodyStart(), sheet.Rows()->ItemAt(2));
+    double body = 0;
+    int placed = 0;
+    for (CAxisList* r = sheet.subSheets->BodyStart(); r && r != sheet.subSheets->FooterStart(); r = r->next) {
+        body += r->size;
+        if (!r->firstCell->identifier.empty()) {
+            EXPECT_EQ(r->firstCell->identifier, "T#1#1#" + std::to_string(17 + placed) + "#N");
+            EXPECT_EQ(r->CellAt(3)->identifier, "T#1#1#" + std::to_string(17 + placed) + "#SUM");
+            ++placed;
+        }
+    }
+    EXPECT_EQ(placed, 16);
+    EXPECT_NEAR(body, 530, 1e-9);
+    EXPECT_EQ(row->size, 30);
+    EXPECT_EQ(sheet.Rows()->Last()->CellAt(1)->identifier, "TOTAL");
 }
 
 }  // namespace
