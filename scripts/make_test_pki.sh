@@ -689,6 +689,9 @@ done >> "$out/info.txt"
 #   forged/evil_ca1.crl     list of evil_ca1: ca1's name and key id, the newest of all
 #   forged/evil_signer.crt  below evil_ca1, caIssuers forged/evil_ca1.crt, list
 #                           forged/evil_ca1.crl; forged/sig_evil_signer.p7s
+#   forged/evil_b.crl       list of the "Evil B" key
+#   forged/packages/decl_forged/  decl_good's documents, the authority's two
+#                           signatures by evil_signer
 mkdir -p "$out/forged"
 rm -rf "$work"/ca_*
 root_ski=$(openssl x509 -in "$out/root_a.pem" -noout -ext subjectKeyIdentifier | tail -n 1 | tr -d ' :')
@@ -785,13 +788,25 @@ sign evil_official md_gost12_256 "$out/content.bin" forged/sig_evil_official.p7s
 sign ee_victim md_gost12_256 "$out/content.bin" forged/sig_ee_victim.p7s
 sign ee_official_victim md_gost12_256 "$out/content.bin" forged/sig_ee_official.p7s
 sign evil_signer md_gost12_256 "$out/content.bin" forged/sig_evil_signer.p7s
+crl tmp_b evil_b.crl $CRL_CURRENT_FROM $CRL_CURRENT_TO md_gost12_256
+# decl_good's documents with the authority's signatures made by evil_signer:
+# with evil_ca1, the cycle and their lists in the cache, the forged authority
+# "Test CA 1" hangs on keys that only certify each other.
+mkdir -p "$out/forged/packages"
+cp -r "$pk/decl_good" "$out/forged/packages/decl_forged"
+rm "$out/forged/packages/decl_forged/"*.p7s
+sign signer md_gost12_256 "$out/forged/packages/decl_forged/$good_id.xml" "forged/packages/decl_forged/$good_id.xml.p7s"
+sign evil_signer md_gost12_256 "$out/forged/packages/decl_forged/$good_id.xml" \
+    "forged/packages/decl_forged/$good_id.xml.LURN.p7s"
+sign evil_signer md_gost12_256 "$out/forged/packages/decl_forged/$good_id.xml.KV.xml" \
+    "forged/packages/decl_forged/$good_id.xml.KV.p7s"
 
 for f in cyc_root_a cyc_b lookalike_root_a evil_official ee_victim ee_official_victim evil_ca1 evil_signer; do
     mv "$out/$f.crt" "$out/forged/$f.crt"
     rm -f "$out/$f.pem" "$out/$f.key"
 done
 rm -f "$out/tmp_b.crt" "$out/tmp_b.pem" "$out/tmp_b.key"
-mv "$out/evil_root.crl" "$out/evil_ca1.crl" "$out/forged/"
+mv "$out/evil_root.crl" "$out/evil_ca1.crl" "$out/evil_b.crl" "$out/forged/"
 
 rm -rf "$work"
 date -u +%s > "$out/stamp"
