@@ -667,5 +667,146 @@ for c in official ca_rev signer_under_rev signer_case cx cy cx_by_cy cy_by_cx si
     echo "$c.sha1=$fp"
 done >> "$out/info.txt"
 
+# === Forgery fixtures (folder forged/) ==============================================
+# What a document's submitter can make with keys of its own, for the verifier's
+# forgery tests. Kept apart so suites reading every file above see no change.
+#   forged/cyc_root_a.crt   "Test Root A", serial 01 (root_a's serial and name), another
+#                           key, certified by cyc_b; caIssuers forged/cyc_b.crt
+#   forged/cyc_b.crt        "Evil B", certified by that "Test Root A" key; caIssuers
+#                           forged/cyc_root_a.crt: the two certify each other, no root
+#   forged/lookalike_root_a.crt  self-signed "Test Root A", serial 01, the same key
+#   forged/evil_official.crt  issued by the look-alike "Test Root A" key; caIssuers
+#                           crt/root_a.crt (the genuine address: a test server plays
+#                           the attacker there), list forged/evil_root.crl;
+#                           forged/sig_evil_official.p7s
+#   forged/evil_root.crl    list of the look-alike "Test Root A" key
+#   forged/ee_victim.crt    "Жертва Подделки", issued by the end entity signer (no CA);
+#                           forged/sig_ee_victim.p7s
+#   forged/ee_official_victim.crt  issued by the end entity official;
+#                           forged/sig_ee_official.p7s
+#   forged/evil_ca1.crt     "Test CA 1", serial 0100, ca1's key id, issued under root_a's
+#                           name and key id by the look-alike key: ca1's cache file name
+#   forged/evil_ca1.crl     list of evil_ca1: ca1's name and key id, the newest of all
+#   forged/evil_signer.crt  below evil_ca1, caIssuers forged/evil_ca1.crt, list
+#                           forged/evil_ca1.crl; forged/sig_evil_signer.p7s
+#   forged/evil_b.crl       list of the "Evil B" key
+#   forged/packages/decl_forged/  decl_good's documents, the authority's two
+#                           signatures by evil_signer
+mkdir -p "$out/forged"
+rm -rf "$work"/ca_*
+root_ski=$(openssl x509 -in "$out/root_a.pem" -noout -ext subjectKeyIdentifier | tail -n 1 | tr -d ' :')
+ca1_ski=$(openssl x509 -in "$out/ca1.pem" -noout -ext subjectKeyIdentifier | tail -n 1 | tr -d ' :')
+cat >> "$work/ca.cnf" <<CONF
+
+[ext_f_lookalike]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = $root_ski
+
+[ext_f_tmp_b]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+
+[ext_f_cyc_root]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = $root_ski
+authorityKeyIdentifier = keyid:always
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/forged/cyc_b.crt
+
+[ext_f_cyc_b]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/forged/cyc_root_a.crt
+
+[ext_f_official]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+crlDistributionPoints = URI:http://pki.test.invalid/forged/evil_root.crl
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/root_a.crt
+
+[ext_f_victim]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+crlDistributionPoints = URI:http://pki.test.invalid/forged/ee.crl
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/forged/ee_issuer.crt
+
+[ext_f_evil_ca1]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = $ca1_ski
+authorityKeyIdentifier = keyid:always
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/root_a.crt
+
+[ext_f_evil_signer]
+basicConstraints = CA:false
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+crlDistributionPoints = URI:http://pki.test.invalid/forged/evil_ca1.crl
+authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/forged/evil_ca1.crt
+CONF
+
+for k in lookalike_root_a tmp_b evil_official ee_victim ee_official_victim evil_ca1 evil_signer; do
+    key "$k" gost2012_256
+done
+# The look-alike "Test Root A" (self-signed) and a self-signed "Evil B"; their keys
+# then certify each other.
+req lookalike_root_a "/C=RU/O=Test PKI/CN=Test Root A"
+issue lookalike_root_a self 01 $ROOT_FROM $ROOT_TO ext_f_lookalike md_gost12_256
+req tmp_b "/C=RU/O=Test PKI/CN=Evil B"
+issue tmp_b self 40 $ROOT_FROM $ROOT_TO ext_f_tmp_b md_gost12_256
+cp "$work/lookalike_root_a.csr" "$work/cyc_root_a.csr"
+cp "$work/tmp_b.csr" "$work/cyc_b.csr"
+issue cyc_root_a tmp_b 01 $CA_FROM $CA_TO ext_f_cyc_root md_gost12_256
+issue cyc_b lookalike_root_a 41 $CA_FROM $CA_TO ext_f_cyc_b md_gost12_256
+
+req evil_official "/C=RU/O=Test PKI/CN=Test Official/INN=007712345678"
+issue evil_official lookalike_root_a 0E01 $SIGNER_FROM $SIGNER_TO ext_f_official md_gost12_256
+crl lookalike_root_a evil_root.crl $CRL_CURRENT_FROM $CRL_CURRENT_TO md_gost12_256
+
+# End entities used as issuers (the openssl command signs with any key it is given).
+req ee_victim "/C=RU/O=Test PKI/CN=Жертва Подделки"
+issue ee_victim signer 0F01 $SIGNER_FROM $SIGNER_TO ext_f_victim md_gost12_256
+req ee_official_victim "/C=RU/O=Test PKI/CN=Test Official Victim"
+issue ee_official_victim official 0F02 $SIGNER_FROM $SIGNER_TO ext_f_victim md_gost12_256
+
+req evil_ca1 "/C=RU/O=Test PKI/CN=Test CA 1"
+issue evil_ca1 lookalike_root_a 0100 $CA_FROM $CA_TO ext_f_evil_ca1 md_gost12_256
+crl evil_ca1 evil_ca1.crl $CRL_IMPOSTOR_FROM $CRL_IMPOSTOR_TO md_gost12_256
+req evil_signer "/C=RU/O=Test PKI/CN=Test Evil Signer"
+issue evil_signer evil_ca1 0F03 $SIGNER_FROM $SIGNER_TO ext_f_evil_signer md_gost12_256
+
+sign evil_official md_gost12_256 "$out/content.bin" forged/sig_evil_official.p7s
+sign ee_victim md_gost12_256 "$out/content.bin" forged/sig_ee_victim.p7s
+sign ee_official_victim md_gost12_256 "$out/content.bin" forged/sig_ee_official.p7s
+sign evil_signer md_gost12_256 "$out/content.bin" forged/sig_evil_signer.p7s
+crl tmp_b evil_b.crl $CRL_CURRENT_FROM $CRL_CURRENT_TO md_gost12_256
+# decl_good's documents with the authority's signatures made by evil_signer:
+# with evil_ca1, the cycle and their lists in the cache, the forged authority
+# "Test CA 1" hangs on keys that only certify each other.
+mkdir -p "$out/forged/packages"
+cp -r "$pk/decl_good" "$out/forged/packages/decl_forged"
+rm "$out/forged/packages/decl_forged/"*.p7s
+sign signer md_gost12_256 "$out/forged/packages/decl_forged/$good_id.xml" "forged/packages/decl_forged/$good_id.xml.p7s"
+sign evil_signer md_gost12_256 "$out/forged/packages/decl_forged/$good_id.xml" \
+    "forged/packages/decl_forged/$good_id.xml.LURN.p7s"
+sign evil_signer md_gost12_256 "$out/forged/packages/decl_forged/$good_id.xml.KV.xml" \
+    "forged/packages/decl_forged/$good_id.xml.KV.p7s"
+
+for f in cyc_root_a cyc_b lookalike_root_a evil_official ee_victim ee_official_victim evil_ca1 evil_signer; do
+    mv "$out/$f.crt" "$out/forged/$f.crt"
+    rm -f "$out/$f.pem" "$out/$f.key"
+done
+rm -f "$out/tmp_b.crt" "$out/tmp_b.pem" "$out/tmp_b.key"
+mv "$out/evil_root.crl" "$out/evil_ca1.crl" "$out/evil_b.crl" "$out/forged/"
+
 rm -rf "$work"
 date -u +%s > "$out/stamp"

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "platform/crypt/Objects.h"
 #include "platform/text/CodePage.h"
+
+namespace pc = platform::crypt;
 
 namespace {
 
@@ -61,13 +64,22 @@ void CCryptChainEngine::BuildParents(CCryptChainCertificate* certificate, bool a
     // The list the certificate issued depends on nothing above it: taken first,
     // so that a certificate reached again through a cycle of cross-certified
     // authorities already offers it to the revocation date of the one below.
-    if (crls_) certificate->IssuedCrl = store_->GetNewestCrl(certificate, crls_, addMissing);
+    // Only an authority that may sign lists has lists of its own.
+    if (crls_ && pc::CertCanIssue(certificate->CertContext(), pc::IssuerUse::kCrls))
+        certificate->IssuedCrl = store_->GetNewestCrl(certificate, crls_, addMissing);
 
     bool selfSigned = false;
     CCryptCertificate* found = store_->GetIssuer(certificate, nullptr, selfSigned, addMissing, certificates_);
     certificate->SelfSigned = selfSigned;
     while (found) {
         auto* p = static_cast<CCryptChainCertificate*>(found);
+        // A key whose certificate is no authority (an end entity) issues nothing
+        // that counts, whatever it signed.
+        if (!pc::CertCanIssue(p->CertContext(), pc::IssuerUse::kCertificates)) {
+            bool ignored = false;
+            found = store_->GetIssuer(certificate, p, ignored, addMissing, certificates_);
+            continue;
+        }
         certificate->IssuerCandidates()->AddObject(std::string(), static_cast<TObject*>(p));
         BuildParents(p, addMissing);
         if (p->IssuedCrl) {

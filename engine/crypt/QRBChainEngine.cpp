@@ -72,7 +72,11 @@ bool CQRBChainEngine::LinkByAnchor(CQRBCert* certificate, const std::string& ser
     bool result = false;
     for (int32_t i = 0; i < certificate->CandidateCount(); ++i) {
         auto* p = static_cast<CQRBCert*>(certificate->Candidate(i));
-        const bool qualifies = serial.empty() || (p->TrustAnchor && p->TrustAnchor->SerialNumber() == serial);
+        // Trust grows down from self-signed certificates only: an issuer that
+        // is not anchored yet (a chain without root, a cycle of certificates
+        // that certify each other) gives nothing to link to.
+        const bool qualifies =
+            p->TrustAnchor != nullptr && (serial.empty() || p->TrustAnchor->SerialNumber() == serial);
         if (!qualifies || IsTrustedAncestor(certificate, p)) continue;
         CQRBAppConfig::Trace("parent", p->GetDisplayName() + " / " + certificate->GetDisplayName());
         result = true;

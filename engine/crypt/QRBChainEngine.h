@@ -1,7 +1,10 @@
 // Certificates with trust state and the engine that propagates trust over the
-// chain graph: from the self-signed certificates along the issuer links, first
+// chain graph: from the self-signed certificates down the issuer links, first
 // through the authority's roots of [CertLurn] (keys starting with "@" take no
-// part), then through the roots of [CertKorvel], then through any issuer. Each
+// part), then through the roots of [CertKorvel], then through any anchored
+// issuer. A certificate is linked only to issuers that are themselves anchored
+// at a self-signed certificate, so every linked certificate has a path of
+// trusted parents up to one; a chain without a root is never linked. Each
 // certificate ends with its trusted parents, the best of them (valid longest)
 // and its trust anchor.
 //
@@ -60,9 +63,10 @@ public:
     // Trust propagation over all certificates of the collection.
     void PropagateTrust();
     // Links certificates through anchors with that serial number (empty: through
-    // any issuer) until nothing changes.
+    // any anchor) until nothing changes.
     void h_process(const std::string& serial);
-    // Links one certificate to its qualifying issuer candidates; true when it changed.
+    // Links one certificate to its qualifying issuer candidates (anchored ones,
+    // under an anchor of the serial when one is given); true when it changed.
     bool LinkByAnchor(CQRBCert* certificate, const std::string& serial);
     // LinkByAnchor with an empty serial.
     bool LinkAny(CQRBCert* certificate);

@@ -1,16 +1,20 @@
 #include "engine/crypt/QRBCryptFileStore.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "Velt.Sys/QRBAppConfig.h"
 #include "Velt.Sys.Rtl/MapedFile.h"
 #include "Velt.Sys.Rtl/Utils.h"
 #include "engine/crypt/CryptObjects.h"
+#include "platform/crypt/Objects.h"
+#include "platform/crypt/Provider.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
 
 namespace win = platform::win;
+namespace pc = platform::crypt;
 using platform::text::Utf8ToCp1251;
 
 namespace {
@@ -53,6 +57,33 @@ void WriteWhole(const std::string& file, const std::string& bytes) {
 }
 
 std::string KeyIdText(CCryptAuthorityKeyIdentifier2* id) { return id != nullptr ? id->KeyIdHex() : std::string(); }
+
+// The cached file holds exactly this certificate (DER or PEM as loaded).
+bool HoldsCertificate(const std::string& file, const std::string& encoded) {
+    try {
+        CCryptCertificate cached;
+        cached.LoadFromFile(file);
+        return cached.GetEncoded() == encoded;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A cached list file that the issuer's key verifies.
+bool IsListOf(const std::string& file, CCryptCertificate* issuer) {
+    try {
+        CCryptCrl cached;
+        cached.LoadFromFile(file);
+        return pc::CrlVerifySignedBy(cached.CrlContext(), issuer->CertContext());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A short name part that differs for different contents.
+std::string HashName(const std::string& bytes) {
+    return BinToHex(platform::crypt::Sha1(bytes)).substr(0, 16);
+}
 
 }  // namespace
 
@@ -103,14 +134,23 @@ std::string CQRBCryptFileStore::CrlFile(CCryptCrl* crl) {
 bool CQRBCryptFileStore::SaveCertificate(CCryptCertificate* certificate, bool rootsAllowed) {
     const std::string folder = CertificateFolder(certificate);
     ForceFolder(folder);
-    const std::string file = CertificateFile(certificate);
+    std::string file = CertificateFile(certificate);
     CLog& log = config_->GetLog();
+    const std::string encoded = certificate->GetEncoded();
+    if (win::FileExists(file) && !HoldsCertificate(file, encoded)) {
+        // Names and serial numbers are the issuer's to choose, so another
+        // certificate may have taken this name: this one gets a name of its own.
+        file = CombinePath(CertificateFolder(certificate),
+                           platform::text::Format("%s_%s_%s.crt", {SanitizeName(certificate->SubjectNameInfo()->CommonName()),
+                                                                   certificate->SerialNumber(),
+                                                                   certificate->Thumbprint()}));
+    }
     if (win::FileExists(file)) {
         log.WriteFmt(T().certExists, {certificate->SubjectName()});
         return false;
     }
     if (certificate->SubjectDN() != certificate->IssuerDN() || rootsAllowed) {
-        WriteWhole(file, certificate->GetEncoded());
+        WriteWhole(file, encoded);
         log.WriteFmt(T().certInstalled, {certificate->SubjectName()});
         return true;
     }
@@ -118,25 +158,70 @@ bool CQRBCryptFileStore::SaveCertificate(CCryptCertificate* certificate, bool ro
     return false;
 }
 
-bool CQRBCryptFileStore::SaveCrl(CCryptCrl* crl) {
+bool CQRBCryptFileStore::SaveCrl(CCryptCrl* crl, CCryptCertificate* issuer) {
     const std::string folder = CrlFolder(crl);
     ForceFolder(folder);
-    const std::string file = CrlFile(crl);
-    const std::string& issuer = crl->IssuerNameInfo()->CommonName();
-    CStrArray existing;
-    CStrArray::ListFiles(folder, "*.crl", &existing);
-    // Every cached list must be older; only then the new one is written, and
-    // the older ones go after it is in place, so a failure loses nothing.
-    for (int32_t i = 0; i < existing.Count(); ++i) {
-        if (platform::text::AnsiCompareStr(file, existing.GetString(i)) <= 0) {
-            config_->GetLog().WriteFmt(T().crlRefused, {issuer});
+    std::string file = CrlFile(crl);
+    const std::string& issuerName = crl->IssuerNameInfo()->CommonName();
+    const std::string encoded = crl->GetEncoded();
+    CStrArray listed;
+    CStrArray::ListFiles(folder, "*.crl", &listed);
+    // The folder is named after what the list says of its issuer, which any
+    // signer can say: only lists the issuer's key verifies are its lists. A
+    // list installed without its issuer takes the cached certificate that
+    // verifies it; with none cached, every list of the folder counts.
+    std::unique_ptr<CCryptCertificate> cachedIssuer;
+    if (issuer == nullptr) {
+        cachedIssuer = FindCachedIssuer(crl);
+        issuer = cachedIssuer.get();
+    }
+    CStrArray own;
+    for (int32_t i = 0; i < listed.Count(); ++i)
+        if (issuer == nullptr || IsListOf(listed.GetString(i), issuer)) own.Add(listed.GetString(i));
+    // Every list of the authority must be older; only then the new one is
+    // written, and the older ones go after it is in place, so a failure loses nothing.
+    for (int32_t i = 0; i < own.Count(); ++i) {
+        if (platform::text::AnsiCompareStr(file, own.GetString(i)) <= 0) {
+            config_->GetLog().WriteFmt(T().crlRefused, {issuerName});
             return false;
         }
     }
-    WriteWhole(file, crl->GetEncoded());
-    for (int32_t i = 0; i < existing.Count(); ++i) win::DeleteFile(existing.GetString(i));
-    config_->GetLog().WriteFmt(T().crlInstalled, {issuer});
+    if (win::FileExists(file)) {
+        if (LoadFileToString(file) == encoded) {
+            config_->GetLog().WriteFmt(T().crlRefused, {issuerName});
+            return false;
+        }
+        // Another key's list holds the name: this one is written beside it.
+        file = file.substr(0, file.size() - 4) + "_" + HashName(encoded) + ".crl";
+    }
+    WriteWhole(file, encoded);
+    for (int32_t i = 0; i < own.Count(); ++i)
+        if (own.GetString(i) != file) win::DeleteFile(own.GetString(i));
+    config_->GetLog().WriteFmt(T().crlInstalled, {issuerName});
     return true;
+}
+
+std::unique_ptr<CCryptCertificate> CQRBCryptFileStore::FindCachedIssuer(CCryptCrl* crl) {
+    const std::string folder = config_->GetCrtCacheDir();
+    CStrArray files;
+    CStrArray::ListFiles(folder, "*", &files);
+    CStrArray folders;
+    CStrArray::ListFolders(folder, &folders, true);
+    for (int32_t i = 0; i < folders.Count(); ++i) CStrArray::ListFiles(folders.GetString(i), "*", &files);
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        const std::string& path = files.GetString(i);
+        if (!win::MatchesMask(path, "*.crt") && !win::MatchesMask(path, "*.cer")) continue;
+        auto certificate = std::make_unique<CCryptCertificate>();
+        try {
+            certificate->LoadFromFile(path);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (pc::CertSubjectNameDer(certificate->CertContext()) == pc::CrlIssuerNameDer(crl->CrlContext()) &&
+            pc::CrlVerifySignedBy(crl->CrlContext(), certificate->CertContext()))
+            return certificate;
+    }
+    return nullptr;
 }
 
 bool CQRBCryptFileStore::InstallCertificate(CCryptCertificate* certificate, bool rootsAllowed) {
@@ -154,9 +239,9 @@ bool CQRBCryptFileStore::InstallCertificate(CCryptCertificate* certificate, bool
     }
 }
 
-bool CQRBCryptFileStore::InstallCrl(CCryptCrl* crl) {
+bool CQRBCryptFileStore::InstallCrl(CCryptCrl* crl, CCryptCertificate* issuer) {
     try {
-        return SaveCrl(crl);
+        return SaveCrl(crl, issuer);
     } catch (const std::exception& e) {
         std::string name;
         try {

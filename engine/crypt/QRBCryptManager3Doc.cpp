@@ -94,6 +94,9 @@ struct Texts {
     std::string notCrl = Utf8ToCp1251("По ссылке [%s] не список отозванных сертификатов");
     std::string notCrlLog = Utf8ToCp1251("По ссылке не CRL: [%s]");
     std::string crlNotSigned = Utf8ToCp1251("Список не подписан сертификатом УЦ [%s]");
+    std::string rootClaimedTwice = Utf8ToCp1251(
+        "Доверенный корень [%s=%s] заявлен двумя разными ключами: [%s] и [%s]. Ни один из них не считается "
+        "доверенным");
     std::string unknownCrlDownloadError =
         Utf8ToCp1251("Неизвестная ошибка при скачивании списка отозванных сертификатов");
 };
@@ -154,22 +157,11 @@ struct PathGuard {
 
 bool OnPath(CStrArray& path, CQRBCert* certificate) { return path.IndexOfObject(certificate) >= 0; }
 
-// True when one of the certificate's issuers in the store (by name, whose key
-// verifies the certificate) also verifies the list.
-bool CrlSignedByIssuerOf(CCryptStoreBase* store, CCryptCertificate* certificate, CCryptCrl* crl) {
-    pc::CertContext* previous = nullptr;
-    for (;;) {
-        bool signatureFailed = false;
-        pc::CertContext* issuer =
-            pc::StoreGetIssuer(store->StoreContext(), certificate->CertContext(), previous, true, signatureFailed);
-        if (issuer == nullptr) return false;
-        if (!signatureFailed && pc::CrlIssuerNameDer(crl->CrlContext()) == pc::CertSubjectNameDer(issuer) &&
-            pc::CrlVerifySignedBy(crl->CrlContext(), issuer)) {
-            pc::CertRelease(issuer);
-            return true;
-        }
-        previous = issuer;
-    }
+// A trusted parent that may sign lists and whose key signed the list under its name.
+bool SignedTheList(CQRBCert* issuer, CCryptCrl* crl) {
+    return pc::CertCanIssue(issuer->CertContext(), pc::IssuerUse::kCrls) &&
+           pc::CrlIssuerNameDer(crl->CrlContext()) == pc::CertSubjectNameDer(issuer->CertContext()) &&
+           pc::CrlVerifySignedBy(crl->CrlContext(), issuer->CertContext());
 }
 
 }  // namespace
@@ -398,7 +390,7 @@ bool CQRBCryptManager3Doc::IsKorvelTrustedFrom(CQRBCert* certificate, CStrArray&
     visited.AddObject(std::string(), certificate);
     CQRBAppConfig* config = Config();
     for (int32_t i = 0; i < certificate->TrustedParentCount(); ++i)
-        if (IsListedRoot(config->KorvelRoots, certificate->TrustedParent(i))) return true;
+        if (IsTrustedListedCertificate(config->KorvelRoots, certificate->TrustedParent(i))) return true;
     for (int32_t i = 0; i < certificate->TrustedParentCount(); ++i)
         if (IsKorvelTrustedFrom(certificate->TrustedParent(i), visited)) return true;
     return false;
@@ -406,7 +398,7 @@ bool CQRBCryptManager3Doc::IsKorvelTrustedFrom(CQRBCert* certificate, CStrArray&
 
 bool CQRBCryptManager3Doc::IsIssuedByLurnRoot(CQRBCert* certificate) {
     for (int32_t i = 0; i < certificate->TrustedParentCount(); ++i)
-        if (IsListedRoot(Config()->LurnRoots, certificate->TrustedParent(i))) return true;
+        if (IsTrustedListedCertificate(Config()->LurnRoots, certificate->TrustedParent(i))) return true;
     return false;
 }
 
@@ -418,8 +410,54 @@ bool CQRBCryptManager3Doc::IsLurnSpecialAllowed(CQRBCert* certificate) {
     if (!special) return true;
     bool listedParent = false;
     for (int32_t i = 0; i < certificate->TrustedParentCount() && !listedParent; ++i)
-        listedParent = IsListedRoot(config->LurnSpecRoots, certificate->TrustedParent(i));
+        listedParent = IsTrustedListedCertificate(config->LurnSpecRoots, certificate->TrustedParent(i));
     return listedParent && (IsInSha1List(certificate) || IsInInnList(certificate));
+}
+
+bool CQRBCryptManager3Doc::IsTrustedListedCertificate(CVarArray& roots, CQRBCert* certificate) {
+    if (!IsListedRoot(roots, certificate) || !IsSoleClaimant(roots, certificate)) return false;
+    CStrArray path;
+    return ReachesTrustAnchor(certificate, path);
+}
+
+bool CQRBCryptManager3Doc::IsTrustAnchor(CQRBCert* certificate) {
+    if (!certificate->SelfSigned) return false;
+    CQRBAppConfig* config = Config();
+    for (CVarArray* roots : {&config->LurnRoots, &config->KorvelRoots, &config->LurnSpecRoots})
+        if (IsListedRoot(*roots, certificate) && IsSoleClaimant(*roots, certificate)) return true;
+    return false;
+}
+
+bool CQRBCryptManager3Doc::ReachesTrustAnchor(CQRBCert* certificate, CStrArray& path) {
+    if (IsTrustAnchor(certificate)) return true;
+    if (certificate->SelfSigned || OnPath(path, certificate)) return false;
+    PathGuard guard(path, certificate);
+    for (int32_t i = 0; i < certificate->TrustedParentCount(); ++i)
+        if (ReachesTrustAnchor(certificate->TrustedParent(i), path)) return true;
+    return false;
+}
+
+bool CQRBCryptManager3Doc::IsSoleClaimant(CVarArray& roots, CQRBCert* certificate) {
+    // Claimants of an entry are the loaded certificates that match it and stand
+    // in the trust graph (self-signed or linked below a root); a look-alike that
+    // links to nothing claims nothing. Two keys for one entry: trust neither.
+    const std::string key = pc::CertPublicKeyDer(certificate->CertContext());
+    for (int32_t i = 0; i < certificates_->Count(); ++i) {
+        auto* other = static_cast<CQRBCert*>(certificates_->Item(i));
+        if (other == certificate || !other->HasContext() || !(other->SelfSigned || other->Linked)) continue;
+        if (other->SerialNumber() != certificate->SerialNumber() || !IsListedRoot(roots, other)) continue;
+        if (pc::CertPublicKeyDer(other->CertContext()) == key) continue;
+        const std::string entry = certificate->SerialNumber() + "=" + certificate->SubjectNameInfo()->CommonName();
+        int32_t index = 0;
+        if (!reportedClaims_.Find(entry, index)) {
+            reportedClaims_.Add(entry);
+            Config()->GetLog().WriteFmt(T().rootClaimedTwice,
+                                        {certificate->SerialNumber(), certificate->SubjectNameInfo()->CommonName(),
+                                         certificate->Thumbprint(), other->Thumbprint()});
+        }
+        return false;
+    }
+    return true;
 }
 
 bool CQRBCryptManager3Doc::IsInInspectionList(CCryptCertificate* certificate) {
@@ -543,7 +581,12 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
     const Texts& t = T();
     const std::string issuerName = certificate->IssuerNameInfo()->CommonName();
 
-    CCryptChainCertificate* parent = certificate->Candidate(0);
+    // The list that counts is the one of the certificate's own issuer on a
+    // trusted path (the key that signed the certificate); a candidate that was
+    // never linked is asked only when there is no trusted parent at all, and
+    // the walk below then ends without a path.
+    CCryptChainCertificate* parent =
+        certificate->TrustedParentCount() > 0 ? certificate->TrustedParent(0) : certificate->Candidate(0);
     CCryptCrl* list = parent->IssuedCrl;
     const TDateTime published = list != nullptr ? list->ThisUpdate() : 0;
     if (CheckPeriod(0, published, start, end) != ppInside && !config->StandAloneOperation) {
@@ -600,17 +643,18 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
             return ocRevokedInChain;
         }
     }
-    if (certificate->TrustedParentCount() == 0) {
-        record->SetResultCode(33);
-        record->Diag().SetMessage(
-            Format(t.noIssuerForPeriod, {certificate->IssuerDN(), ShortDateText(start), ShortDateText(end)}));
-        return ocNoChain;
-    }
+    // The lists above are checked along the trusted parents that themselves
+    // have a path valid in the period up to a self-signed certificate: the same
+    // rule HasValidTrustedPath applies, so a cycle of certificates that certify
+    // each other, or a parent reached again, never passes for a path.
     int32_t outcome = 0;
-    bool passed = false;
+    bool passed = false, walked = false;
     for (int32_t i = 0; i < certificate->TrustedParentCount(); ++i) {
         CQRBCert* trusted = certificate->TrustedParent(i);
-        if (OnPath(path, trusted)) continue;  // a cycle of cross-certificates: nothing new up there
+        if (!PeriodsOverlap(trusted->NotBefore(), trusted->NotAfter(), start, end) ||
+            !HasValidTrustedPathFrom(trusted, start, end, path))
+            continue;
+        walked = true;
         const int32_t r = CheckCrlFrom(record, trusted, start, end, path);
         const uint8_t main = record->GetMainResult();
         if (main == 2) return r;
@@ -623,6 +667,12 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
         record->SetResultCode(11);
         record->Diag().Clear();
         return 0;
+    }
+    if (!walked) {
+        record->SetResultCode(33);
+        record->Diag().SetMessage(
+            Format(t.noIssuerForPeriod, {certificate->IssuerDN(), ShortDateText(start), ShortDateText(end)}));
+        return ocNoChain;
     }
     return outcome;
 }
@@ -705,6 +755,7 @@ void CQRBCryptManager3Doc::LoadFromFolders() {
     certificates_->Clear();
     crls_->Clear();
     memoryStore_->Clear();
+    reportedClaims_.Clear();
     if (Config()->UseLocalCrypt) AddSystemStores();
     LoadCacheFiles();
     memoryStore_->GetCertificates(certificates_.get());
@@ -872,6 +923,7 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
         }
         const bool installed = fileStore_->InstallCertificate(downloaded.get(), false);
         if (installed) memoryStore_->AddCertificate(downloaded.get(), false);
+        win::SetLastError(0);  // the cache's file tests leave "not found" behind
         const bool above = DownloadParentsStep(record, downloaded.get(), fetched);
         return installed || above;
     }
@@ -910,15 +962,18 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
         }
         CCryptCrl crl;
         std::string refusal;
+        CQRBCert* issuer = nullptr;
         try {
             crl.LoadFromText(body);
-            // Only a list its authority signed may replace what the cache holds.
-            if (!CrlSignedByIssuerOf(memoryStore_.get(), certificate, &crl))
-                refusal = Format(t.crlNotSigned, {certificate->IssuerDN()});
+            // Only a list signed by the certificate's own issuer on a trusted
+            // path may be used, or replace what the cache holds.
+            issuer = TrustedIssuerOfList(certificate, &crl);
+            if (issuer == nullptr) refusal = Format(t.crlNotSigned, {certificate->IssuerDN()});
         } catch (const std::exception& e) {
             refusal = ExceptionMessage(e);
         }
         if (!refusal.empty()) {
+            win::SetLastError(0);  // the failed signature check is said by the text itself
             failedUrls_->Add(url);
             record->SetResultCode(35);
             record->Diag().SetMessage(Format(t.notCrl, {url}));
@@ -927,7 +982,7 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
         }
         win::SetLastError(0);
         record->SetResultCode(0);
-        if (fileStore_->InstallCrl(&crl)) memoryStore_->AddCrl(&crl, false);
+        if (fileStore_->InstallCrl(&crl, issuer)) memoryStore_->AddCrl(&crl, false);
         return true;
     }
     if (record->GetResultCode() == 0) {
@@ -962,8 +1017,39 @@ void CQRBCryptManager3Doc::ImportCrlFile(const std::string& path) {
     if (!pc::StoreAddCrl(memoryStore_->StoreContext(), loaded.CrlContext(), pc::AddDisposition::kAlways, &stored))
         platform::RaiseLastOSError();
     pc::CrlRef storedRef(stored);
-    fileStore_->InstallCrl(&loaded);
+    fileStore_->InstallCrl(&loaded, FindListIssuer(&loaded));
     crls_->AddContext(stored);
+}
+
+CQRBCert* CQRBCryptManager3Doc::FindListIssuer(CCryptCrl* crl) {
+    for (int32_t i = 0; i < certificates_->Count(); ++i) {
+        auto* issuer = static_cast<CQRBCert*>(certificates_->Item(i));
+        CStrArray path;
+        if (issuer->HasContext() && SignedTheList(issuer, crl) && HasRootPathFrom(issuer, path)) return issuer;
+    }
+    return nullptr;
+}
+
+CQRBCert* CQRBCryptManager3Doc::TrustedIssuerOfList(CCryptCertificate* certificate, CCryptCrl* crl) {
+    // Only a certificate of the trust graph has trusted parents to ask.
+    if (!certificate->ClassType()->InheritsFrom(&CQRBCert::ClassInfo)) return nullptr;
+    auto* linked = static_cast<CQRBCert*>(certificate);
+    for (int32_t i = 0; i < linked->TrustedParentCount(); ++i) {
+        CQRBCert* issuer = linked->TrustedParent(i);
+        CStrArray path;
+        PathGuard guard(path, linked);
+        if (SignedTheList(issuer, crl) && HasRootPathFrom(issuer, path)) return issuer;
+    }
+    return nullptr;
+}
+
+bool CQRBCryptManager3Doc::HasRootPathFrom(CQRBCert* certificate, CStrArray& path) {
+    if (certificate->SelfSigned) return true;
+    if (OnPath(path, certificate)) return false;
+    PathGuard guard(path, certificate);
+    for (int32_t i = 0; i < certificate->TrustedParentCount(); ++i)
+        if (HasRootPathFrom(certificate->TrustedParent(i), path)) return true;
+    return false;
 }
 
 CQRBCert* CQRBCryptManager3Doc::FindCertificateByThumbprint(const std::string& thumbprint) {

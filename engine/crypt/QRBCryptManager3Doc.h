@@ -39,6 +39,7 @@ class CQRBCryptFileStore;
 class CQRBCert;
 class CQRBChainEngine;
 class CSimpleThread;
+class CVarArray;
 
 // The signature under verification.
 enum enSignType : uint8_t {
@@ -101,6 +102,16 @@ public:
     bool IsKorvelTrusted(CQRBCert* certificate);
     bool IsIssuedByLurnRoot(CQRBCert* certificate);
     bool IsLurnSpecialAllowed(CQRBCert* certificate);
+    // The certificate matches an entry of the root list, is the only key that
+    // claims that entry, and its trusted parents lead to a trust anchor.
+    bool IsTrustedListedCertificate(CVarArray& roots, CQRBCert* certificate);
+    // A trust anchor: self-signed (its own signature verifies), loaded from what
+    // the operator installed, and the only key matching its entry of [CertLurn],
+    // [CertKorvel] or [CertLurnSpec]. Certificates fetched during a check never
+    // reach the store as self-signed ones.
+    bool IsTrustAnchor(CQRBCert* certificate);
+    // No other loaded certificate of another key claims the same entry of the list.
+    bool IsSoleClaimant(CVarArray& roots, CQRBCert* certificate);
     bool IsInInspectionList(CCryptCertificate* certificate);
     bool IsInSha1List(CCryptCertificate* certificate);
     bool IsInInnList(CCryptCertificate* certificate);
@@ -154,6 +165,11 @@ public:
     bool DownloadCrl(CCheckResult* record, CCryptCertificate* certificate);
     void ImportCertificateFile(const std::string& path);
     void ImportCrlFile(const std::string& path);
+    // The trusted parent of the certificate (a certificate of the trust graph)
+    // that signed the list and has a path to a self-signed certificate, or none.
+    CQRBCert* TrustedIssuerOfList(CCryptCertificate* certificate, CCryptCrl* crl);
+    // A loaded certificate with a path to a self-signed one that signed the list, or none.
+    CQRBCert* FindListIssuer(CCryptCrl* crl);
     // The first loaded certificate with that thumbprint (exact), or none.
     CQRBCert* FindCertificateByThumbprint(const std::string& thumbprint);
 
@@ -179,6 +195,9 @@ protected:
 private:
     bool DownloadParentsStep(CCheckResult* record, CCryptCertificate* certificate, CStrArray& fetched);
     bool IsKorvelTrustedFrom(CQRBCert* certificate, CStrArray& visited);
+    bool ReachesTrustAnchor(CQRBCert* certificate, CStrArray& path);
+    // A path of trusted parents (whatever their dates) up to a self-signed certificate.
+    bool HasRootPathFrom(CQRBCert* certificate, CStrArray& path);
     bool HasValidTrustedPathFrom(CQRBCert* certificate, TDateTime start, TDateTime end, CStrArray& visited);
     int32_t CheckCrlFrom(CCheckResult* record, CQRBCert* certificate, TDateTime start, TDateTime end,
                          CStrArray& visited);
@@ -197,6 +216,7 @@ private:
     std::unique_ptr<CCryptCollection> signers_;
     std::unique_ptr<CQRBChainEngine> chainEngine_;
     std::unique_ptr<CStrArray> failedUrls_;
+    CStrArray reportedClaims_;  // root entries claimed by two keys, logged once
 
     std::atomic<bool> stopLoader_{false};
     std::atomic<bool> destroying_{false};

@@ -1,8 +1,10 @@
 #include "platform/crypt/Objects.h"
 
 #include <openssl/objects.h>
+#include <openssl/x509v3.h>
 
 #include <ctime>
+#include <memory>
 
 #include "platform/crypt/Errors.h"
 #include "platform/crypt/Internal.h"
@@ -179,6 +181,34 @@ bool CertIsSelfSigned(const CertContext* cert) {
     platform::win::SetLastError(saved);
     cert->selfSigned.store(verified ? 1 : 0, std::memory_order_relaxed);
     return verified;
+}
+
+std::string CertPublicKeyDer(const CertContext* cert) {
+    if (!cert) return std::string();
+    X509_PUBKEY* key = X509_get_X509_PUBKEY(cert->x509.get());
+    unsigned char* der = nullptr;
+    const int length = key ? i2d_X509_PUBKEY(key, &der) : -1;
+    if (length <= 0) {
+        ERR_clear_error();
+        return std::string();
+    }
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> owner(der, [](unsigned char* p) { OPENSSL_free(p); });
+    return std::string(reinterpret_cast<const char*>(der), static_cast<size_t>(length));
+}
+
+bool CertCanIssue(const CertContext* cert, IssuerUse use) {
+    if (!cert) return false;
+    X509* x = cert->x509.get();
+    // The flags are computed once per certificate by the library (thread-safe).
+    const uint32_t flags = X509_get_extension_flags(x);
+    if (flags & EXFLAG_INVALID) return false;
+    if (X509_get_version(x) >= 2 && !(flags & EXFLAG_CA)) return false;
+    if (flags & EXFLAG_KUSAGE) {
+        const uint32_t usage = X509_get_key_usage(x);
+        const uint32_t needed = use == IssuerUse::kCertificates ? KU_KEY_CERT_SIGN : KU_CRL_SIGN;
+        if (!(usage & needed)) return false;
+    }
+    return true;
 }
 
 // ---- revocation lists ------------------------------------------------------------------

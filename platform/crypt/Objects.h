@@ -42,6 +42,15 @@ std::string CertSignatureAlgorithm(const CertContext* cert);  // dotted identifi
 bool CertVerifySignedBy(const CertContext* cert, const CertContext* issuer);
 // Subject name equals issuer name and the certificate verifies with its own key.
 bool CertIsSelfSigned(const CertContext* cert);
+// The encoded subject public key info: two certificates hold one key when these are equal.
+std::string CertPublicKeyDer(const CertContext* cert);
+// What a certificate may sign as an authority.
+enum class IssuerUse { kCertificates, kCrls };
+// The certificate is an authority for that use: a version-3 certificate needs
+// basicConstraints with CA:TRUE, and a keyUsage extension, where present, must
+// allow keyCertSign (certificates) or cRLSign (lists). A version-1 certificate
+// carries no extensions and is taken as it is.
+bool CertCanIssue(const CertContext* cert, IssuerUse use);
 
 // ---- revocation lists -----------------------------------------------------------
 

@@ -54,8 +54,11 @@ CrlContext* CopyCrl(const CrlContext* src) {
     return c;
 }
 
+// One certificate: the same issuer and serial number, and the same bytes. The
+// issuer's name and the serial number alone are whatever a certificate's maker
+// wrote, so a look-alike never stands in for a stored genuine certificate.
 bool SameCert(const CertContext* a, const CertContext* b) {
-    return a->issuerDer == b->issuerDer && a->serial == b->serial;
+    return a->issuerDer == b->issuerDer && a->serial == b->serial && a->der == b->der;
 }
 
 bool SameCrl(const CrlContext* a, const CrlContext* b) {

@@ -31,7 +31,7 @@ StoreContext* StoreDuplicate(StoreContext* store);
 bool StoreClose(StoreContext* store);
 
 // What adding does when a matching object is already in the store.
-// Certificates match by issuer name and serial number; lists match by issuer
+// Certificates match by issuer name, serial number and encoding; lists match by issuer
 // name (and authority key identifier when both carry one).
 enum class AddDisposition : uint32_t {
     kNew = 1,              // fail with kCryptEExists

@@ -7,6 +7,7 @@
 
 #include "BatchTestUtil.h"
 #include "TestUtil.h"
+#include "crypt_platform/TestPki.h"
 #include "Velt.Sys/QRBAppConfig.h"
 #include "engine/check/CheckResultEnum.h"
 
@@ -251,6 +252,37 @@ TEST_F(PackageCheck, ScriptedOutcomes) {
         EXPECT_EQ(record->GetResultCode2(), c.code2);
         EXPECT_EQ(record->GetResultCode(), c.code);
         EXPECT_NE(Protocol(*record).find("КОДВОЗВРАТА: " + std::to_string(c.code2)), std::string::npos);
+        fs::remove_all(In("decl_good"));
+    }
+}
+
+TEST_F(PackageCheck, ForgedAuthorityNeverPassesAndTheGenuineStillDoes) {
+    // The authority's signatures made below a "Test CA 1" ([CertLurn] 0100) of
+    // the sender's own, whose chain is two keys certifying each other, all in
+    // the cache with their lists. Then the genuine package in the same work
+    // folder, on a verifier that reloads that cache.
+    const fs::path cache = fs::path(config->WorkDir) / "CACHE";
+    for (const char* name : {"forged/evil_ca1.crt", "forged/cyc_root_a.crt", "forged/cyc_b.crt",
+                             "forged/evil_ca1.crl", "forged/evil_root.crl", "forged/evil_b.crl"})
+        fs::copy_file(testpki::Path(name), cache / fs::path(name).filename());
+    const fs::path forged = In("decl_forged");
+    fs::create_directories(forged);
+    fs::copy(testpki::Path("forged/packages/decl_forged"), forged, fs::copy_options::recursive);
+    for (bool clientSign : {false, true}) {
+        SCOPED_TRACE(clientSign ? "CheckClientSign on" : "CheckClientSign off");
+        config->CheckClientSign = clientSign;
+        auto doc = MakeDoc();
+        CCheckResult* record = CheckFile(*doc, (forged / (std::string(kGoodId) + ".xml")).string());
+        EXPECT_NE(record->GetMainResult2(), 1) << U(record->Diag().GetMessage());
+        EXPECT_NE(record->GetResultCode2(), 101);
+        if (!clientSign) {
+            EXPECT_EQ(U(record->Diag().GetMessage()).rfind("Не удалось построить цепочку для сертификата [", 0), 0u)
+                << U(record->Diag().GetMessage());
+        }
+
+        auto again = MakeDoc();
+        CCheckResult* genuine = CheckFile(*again, Copy("decl_good", kGoodId));
+        EXPECT_EQ(genuine->GetResultCode2(), clientSign ? 102 : 101) << U(genuine->Diag().GetMessage());
         fs::remove_all(In("decl_good"));
     }
 }

@@ -234,15 +234,16 @@ TEST_F(ChainEngineTest, BestParentIsTheOneValidLongest) {
     }
 }
 
-TEST_F(ChainEngineTest, UnlistedRootAnchorsOnlyWhenTheIssuerWasLinkedFirst) {
+TEST_F(ChainEngineTest, UnlistedRootAnchorsWhateverTheOrder) {
+    // Links grow down from the root: a certificate met before its issuer waits
+    // until the issuer is anchored, and then takes the issuer's anchor.
     struct Case {
         const char* name;
         std::vector<std::string> order;
-        const char* signerAnchor;
     };
     const Case cases[] = {
-        {"issuer before", {"root_a", "ca1", "signer"}, "root_a"},
-        {"issuer after", {"signer", "ca1", "root_a"}, "(none)"},
+        {"issuer before", {"root_a", "ca1", "signer"}},
+        {"issuer after", {"signer", "ca1", "root_a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,10 +253,40 @@ TEST_F(ChainEngineTest, UnlistedRootAnchorsOnlyWhenTheIssuerWasLinkedFirst) {
         CQRBCert* signer = chain.Cert("signer");
         EXPECT_TRUE(signer->Linked);
         EXPECT_EQ(chain.Name(signer->BestParent), "ca1");
-        EXPECT_EQ(chain.Name(signer->TrustAnchor), c.signerAnchor);
+        EXPECT_EQ(chain.Name(signer->TrustAnchor), "root_a");
         EXPECT_EQ(chain.Name(chain.Cert("ca1")->TrustAnchor), "root_a");
         EXPECT_EQ(chain.Name(chain.Cert("root_a")->TrustAnchor), "root_a");
         EXPECT_EQ(chain.Parents("root_a"), std::vector<std::string>{});
+    }
+}
+
+TEST_F(ChainEngineTest, ChainWithoutRootIsNeverLinked) {
+    // The same certificates without the self-signed root, and two authorities
+    // that certify each other with neither root present: whatever their
+    // issuers, nothing anchors them.
+    struct Case {
+        const char* name;
+        std::vector<std::string> certs;
+        std::vector<std::string> unlinked;
+    };
+    const Case cases[] = {
+        {"intermediate without its root", {"ca1", "signer"}, {"ca1", "signer"}},
+        {"cycle of cross-certificates", {"cross_x_by_y", "cross_y_by_x", "chain/cross_leaf"},
+         {"cross_x_by_y", "cross_y_by_x", "chain/cross_leaf"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config->KorvelRoots.Clear();
+        config->KorvelRoots.AddValue("12", Variant("Test Cross X"));  // names a cross-certificate
+        Chain chain(config.get(), c.certs);
+        chain.engine.BuildAllParents(true);
+        chain.engine.PropagateTrust();
+        for (const auto& name : c.unlinked) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(chain.Cert(name)->Linked);
+            EXPECT_EQ(chain.Cert(name)->TrustedParentCount(), 0);
+            EXPECT_EQ(chain.Cert(name)->TrustAnchor, nullptr);
+        }
     }
 }
 
@@ -307,25 +338,28 @@ TEST_F(ChainEngineTest, CrossCertifiedCycleEndsEveryWalk) {
     EXPECT_EQ(chain.Candidates("cross_y_by_x"), (std::vector<std::string>{"cross_x", "cross_x_by_y"}));
     chain.engine.PropagateTrust();
 
-    // The last step links the two cross-certificates to each other.
+    // Each cross-certificate links to what is anchored when it is linked: the
+    // first one to its issuer's root only, the second also to the first. The
+    // trusted parents never close the issuers' cycle.
     CQRBCert* xByY = chain.Cert("cross_x_by_y");
     CQRBCert* yByX = chain.Cert("cross_y_by_x");
     CQRBCert* leaf = chain.Cert("chain/cross_leaf");
-    EXPECT_EQ(chain.Parents("cross_x_by_y"), (std::vector<std::string>{"cross_y", "cross_y_by_x"}));
+    EXPECT_EQ(chain.Parents("cross_x_by_y"), (std::vector<std::string>{"cross_y"}));
     EXPECT_EQ(chain.Parents("cross_y_by_x"), (std::vector<std::string>{"cross_x", "cross_x_by_y"}));
-    EXPECT_TRUE(CQRBChainEngine::IsTrustedAncestor(xByY, yByX));
     EXPECT_TRUE(CQRBChainEngine::IsTrustedAncestor(yByX, xByY));
+    EXPECT_FALSE(CQRBChainEngine::IsTrustedAncestor(xByY, yByX));
     EXPECT_TRUE(CQRBChainEngine::IsTrustedAncestor(leaf, chain.Cert("cross_y")));
     EXPECT_FALSE(CQRBChainEngine::IsTrustedAncestor(xByY, leaf));
     EXPECT_FALSE(CQRBChainEngine::IsTrustedAncestor(chain.Cert("cross_x"), leaf));
+    // The revocation date follows the issuers' cycle and ends.
     EXPECT_EQ(leaf->GetRevocationDate(), kRevokedAt);
 
     // Propagating again changes nothing and ends.
     chain.engine.PropagateTrust();
-    EXPECT_EQ(chain.Parents("cross_x_by_y"), (std::vector<std::string>{"cross_y", "cross_y_by_x"}));
+    EXPECT_EQ(chain.Parents("cross_x_by_y"), (std::vector<std::string>{"cross_y"}));
 
-    // Undoing the links walks the cycle too and clears everything reached.
-    chain.engine.ResetTrust(xByY);
+    // Undoing the links clears everything reached above.
+    chain.engine.ResetTrust(yByX);
     for (const char* name : {"cross_x_by_y", "cross_y_by_x", "cross_x", "cross_y"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(chain.Cert(name)->Linked);
@@ -335,6 +369,7 @@ TEST_F(ChainEngineTest, CrossCertifiedCycleEndsEveryWalk) {
     }
     EXPECT_TRUE(leaf->Linked);  // below, not above: untouched
 
+    // Undoing the issuer links walks the issuers' cycle and ends.
     chain.engine.ResetParents(xByY);
     for (const char* name : {"cross_x_by_y", "cross_y_by_x", "cross_x", "cross_y"}) {
         SCOPED_TRACE(name);

@@ -1,7 +1,9 @@
 // Every outcome of the verifier's table, reached through CheckSignature with
 // real signatures of the test PKI and a cache loaded from files. Downloads are
 // off here (StandAloneOperation); they have their own suite.
+#include <fstream>
 #include <functional>
+#include <map>
 
 #include "TestUtil.h"
 #include "platform/win/LastError.h"
@@ -278,44 +280,69 @@ TEST_F(Outcomes, UnlinkedSignerNamesItsAuthority) {
     EXPECT_EQ(U(Arg(*record, 13)), "Test Untrusted Root");
 }
 
-TEST_F(Outcomes, UnexpectedErrorBecomesOutcomeZero) {
-    // ca1 without its root: the chain ends at a certificate without issuers,
-    // which the revocation check cannot handle.
+TEST_F(Outcomes, ChainWithoutRootIsNoChain) {
+    // ca1 without its root: no path of trusted parents reaches a self-signed
+    // certificate, so the signer is not linked at all.
     C()->StandAloneOperation = true;
     Korvel(*C());
     Cache({"ca1.crt", "ca1_current.crl"});
     V()->LoadStore();
     auto record = NewRecord();
+    EXPECT_EQ(Check(stPayerDeclaration, record.get(), "sig_good.p7s", Dt(2024, 5, 1), Dt(2024, 5, 1)), 6);
+    EXPECT_EQ(record->GetResultCode(), 35);
+    EXPECT_EQ(U(record->Diag().GetMessage()).rfind("Не удалось построить цепочку для сертификата [", 0), 0u);
+}
+
+TEST_F(Outcomes, UnexpectedErrorBecomesOutcomeZero) {
+    // The fetched issuer cannot be written: the cache's certificate folder is
+    // a file. The failure leaves the check as outcome 0 with its text.
+    Korvel(*C());
+    Cache({"root_a.crt", "root_a.crl", "ca1_current.crl"});
+    {
+        std::ofstream blocker(WorkDir() + "CACHE/crt");
+        blocker << "not a folder";
+    }
+    verifiertest::PkiServer server(std::map<std::string, std::string>{{"/crt/ca1.crt", "ca1.crt"}});
+    MapHostTo(server.Port());
+    C()->StandAloneOperation = false;
+    V()->LoadStore();
+    auto record = NewRecord();
     EXPECT_EQ(Check(stPayerDeclaration, record.get(), "sig_good.p7s", Dt(2024, 5, 1), Dt(2024, 5, 1)), 0);
     EXPECT_EQ(record->GetResultCode(), 33);
     const std::string message = U(record->Diag().GetMessage());
-    EXPECT_EQ(message.rfind("Нет родительских сертификатов у сертификата [0100] [C=RU, O=Test PKI, CN=Test CA 1] "
-                            "(Подпись налогоплательщика под декларацией)",
-                            0),
-              0u)
-        << message;
-    EXPECT_EQ(U(Arg(*record, 11)), "Нет родительских сертификатов у сертификата [0100] [C=RU, O=Test PKI, CN=Test CA 1]");
+    EXPECT_EQ(message.rfind("Ошибка при импорте сертификата [Test CA 1]: [", 0), 0u) << message;
+    EXPECT_NE(message.find("(Подпись налогоплательщика под декларацией)"), std::string::npos) << message;
+    EXPECT_EQ(U(Arg(*record, 11)).rfind("Ошибка при импорте сертификата [Test CA 1]: [", 0), 0u);
 }
 
 TEST_F(Outcomes, TrustWalksEndOnCrossCertifiedAuthorities) {
-    // Two authorities certified by each other and no root: the trusted-parent
-    // links form a cycle.
-    C()->KorvelRoots.AddValue("99", Variant("Nobody"));
+    // Two authorities certified by each other and no root: nothing is linked,
+    // and naming one of them as a trusted root changes nothing.
+    C()->KorvelRoots.AddValue("22", Variant("Test Loop X"));
     Cache({"cx_by_cy.crt", "cy_by_cx.crt", "signer_cross.crt"});
     V()->LoadStore();
     CQRBCert* signer = V()->FindCertificateByThumbprint(testpki::Info("signer_cross.sha1"));
     CQRBCert* x = V()->FindCertificateByThumbprint(testpki::Info("cx_by_cy.sha1"));
     CQRBCert* y = V()->FindCertificateByThumbprint(testpki::Info("cy_by_cx.sha1"));
     ASSERT_TRUE(signer != nullptr && x != nullptr && y != nullptr);
-    ASSERT_EQ(x->TrustedParentCount(), 1);
-    ASSERT_EQ(y->TrustedParentCount(), 1);
-    EXPECT_EQ(x->TrustedParent(0), y);
-    EXPECT_EQ(y->TrustedParent(0), x);
+    EXPECT_EQ(x->CandidateCount(), 1);
+    EXPECT_EQ(y->CandidateCount(), 1);
+    for (CQRBCert* c : {signer, x, y}) EXPECT_FALSE(c->Linked);
     EXPECT_FALSE(V()->HasValidTrustedPath(signer, Dt(2024, 5, 1), Dt(2024, 5, 1)));
     EXPECT_FALSE(V()->IsKorvelTrusted(signer));
     EXPECT_FALSE(V()->IsIssuedByLurnRoot(signer));
-    // Named as a trusted root, the other authority ends the walk with a yes.
-    C()->KorvelRoots.AddValue("22", Variant("Test Loop X"));
+
+    // With X's self-signed root installed the chain has a root. Trust needs the
+    // root itself named: a cross-certificate named in the list leads to no
+    // listed root, so it confers none.
+    Cache({"cx.crt"});
+    V()->LoadStore();
+    signer = V()->FindCertificateByThumbprint(testpki::Info("signer_cross.sha1"));
+    ASSERT_NE(signer, nullptr);
+    EXPECT_TRUE(signer->Linked);
+    EXPECT_TRUE(V()->HasValidTrustedPath(signer, Dt(2024, 5, 1), Dt(2024, 5, 1)));
+    EXPECT_FALSE(V()->IsKorvelTrusted(signer));
+    C()->KorvelRoots.AddValue("20", Variant("Test Loop X"));
     EXPECT_TRUE(V()->IsKorvelTrusted(signer));
 }
 
