@@ -147,8 +147,13 @@ int32_t CXlsWorksheetSet::AddSheet(const std::string& name) {
         return -1;
     }
     if (m_worksheet.Active()) {
+        // A finished sheet goes to the disk at once, not only into the buffer.
         if (uint32_t e = m_worksheet.Write(m_stream, false)) {
             SetError(e);
+            return -1;
+        }
+        if (!m_temp.Flush()) {
+            SetError(m_temp.Error());
             return -1;
         }
     }
