@@ -189,6 +189,14 @@ public:
     // has a main-thread poster); LoadStore does not call it.
     StoreLoadedEvent OnStoreLoaded;
 
+    // How long the background loader waits before it reads the cache, in
+    // milliseconds (the program's first page is shown meanwhile).
+    int32_t LoaderDelayMs = 500;
+    // Fetches the body at an address, raising on failure; when unset, the
+    // HTTP(S) client does. Tests of the download rules give one of their own.
+    using Fetcher = std::function<std::string(const std::string& url)>;
+    Fetcher Fetch;
+
 protected:
     ~CQRBCryptManager3Doc() override;
 
