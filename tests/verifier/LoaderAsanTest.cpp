@@ -2,12 +2,10 @@
 // and waited for before anything is freed, and its end notice does not call
 // back into the verifier being freed. Built with AddressSanitizer.
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "TestUtil.h"
@@ -59,15 +57,22 @@ TEST_F(LoaderAsan, DestroyedWhileAReloadRuns) {
 }
 
 TEST_F(LoaderAsan, DestroyedWhileItReadsTheCache) {
-    // Past its start-up delay the loader logs that it reads the cache: the
-    // verifier is freed from then on, while files are read or chains built.
+    // Without its start-up delay and over a cache of some hundred files, the
+    // loader is reading files or building chains when the verifier is freed
+    // right after the start; AddressSanitizer reports any use after free, and
+    // the end notice never reaches the freed verifier.
+    for (int copy = 0; copy < 40; ++copy) {
+        const std::string folder = WorkDir() + "CACHE/copy" + std::to_string(copy) + "/";
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(WorkDir() + "CACHE/seed"))
+            fs::copy_file(entry.path(), folder + entry.path().filename().string());
+    }
+    std::atomic<int> calls{0};
+    V()->OnStoreLoaded = [&](CQRBCryptManager3Doc*) { ++calls; };
+    V()->LoaderDelayMs = 0;
     V()->LoadStoreAsync();
-    const std::string reading = W("Загрузка сертификатов и списков отозванных в память");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (LogText().find(reading) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_NE(LogText().find(reading), std::string::npos);
-    verifier.reset();  // must stop and wait for the loader; AddressSanitizer reports any use after free
+    verifier.reset();  // must stop and wait for the loader
+    EXPECT_EQ(calls.load(), 0);
 }
 
 TEST_F(LoaderAsan, EndNoticeQueuedForTheMainThreadOutlivesTheVerifier) {

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Checks that source files include only what their layer may see.
+
+    check_layering.py <source root>
+
+The layers, lowest first: platform/ <- Velt.Sys.Rtl <- Velt.Sys <- engine/
+(xml, crypt, check) <- console, wizard, settings, settings_cpl. The controls
+(controls/, winutil/) stand on platform/ alone. Library headers of OpenSSL,
+libcurl, libxml2, libxslt and libzip are seen only by platform/; Qt only by
+platform/ and the window units of the programs and controls; a
+platform/<layer>/Internal* header only by its own layer. Tests, benchmarks and
+scripts are not checked. Prints one line per fault and exits 1 when there is
+any, else 0.
+"""
+import os
+import re
+import sys
+
+SOURCES = (".h", ".hpp", ".cpp", ".cc")
+CHECKED = ("platform", "Velt.Sys.Rtl", "Velt.Sys", "engine", "console", "wizard", "settings",
+           "settings_cpl", "controls", "winutil")
+# Which top folders of the tree each area may include from.
+CHECKER_BASE = {"platform", "Velt.Sys.Rtl"}
+ALLOWED = {
+    "platform": {"platform"},
+    "Velt.Sys.Rtl": CHECKER_BASE,
+    "Velt.Sys": CHECKER_BASE | {"Velt.Sys"},
+    "engine": CHECKER_BASE | {"Velt.Sys", "engine"},
+    "console": CHECKER_BASE | {"Velt.Sys", "engine", "console"},
+    "wizard": CHECKER_BASE | {"Velt.Sys", "engine", "wizard"},
+    "settings": CHECKER_BASE | {"Velt.Sys", "engine", "settings", "wizard"},
+    "settings_cpl": CHECKER_BASE | {"Velt.Sys", "engine", "settings_cpl"},
+    "controls": {"platform", "controls"},
+    "winutil": {"platform", "winutil"},
+}
+THIRD_PARTY = re.compile(r"^(openssl|curl|libxml|libxslt|libexslt)/|^zip\.h$|^zipconf\.h$")
+QT = re.compile(r"^(Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/.*|qt[a-z0-9_]*\.h)$")
+# Window units: the places besides platform/ where Qt may be included. The
+# wizard's document model and the sheet control's engine and export stay plain.
+QT_PLACES = (
+    re.compile(r"^wizard/(?!QRBWizardDoc\.|QRBDocument\.)"),
+    re.compile(r"^settings/"),
+    re.compile(r"^settings_cpl/"),
+    re.compile(r"^controls/(tabs|wnd)/"),
+    re.compile(r"^controls/tavra/ctl/"),
+    re.compile(r"^winutil/"),
+)
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def faults_of(root, relative):
+    area = relative.split("/", 1)[0]
+    platform_layer = relative.split("/")[1] if area == "platform" and relative.count("/") >= 2 else None
+    faults = []
+    with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
+        for number, line in enumerate(source, 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            header = match.group(2)
+            where = f"{relative}:{number}: {header}"
+            if THIRD_PARTY.search(header) and area != "platform":
+                faults.append(f"{where}: a library header outside platform/")
+            elif QT.match(header) and area != "platform" and not any(p.match(relative) for p in QT_PLACES):
+                faults.append(f"{where}: a Qt header outside platform/ and the window units")
+            top = header.split("/", 1)[0]
+            if "/" in header and top in ALLOWED:
+                if top not in ALLOWED[area]:
+                    faults.append(f"{where}: {area} may not include from {top}/")
+                elif top == "platform":
+                    parts = header.split("/")
+                    if len(parts) >= 3 and parts[2].startswith("Internal") and parts[1] != platform_layer:
+                        faults.append(f"{where}: an internal header of platform/{parts[1]} outside its layer")
+    return faults
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
+        return 2
+    root = sys.argv[1]
+    faults = []
+    checked = 0
+    for area in CHECKED:
+        top = os.path.join(root, area)
+        for folder, _, files in os.walk(top):
+            for name in sorted(files):
+                if name.endswith(SOURCES):
+                    checked += 1
+                    faults += faults_of(root, os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/"))
+    for fault in faults:
+        print(fault)
+    print(f"{checked} files checked, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
