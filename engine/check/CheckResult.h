@@ -10,6 +10,7 @@
 
 #include "Velt.Sys.Rtl/BaseClass.h"
 #include "Velt.Sys.Rtl/StrArray.h"
+#include "engine/check/CheckResultEnum.h"
 #include "platform/win/System.h"
 
 // Record dates; a value-initialised date (all fields 0) is "unknown".

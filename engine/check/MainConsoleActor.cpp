@@ -51,12 +51,6 @@ const Texts& T() {
 
 int32_t g_exitCode = 0;
 
-// Result codes of the driver's own record.
-constexpr uint8_t kUsageError = 42;      // "Неверная форма запуска приложения"
-constexpr uint8_t kNoProvider = 31;      // no GOST provider
-constexpr uint8_t kException = 33;
-constexpr int16_t kNoProvider2 = 301;
-constexpr int16_t kOtherFailure2 = 302;
 
 // Report kinds of the batch check.
 constexpr uint8_t kInputControlReport = 4;
@@ -91,9 +85,9 @@ CMainConsoleActor::CMainConsoleActor(CQRBAppConfig* config) : config_(config) {
     // The missing-certificates question stays unassigned: a command-line run never
     // asks and goes on with the next document.
     ownResult_ = std::make_unique<CCheckResult>(std::string(), config_->GetReportLevel(), std::string());
-    ownResult_->SetTemplateArg(10, "-1");
-    ownResult_->SetTemplateArg(11, T().unknownError);
-    ownResult_->SetResultCode2(kOtherFailure2);
+    ownResult_->SetTemplateArg(taErrorCode, "-1");
+    ownResult_->SetTemplateArg(taErrorText, T().unknownError);
+    ownResult_->SetResultCode2(r2ConsultSupport);
 }
 
 CMainConsoleActor::~CMainConsoleActor() {
@@ -127,7 +121,7 @@ std::string CMainConsoleActor::ValidateSwitches() {
 void CMainConsoleActor::Run() {
     const std::string usageError = ValidateSwitches();
     if (!usageError.empty()) {
-        ownResult_->SetResultCode(kUsageError);
+        ownResult_->SetResultCode(rcUsage);
         // A usage error owes nothing to the operating system: an error left pending
         // by the start-up would only mislead the reader of the message.
         platform::win::SetLastError(0);
@@ -137,14 +131,14 @@ void CMainConsoleActor::Run() {
 
     try {
         if (!doc_->OpenDocument(0) || !CCryptoAPI20Utils::IsGostProviderInstalled()) {
-            ownResult_->SetResultCode(kNoProvider);
-            ownResult_->SetResultCode2(kNoProvider2);
+            ownResult_->SetResultCode(rcNoCryptoProvider);
+            ownResult_->SetResultCode2(r2NoCryptoProvider);
             platform::win::SetLastError(0);
             ownResult_->Diag().SetMessage(std::string());
             return;
         }
     } catch (const std::exception& e) {
-        ownResult_->SetResultCode(kException);
+        ownResult_->SetResultCode(rcCheckFailed);
         ownResult_->Diag().SetMessage(ExceptionMessage(e));
         return;
     }
@@ -159,8 +153,8 @@ void CMainConsoleActor::Run() {
             try {
                 doc_->AddFolder(config_->SourcePath);
             } catch (...) {
-                ownResult_->SetResultCode(kException);
-                ownResult_->SetResultCode2(kOtherFailure2);
+                ownResult_->SetResultCode(rcCheckFailed);
+                ownResult_->SetResultCode2(r2ConsultSupport);
                 ownResult_->Diag().SetMessage(UsageText(config_->ProductName, config_->ProductVersion));
                 return;
             }
@@ -178,10 +172,10 @@ void CMainConsoleActor::Run() {
         }
     } catch (const std::exception& e) {
         const std::string message = ExceptionMessage(e);
-        ownResult_->SetTemplateArg(10, std::to_string(platform::win::GetLastError()));
-        ownResult_->SetTemplateArg(11, message);
-        ownResult_->SetResultCode(kException);
-        ownResult_->SetResultCode2(kOtherFailure2);
+        ownResult_->SetTemplateArg(taErrorCode, std::to_string(platform::win::GetLastError()));
+        ownResult_->SetTemplateArg(taErrorText, message);
+        ownResult_->SetResultCode(rcCheckFailed);
+        ownResult_->SetResultCode2(r2ConsultSupport);
         ownResult_->Diag().SetMessage(message);
     }
 }
@@ -219,9 +213,9 @@ void CMainConsoleActor::PrintRootCrlDate() {
 
 void CMainConsoleActor::PrintFinalResult() {
     CCheckResult* record = ownResult_.get();
-    if (ownResult_->GetResultCode() == 0) {
+    if (ownResult_->GetResultCode() == rcNone) {
         if (doc_->ResultCount() == 0) {
-            ownResult_->SetResultCode(kException);
+            ownResult_->SetResultCode(rcCheckFailed);
             ownResult_->Diag().SetMessage(T().nothingChecked);
         } else {
             record = doc_->GetResult(0);
@@ -235,7 +229,7 @@ void CMainConsoleActor::PrintFinalResult() {
 }
 
 void CMainConsoleActor::OnDocError(const std::exception& e) {
-    SetProcessExitCode(kException);
+    SetProcessExitCode(rcCheckFailed);
     WriteConsoleLine(Format(T().exception, {ExceptionMessage(e)}));
 }
 

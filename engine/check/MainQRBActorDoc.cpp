@@ -189,9 +189,9 @@ void CMainQRBActorDoc::CollectCandidates() {
     auto add = [&](const std::string& path, const std::string& packageFolder) {
         auto* record = new CCheckResult(path, config->GetReportLevel(), packageFolder);
         results_.AddObject(CombinePath(packageFolder, path), static_cast<TObject*>(record));
-        record->SetTemplateArg(10, "-1");
-        record->SetTemplateArg(11, T().unknownError);
-        record->SetResultCode2(302);
+        record->SetTemplateArg(taErrorCode, "-1");
+        record->SetTemplateArg(taErrorText, T().unknownError);
+        record->SetResultCode2(r2ConsultSupport);
         record->OnError = OnError;
     };
     for (int32_t i = 0; i < files_.Count(); ++i) add(files_.GetString(i), std::string());
@@ -244,26 +244,26 @@ void CMainQRBActorDoc::Run() {
             progress();
         } catch (const std::exception& e) {
             progress();
-            record->SetResultCode(33);
+            record->SetResultCode(rcCheckFailed);
             record->Diag().SetMessage(ExceptionMessage(e));
         }
         retryPending = false;
 
         const uint8_t code = record->GetResultCode();
-        if (config->StandAloneOperation || !askMore || !OnMissingCertificates || (code != 34 && code != 35))
+        if (config->StandAloneOperation || !askMore || !OnMissingCertificates || (code != rcCrlOutdated && code != rcRootCertificate))
             continue;
         switch (OnMissingCertificates()) {
-            case 0:
+            case maStop:
                 stopped = true;
                 break;
-            case 1: {
+            case maRetry: {
                 // The record is checked again from scratch: a fresh record, so
                 // nothing of the first attempt (codes, messages, files) stays.
                 auto* fresh = new CCheckResult(record->GetSourcePath(), record->GetReportLevel(),
                                                record->GetPackageFolder());
-                fresh->SetTemplateArg(10, "-1");
-                fresh->SetTemplateArg(11, T().unknownError);
-                fresh->SetResultCode2(302);
+                fresh->SetTemplateArg(taErrorCode, "-1");
+                fresh->SetTemplateArg(taErrorText, T().unknownError);
+                fresh->SetResultCode2(r2ConsultSupport);
                 fresh->OnError = OnError;
                 results_.PutObject(i, static_cast<TObject*>(fresh));
                 --i;
@@ -271,10 +271,10 @@ void CMainQRBActorDoc::Run() {
                 retryPending = true;
                 break;
             }
-            case 2:
+            case maContinue:
                 verifier_->FailedUrls()->Clear();
                 break;
-            case 3:
+            case maContinueAll:
                 askMore = false;
                 break;
             default:
@@ -312,9 +312,9 @@ void CMainQRBActorDoc::MarkProtocolFailure(const std::string& what, const std::e
     const std::string message = Format(T().saving, {what, ExceptionMessage(e)});
     for (int32_t i = 0; i < results_.Count(); ++i) {
         CCheckResult* record = GetResult(i);
-        record->SetTemplateArg(10, errorNumber);
-        record->SetTemplateArg(11, message);
-        record->SetResultCode2(302);
+        record->SetTemplateArg(taErrorCode, errorNumber);
+        record->SetTemplateArg(taErrorText, message);
+        record->SetResultCode2(r2ConsultSupport);
     }
 }
 
@@ -347,8 +347,8 @@ void CMainQRBActorDoc::CheckOne(CCheckResult* record) {
         CheckPackage(record, source, true);
         return;
     }
-    record->SetResultCode2(416);
-    record->SetResultCode(44);
+    record->SetResultCode2(r2ArchiveUnreadable);
+    record->SetResultCode(rcUnknownFormat);
     record->SetInputControlState(1);
     record->Diag().SetMessage(T().badFormat);
 }
@@ -360,7 +360,7 @@ void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
 
     platform::win::SetLastError(0);
     if (!Unpack(record, copy)) {
-        record->SetResultCode2(416);
+        record->SetResultCode2(r2ArchiveUnreadable);
         record->Diag().SetMessage(T().unpackFailed);
         record->Base().AddMessage(T().unpackFailed);
         return;
@@ -374,7 +374,7 @@ void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
         return;
     }
 
-    record->SetResultCode(33);
+    record->SetResultCode(rcCheckFailed);
     CStrArray receipts;
     const CStrArray& prefixes = Config()->DocTypePrefixes;
     for (int32_t i = 0; i < prefixes.Count(); ++i)
@@ -386,10 +386,10 @@ void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
         CStrArray::ListFiles(unpackFolder_, "*.*", &all);
         platform::win::SetLastError(0);
         message = all.Count() > 0 ? T().noMainNoReceipt : T().badFormat;
-        record->SetResultCode2(all.Count() > 0 ? 415 : 416);
+        record->SetResultCode2(all.Count() > 0 ? r2NoDocumentAndReceipt : r2ArchiveUnreadable);
     } else if (receipts.Count() == 1) {
         message = T().noMain;
-        record->SetResultCode2(406);
+        record->SetResultCode2(r2NoDocument);
     }
     if (!message.empty()) {
         record->Diag().SetMessage(message);
@@ -435,7 +435,7 @@ bool CMainQRBActorDoc::Unpack(CCheckResult* record, const std::string& packageCo
     } catch (const std::exception& e) {
         const std::string message = ExceptionMessage(e);
         record->Base().AddMessage(Format(T().unpackError, {message}));
-        record->SetResultCode(33);
+        record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(message);
         if (unpackFolder_.empty()) unpackFolder_ = folder;
         DropUnpackFolder();

@@ -25,7 +25,13 @@ public:
     // (index of the record just checked, number of records, its file name, the record)
     using ProgressCallback =
         std::function<void(int32_t index, int32_t count, const std::string& fileName, CCheckResult* record)>;
-    // Answers: 0 stop, 1 retry this document, 2 go on, 3 go on without asking again.
+    // Answers to the question asked when certificates or revocation lists are missing.
+    enum MissingCertificatesAnswer : uint8_t {
+        maStop = 0,         // stop the run
+        maRetry = 1,        // check this document again
+        maContinue = 2,     // go on with the next document
+        maContinueAll = 3,  // go on without asking again
+    };
     using QuestionCallback = std::function<uint8_t()>;
 
     // Signature kinds handed to the verifier.

@@ -104,35 +104,35 @@ bool IsCyrillicLetter(unsigned char c) { return c == 0xA8 || c == 0xB8 || c >= 0
 // of main result 1 left behind by a partial success (a signature check that
 // passed after another one failed) must not claim it.
 void KeepAuthenticOnlyWithSuccess(CCheckResult* record) {
-    if (record->GetMainResult() == 1 && record->GetMainResult2() != 1) record->SetResultCode(33);
+    if (record->GetMainResult() == mrAuthentic && record->GetMainResult2() != mrAuthentic) record->SetResultCode(rcCheckFailed);
 }
 
 // Result code 2 of one fold column, 0 for "no change".
 int16_t FoldColumn(int column, int32_t outcome) {
     // taxpayer, authority on document, authority on receipt
-    static constexpr int16_t kUnreadable[] = {411, 410, 404};
-    static constexpr int16_t kNoCertificate[] = {413, 412, 405};
-    static constexpr int16_t kChanged[] = {206, 204, 205};
-    static constexpr int16_t kExpired[] = {202, 201, 201};
-    static constexpr int16_t kUntrustedIssuer[] = {210, 207, 208};
+    static constexpr int16_t kUnreadable[] = {r2PayerSignatureUnreadable, r2AuthoritySignatureUnreadable, r2ReceiptSignatureUnreadable};
+    static constexpr int16_t kNoCertificate[] = {r2PayerSignatureWithoutCertificate, r2AuthoritySignatureWithoutCertificate, r2ReceiptSignatureWithoutCertificate};
+    static constexpr int16_t kChanged[] = {r2DocumentChangedAfterPayer, r2DocumentChanged, r2ReceiptChanged};
+    static constexpr int16_t kExpired[] = {r2PayerCertificateExpired, r2OfficialCertificateExpired, r2OfficialCertificateExpired};
+    static constexpr int16_t kUntrustedIssuer[] = {r2DocumentCaUntrusted, r2DocumentSignerNotOfficial, r2ReceiptSignerNotOfficial};
     switch (outcome) {
-        case 2: return kUnreadable[column];
-        case 4: return kNoCertificate[column];
-        case 5: return kChanged[column];
-        case 6: return 304;
-        case 7: return column == 0 ? 304 : 0;
-        case 8:
-        case 9: return 303;
-        case 10:
-        case 11:
-        case 12: return kExpired[column];
-        case 13: return kUntrustedIssuer[column];
+        case CQRBCryptManager3Doc::ocBadSignature: return kUnreadable[column];
+        case CQRBCryptManager3Doc::ocNoSignerCertificate: return kNoCertificate[column];
+        case CQRBCryptManager3Doc::ocSignatureMismatch: return kChanged[column];
+        case CQRBCryptManager3Doc::ocNoChain: return r2InstallRoot;
+        case 7: return column == 0 ? r2InstallRoot : 0;  // an outcome this verifier never gives
+        case CQRBCryptManager3Doc::ocNoCrl:
+        case CQRBCryptManager3Doc::ocCrlNotActual: return r2UpdateCrl;
+        case CQRBCryptManager3Doc::ocRevokedInChain:
+        case CQRBCryptManager3Doc::ocRevoked:
+        case CQRBCryptManager3Doc::ocOutsideValidity: return kExpired[column];
+        case CQRBCryptManager3Doc::ocUntrustedIssuer: return kUntrustedIssuer[column];
         default: return 0;  // 0, 1, 3, 14 and above
     }
 }
 
 bool StillOpen(const CCheckResult* record) {
-    return record->GetResultCode2() == 302 || record->GetResultCode2() == 0;
+    return record->GetResultCode2() == r2ConsultSupport || record->GetResultCode2() == r2None;
 }
 
 }  // namespace
@@ -169,18 +169,18 @@ void CMainQRBActorDoc::CheckPackage(CCheckResult* record, const std::string& mai
     } else if (answer) {
         RecordDate answerDate{};
         if (!CheckAnswerContent(record, mainFile, answerDate)) {
-            record->SetResultCode(33);
+            record->SetResultCode(rcCheckFailed);
             record->Diag().SetMessage(T().answerFailed);
         }
         submitted = accepted = answerDate;
     } else if (CheckDeclarationContent(record, mainFile)) {
         CheckReceipt(record, package->ReceiptFile(), accepted, submitted);
     } else {
-        record->SetResultCode(33);
+        record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(T().declarationFailed);
     }
 
-    if (record->GetMainResult2() == 4 || record->GetMainResult2() == 2) return;
+    if (record->GetMainResult2() == mrInputControl || record->GetMainResult2() == mrNotAuthentic) return;
 
     record->SetInputControlState(3);
     record->Base().SignDate = submitted;
@@ -197,9 +197,9 @@ void CMainQRBActorDoc::CheckPackage(CCheckResult* record, const std::string& mai
         if (config->CheckClientSign) {
             taxpayer = CheckSignature(kSignTaxpayer, record, submitted, submitted, package->TaxpayerSignatureFile(),
                                       package->MainFile());
-            if ((taxpayer < 2 || taxpayer == 14) && !CheckSignerName(record)) return;
+            if ((taxpayer < CQRBCryptManager3Doc::ocBadSignature || taxpayer == CQRBCryptManager3Doc::ocKorvelTrusted) && !CheckSignerName(record)) return;
         }
-        if (taxpayer < 2 || taxpayer == 14) {
+        if (taxpayer < CQRBCryptManager3Doc::ocBadSignature || taxpayer == CQRBCryptManager3Doc::ocKorvelTrusted) {
             onDocument = CheckSignature(kSignAuthorityOnDocument, record, accepted, NextDay(accepted),
                                         package->AuthoritySignatureFile(), package->MainFile());
             onReceipt = CheckSignature(kSignAuthorityOnReceipt, record, accepted, NextDay(accepted),
@@ -220,7 +220,7 @@ bool CMainQRBActorDoc::CheckComposition(CPacketContentDoc* package, CCheckResult
             tool.HashHex(LoadFileToString(mainFile), hash);
             record->SetHash(hash);
         } catch (const std::exception&) {
-            record->SetResultCode2(407);
+            record->SetResultCode2(r2DocumentUnreadable);
             parts.Add(T().partMain);
         }
     }
@@ -230,32 +230,32 @@ bool CMainQRBActorDoc::CheckComposition(CPacketContentDoc* package, CCheckResult
     if (package->IsAnswer()) {
         if (!FileExists(package->AuthoritySignatureFile())) {
             parts.Add(T().partAnswerAuthority);
-            record->SetResultCode(37);
-            record->SetResultCode2(408);
+            record->SetResultCode(rcNoAuthoritySignature);
+            record->SetResultCode2(r2NoAuthoritySignature);
         }
     } else {
         if (FileExists(package->ReceiptFile())) {
             if (FileExists(package->AuthoritySignatureFile()) && FileExists(package->ReceiptSignatureFile())) {
-                record->SetResultCode(33);
-                record->SetResultCode2(302);
+                record->SetResultCode(rcCheckFailed);
+                record->SetResultCode2(r2ConsultSupport);
             } else {
-                record->SetResultCode(37);
-                record->SetResultCode2(403);
+                record->SetResultCode(rcNoAuthoritySignature);
+                record->SetResultCode2(r2NoReceiptSignature);
             }
         } else {
-            record->SetResultCode(36);
-            record->SetResultCode2(401);
+            record->SetResultCode(rcNoReceipt);
+            record->SetResultCode2(r2NoReceipt);
         }
         const struct {
             std::string file;
             const std::string& part;
             int16_t code;
         } files[] = {
-            {package->MainFile(), T().partMain, 407},
-            {package->TaxpayerSignatureFile(), T().partTaxpayer, 409},
-            {package->AuthoritySignatureFile(), T().partAuthority, 408},
-            {package->ReceiptFile(), T().partReceipt, 401},
-            {package->ReceiptSignatureFile(), T().partReceiptSignature, 403},
+            {package->MainFile(), T().partMain, r2DocumentUnreadable},
+            {package->TaxpayerSignatureFile(), T().partTaxpayer, r2NoPayerSignature},
+            {package->AuthoritySignatureFile(), T().partAuthority, r2NoAuthoritySignature},
+            {package->ReceiptFile(), T().partReceipt, r2NoReceipt},
+            {package->ReceiptSignatureFile(), T().partReceiptSignature, r2NoReceiptSignature},
         };
         for (const auto& f : files) {
             if (FileExists(f.file)) continue;
@@ -274,7 +274,7 @@ bool CMainQRBActorDoc::CheckDeclarationContent(CCheckResult* record, const std::
         dekl.Read();
         const std::string name = ExtractFileNameNoExt(mainFile);
         if (!dekl.FileId().empty() && !platform::text::AnsiSameText(dekl.FileId(), name)) {
-            record->SetResultCode2(209);
+            record->SetResultCode2(r2ReceiptMismatch);
             record->Base().AddMessage(Format(T().declarationIdMismatch, {name, dekl.FileId()}));
             return false;
         }
@@ -289,7 +289,7 @@ bool CMainQRBActorDoc::CheckDeclarationContent(CCheckResult* record, const std::
         return true;
     } catch (const std::exception& e) {
         record->Base().AddMessage(Format(T().declarationError, {ExceptionMessage(e)}));
-        record->SetResultCode2(407);
+        record->SetResultCode2(r2DocumentUnreadable);
         return false;
     }
 }
@@ -301,7 +301,7 @@ bool CMainQRBActorDoc::CheckAnswerContent(CCheckResult* record, const std::strin
         iu.Read();
         const std::string name = ExtractFileNameNoExt(mainFile);
         if (!iu.FileId().empty() && !platform::text::AnsiSameText(iu.FileId(), name)) {
-            record->SetResultCode2(209);
+            record->SetResultCode2(r2ReceiptMismatch);
             record->Base().AddMessage(Format(T().answerIdMismatch, {name, iu.FileId()}));
             return false;
         }
@@ -316,7 +316,7 @@ bool CMainQRBActorDoc::CheckAnswerContent(CCheckResult* record, const std::strin
         return true;
     } catch (const std::exception& e) {
         record->Base().AddMessage(Format(T().answerError, {ExceptionMessage(e)}));
-        record->SetResultCode2(407);
+        record->SetResultCode2(r2DocumentUnreadable);
         return false;
     }
 }
@@ -336,12 +336,12 @@ void CMainQRBActorDoc::CheckReceipt(CCheckResult* record, const std::string& rec
                 return;
             }
         }
-        record->SetResultCode2(209);
+        record->SetResultCode2(r2ReceiptMismatch);
         const std::string message = Format(T().receiptMismatch, {names.Join(", "), title});
         record->Base().AddMessage(message);
         record->Diag().SetMessage(message);
     } catch (const std::exception& e) {
-        record->SetResultCode2(402);
+        record->SetResultCode2(r2ReceiptUnreadable);
         const std::string message = Format(T().receiptDateError, {ExceptionMessage(e)});
         record->Base().AddMessage(message);
         record->Diag().SetMessage(message);
@@ -370,10 +370,10 @@ std::string CMainQRBActorDoc::SignerNameLetters(const std::string& name) {
 bool CMainQRBActorDoc::CheckSignerName(CCheckResult* record) {
     const CCheckResultInfo& info = record->Info();
     if (SignerNameLetters(info.SignerName) == SignerNameLetters(info.CertSignerName)) return true;
-    record->SetResultCode2(203);
-    record->SetTemplateArg(7, Format("%0:s/%1:s", {info.Inn, info.Kpp}));
-    record->SetTemplateArg(8, info.SignerName);
-    record->SetTemplateArg(9, info.CertSignerName);
+    record->SetResultCode2(r2PayerDataMismatch);
+    record->SetTemplateArg(taMismatchField, Format("%0:s/%1:s", {info.Inn, info.Kpp}));
+    record->SetTemplateArg(taMismatchDocument, info.SignerName);
+    record->SetTemplateArg(taMismatchSignature, info.CertSignerName);
     record->Diag().SetMessage(Format(T().signerMismatch, {info.SignerName, info.CertSignerName}));
     return false;
 }
@@ -385,14 +385,14 @@ void CMainQRBActorDoc::FoldOutcomes(CCheckResult* record, int32_t taxpayer, int3
         if (!StillOpen(record)) break;
         if (const int16_t code = FoldColumn(column, outcomes[column])) record->SetResultCode2(code);
     }
-    if (StillOpen(record) && (authorityOnDocument == 15 || authorityOnDocument == 16)) {
+    if (StillOpen(record) && (authorityOnDocument == CQRBCryptManager3Doc::ocLurnRoot || authorityOnDocument == CQRBCryptManager3Doc::ocInspectionList)) {
         // The codes that name the taxpayer's signature as established need its check to have passed.
-        const bool client = Config()->CheckClientSign && taxpayer == 14;
-        record->SetResultCode(11);
-        if (authorityOnDocument == 15)
-            record->SetResultCode2(client ? 102 : 101);
+        const bool client = Config()->CheckClientSign && taxpayer == CQRBCryptManager3Doc::ocKorvelTrusted;
+        record->SetResultCode(rcAccepted);
+        if (authorityOnDocument == CQRBCryptManager3Doc::ocLurnRoot)
+            record->SetResultCode2(client ? r2ByAuthorityRootAndPayer : r2ByAuthorityRoot);
         else
-            record->SetResultCode2(client ? 104 : 103);
+            record->SetResultCode2(client ? r2ByTrustedCaAndPayer : r2ByTrustedCa);
     }
     KeepAuthenticOnlyWithSuccess(record);
 }

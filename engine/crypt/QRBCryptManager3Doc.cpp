@@ -10,6 +10,7 @@
 #include "Velt.Sys/QRBAppConfig.h"
 #include "Velt.Sys.Rtl/Utils.h"
 #include "engine/check/CheckResult.h"
+#include "engine/check/CheckResultEnum.h"
 #include "engine/crypt/QRBChainEngine.h"
 #include "engine/crypt/QRBCryptManager3DocInternal.h"
 #include "platform/crypt/Objects.h"
@@ -106,7 +107,7 @@ std::string CQRBCryptManager3Doc::FormatDownloadUrls(const CStrArray* urls) {
 int32_t CQRBCryptManager3Doc::CheckSignature(enSignType kind, CCheckResult* record, const std::string& data,
                                              const std::string& signature, TDateTime start, TDateTime end) {
     if (start == 0 || end == 0) {
-        record->SetResultCode(33);
+        record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(T().badPeriod);
         return ocBadSignature;
     }
@@ -125,22 +126,22 @@ int32_t CQRBCryptManager3Doc::h_CheckSignature(enSignType kind, CCheckResult* re
             if (kind == stLurnDeclaration || kind == stLurnReceipt) {
                 record->Signature().SignerDN = signer->GetSubjectDN();
                 record->Signature().Extensions = signer->Extensions()->ExtensionOids()->Join(", ");
-                record->SetTemplateArg(4, DateText(signer->NotBefore()));
-                record->SetTemplateArg(5, DateText(signer->NotAfter()));
-                record->SetTemplateArg(2, signer->IssuerNameInfo()->CommonName());
+                record->SetTemplateArg(taOfficialValidFrom, DateText(signer->NotBefore()));
+                record->SetTemplateArg(taOfficialValidTo, DateText(signer->NotAfter()));
+                record->SetTemplateArg(taDocumentIssuer, signer->IssuerNameInfo()->CommonName());
             } else if (kind == stPayerDeclaration) {
-                record->SetTemplateArg(1, DateText(signer->NotBefore()));
-                record->SetTemplateArg(6, DateText(signer->NotAfter()));
-                record->SetTemplateArg(3, signer->IssuerNameInfo()->CommonName());
+                record->SetTemplateArg(taPayerValidFrom, DateText(signer->NotBefore()));
+                record->SetTemplateArg(taPayerValidTo, DateText(signer->NotAfter()));
+                record->SetTemplateArg(taTrustedIssuer, signer->IssuerNameInfo()->CommonName());
             }
         }
         if (outcome == 0) outcome = h_checkSignatureChain(kind, record, start, end, signer);
         return outcome;
     } catch (const std::exception& e) {
         const std::string message = ExceptionMessage(e);
-        record->SetResultCode(33);
-        record->SetTemplateArg(10, std::to_string(win::GetLastError()));
-        record->SetTemplateArg(11, message);
+        record->SetResultCode(rcCheckFailed);
+        record->SetTemplateArg(taErrorCode, std::to_string(win::GetLastError()));
+        record->SetTemplateArg(taErrorText, message);
         record->Diag().SetMessage(Format("%s (%s)", {message, SignTypeText(kind)}));
         return ocError;
     }
@@ -171,27 +172,27 @@ int32_t CQRBCryptManager3Doc::VerifySignature(CCheckResult* record, const std::s
         int32_t outcome;
     };
     const Texts& t = T();
-    Mapping m{22, 0, &t.badSignature, ocSignatureMismatch};
+    Mapping m{rcChanged, r2None, &t.badSignature, ocSignatureMismatch};
     switch (code) {
         case pc::kNteBadSignature:
-            m = {22, 0, &t.badSignature, ocBadSignature};
+            m = {rcChanged, r2None, &t.badSignature, ocBadSignature};
             break;
         case pc::kCryptEUnknownAlgo:
-            m = {31, 301, &t.badAlgorithm, ocUnknownAlgorithm};
+            m = {rcNoCryptoProvider, r2NoCryptoProvider, &t.badAlgorithm, ocUnknownAlgorithm};
             break;
         case pc::kCryptEHashValue:
-            m = {22, 0, &t.badSignature, ocSignatureMismatch};
+            m = {rcChanged, r2None, &t.badSignature, ocSignatureMismatch};
             break;
         case pc::kCryptEBadEncode:
         case pc::kCryptEUnexpectedMsgType:
-            m = {32, 0, &t.noCertificate, ocBadSignature};
+            m = {rcNoCertificateInfo, r2None, &t.noCertificate, ocBadSignature};
             break;
         case pc::kCryptENotFound:
-            m = {32, 0, &t.noCertificate, ocNoSignerCertificate};
+            m = {rcNoCertificateInfo, r2None, &t.noCertificate, ocNoSignerCertificate};
             break;
         case pc::kCryptEAsn1Eod:
         case pc::kCryptEAsn1BadTag:
-            m = {22, 0, &t.badTag, ocBadSignature};
+            m = {rcChanged, r2None, &t.badTag, ocBadSignature};
             break;
         default:
             break;
@@ -215,13 +216,13 @@ int32_t CQRBCryptManager3Doc::h_checkSignatureChain(enSignType kind, CCheckResul
     win::SetLastError(0);
     if (kind == stPayerDeclaration) {
         if (IsKorvelTrusted(signer)) {
-            record->SetTemplateArg(1, DateText(signer->NotBefore()));
+            record->SetTemplateArg(taPayerValidFrom, DateText(signer->NotBefore()));
             record->Info().CertSignerName = GetSignerName(signer);
             return ocKorvelTrusted;
         }
-        record->SetResultCode(33);
-        record->SetTemplateArg(2, signer->IssuerNameInfo()->CommonName());
-        record->SetTemplateArg(1, DateText(signer->NotBefore()));
+        record->SetResultCode(rcCheckFailed);
+        record->SetTemplateArg(taDocumentIssuer, signer->IssuerNameInfo()->CommonName());
+        record->SetTemplateArg(taPayerValidFrom, DateText(signer->NotBefore()));
         record->Diag().SetMessage(Format(T().payerUntrusted, {signer->GetSubjectDN(), signer->IssuerDN()}));
         return ocUntrustedIssuer;
     }
@@ -229,11 +230,11 @@ int32_t CQRBCryptManager3Doc::h_checkSignatureChain(enSignType kind, CCheckResul
         const bool root = IsIssuedByLurnRoot(signer) && IsLurnSpecialAllowed(signer);
         const bool listed = IsInInspectionList(signer);
         if (root || listed) {
-            record->SetTemplateArg(4, DateText(signer->NotBefore()));
+            record->SetTemplateArg(taOfficialValidFrom, DateText(signer->NotBefore()));
             return root ? ocLurnRoot : ocInspectionList;
         }
-        record->SetResultCode(33);
-        record->SetTemplateArg(3, signer->IssuerNameInfo()->CommonName());
+        record->SetResultCode(rcCheckFailed);
+        record->SetTemplateArg(taTrustedIssuer, signer->IssuerNameInfo()->CommonName());
         const std::string& format = kind == stLurnDeclaration ? T().lurnDeclarationUntrusted : T().lurnReceiptUntrusted;
         record->Diag().SetMessage(Format(format, {signer->GetSubjectDN(), signer->IssuerDN()}));
         return ocUntrustedIssuer;

@@ -4,6 +4,7 @@
 #include "Velt.Sys/QRBAppConfig.h"
 #include "Velt.Sys.Rtl/Utils.h"
 #include "engine/check/CheckResult.h"
+#include "engine/check/CheckResultEnum.h"
 #include "engine/crypt/QRBChainEngine.h"
 #include "engine/crypt/QRBCryptManager3DocInternal.h"
 #include "platform/crypt/Objects.h"
@@ -72,9 +73,9 @@ int32_t CQRBCryptManager3Doc::h_checkChain(CCheckResult* record, CQRBCert* signe
         }
     }
     if (!signer->Linked) {
-        record->SetTemplateArg(13, signer->IssuerNameInfo()->CommonName());
-        if (record->GetResultCode() == 0) {
-            record->SetResultCode(35);
+        record->SetTemplateArg(taRootName, signer->IssuerNameInfo()->CommonName());
+        if (record->GetResultCode() == rcNone) {
+            record->SetResultCode(rcRootCertificate);
             record->Diag().SetMessage(Format(T().noChain, {signer->GetSubjectDN(), signer->IssuerDN()}) +
                                       FormatDownloadUrls(signer->Extensions()->CaIssuerUrls()));
         }
@@ -83,11 +84,11 @@ int32_t CQRBCryptManager3Doc::h_checkChain(CCheckResult* record, CQRBCert* signe
     const TDateTime from = signer->NotBefore(), to = signer->NotAfter();
     const int32_t p = CheckPeriod(from, to, start, end);
     if (p == ppOutside || p == ppNearEnd) {
-        record->SetTemplateArg(4, DateText(from));
-        record->SetTemplateArg(1, DateText(from));
-        record->SetTemplateArg(5, DateText(to));
-        record->SetTemplateArg(6, DateText(to));
-        record->SetResultCode(21);
+        record->SetTemplateArg(taOfficialValidFrom, DateText(from));
+        record->SetTemplateArg(taPayerValidFrom, DateText(from));
+        record->SetTemplateArg(taOfficialValidTo, DateText(to));
+        record->SetTemplateArg(taPayerValidTo, DateText(to));
+        record->SetResultCode(rcNoAuthority);
         record->Diag().SetMessage(Format(p == ppOutside ? T().outsideValidity : T().nearValidityEnd,
                                          {DateTimeText(start), DateTimeText(end), DateTimeText(from),
                                           DateTimeText(to)}));
@@ -121,9 +122,9 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
     const TDateTime published = list != nullptr ? list->ThisUpdate() : 0;
     if (CheckPeriod(0, published, start, end) != ppInside && !config->StandAloneOperation) {
         if (!DownloadCrl(record, certificate)) {
-            record->SetTemplateArg(2, issuerName);
-            record->SetTemplateArg(3, issuerName);
-            record->SetTemplateArg(12, list != nullptr ? DateTimeText(list->NextUpdate()) : t.noInformation);
+            record->SetTemplateArg(taDocumentIssuer, issuerName);
+            record->SetTemplateArg(taTrustedIssuer, issuerName);
+            record->SetTemplateArg(taCrlNextUpdate, list != nullptr ? DateTimeText(list->NextUpdate()) : t.noInformation);
             return ocNoCrl;
         }
         chainEngine_->ResetParents(certificate);
@@ -133,20 +134,20 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
     }
     const std::string urls = FormatDownloadUrls(certificate->Extensions()->CrlDistributionUrls());
     if (list == nullptr) {
-        record->SetTemplateArg(2, issuerName);
-        record->SetTemplateArg(3, issuerName);
-        record->SetTemplateArg(12, t.noInformation);
-        record->SetResultCode(33);
+        record->SetTemplateArg(taDocumentIssuer, issuerName);
+        record->SetTemplateArg(taTrustedIssuer, issuerName);
+        record->SetTemplateArg(taCrlNextUpdate, t.noInformation);
+        record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(Format(t.noCrl, {certificate->IssuerDN(), urls}));
         return ocNoCrl;
     }
     const TDateTime nextUpdate = list->NextUpdate();
     const int32_t q = CheckPeriod(0, nextUpdate, start, end);
     if (q != ppInside) {
-        record->SetTemplateArg(2, issuerName);
-        record->SetTemplateArg(3, issuerName);
-        record->SetTemplateArg(12, DateTimeText(nextUpdate));
-        record->SetResultCode(33);
+        record->SetTemplateArg(taDocumentIssuer, issuerName);
+        record->SetTemplateArg(taTrustedIssuer, issuerName);
+        record->SetTemplateArg(taCrlNextUpdate, DateTimeText(nextUpdate));
+        record->SetResultCode(rcCheckFailed);
         if (q == ppOutside)
             record->Diag().SetMessage(Format(t.crlNotActual, {DateTimeText(nextUpdate), certificate->IssuerDN(),
                                                               DateTimeText(start), DateTimeText(end), urls}));
@@ -160,9 +161,9 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
     if (revoked != 0) {
         const int32_t r = CheckPeriod(0, revoked, start, end);
         if (r != ppInside) {
-            record->SetResultCode(21);
-            record->SetTemplateArg(5, DateText(revoked));
-            record->SetTemplateArg(6, DateText(revoked));
+            record->SetResultCode(rcNoAuthority);
+            record->SetTemplateArg(taOfficialValidTo, DateText(revoked));
+            record->SetTemplateArg(taPayerValidTo, DateText(revoked));
             if (r == ppOutside)
                 record->Diag().SetMessage(Format(t.wasRevoked, {ShortDateText(start), ShortDateText(end),
                                                                 certificate->GetSubjectDN(), ShortDateText(revoked)}));
@@ -187,19 +188,19 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
         walked = true;
         const int32_t r = CheckCrlFrom(record, trusted, start, end, path);
         const uint8_t main = record->GetMainResult();
-        if (main == 2) return r;
-        if (main == 3)
+        if (main == mrNotAuthentic) return r;
+        if (main == mrNotCheckable)
             outcome = r;
         else
             passed = true;
     }
     if (passed) {
-        record->SetResultCode(11);
+        record->SetResultCode(rcAccepted);
         record->Diag().Clear();
         return 0;
     }
     if (!walked) {
-        record->SetResultCode(33);
+        record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(
             Format(t.noIssuerForPeriod, {certificate->IssuerDN(), ShortDateText(start), ShortDateText(end)}));
         return ocNoChain;

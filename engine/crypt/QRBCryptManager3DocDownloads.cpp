@@ -7,6 +7,7 @@
 #include "Velt.Sys/QRBAppConfig.h"
 #include "Velt.Sys.Rtl/Utils.h"
 #include "engine/check/CheckResult.h"
+#include "engine/check/CheckResultEnum.h"
 #include "engine/crypt/QRBChainEngine.h"
 #include "engine/crypt/QRBCryptManager3DocInternal.h"
 #include "platform/crypt/Objects.h"
@@ -37,7 +38,7 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
     log.WriteFmt(t.downloadingParent, {certificate->IssuerDN(), certificate->SubjectDN()});
     CStrArray* addresses = certificate->Extensions()->CaIssuerUrls();
     if (addresses->Count() == 0) {
-        record->SetResultCode(35);
+        record->SetResultCode(rcRootCertificate);
         record->Diag().SetMessage(Format(t.noCaIssuers, {certificate->SubjectDN(), certificate->IssuerDN()}));
         return false;
     }
@@ -56,7 +57,7 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
             body = Fetch ? Fetch(url) : client_->Get(url);
         } catch (const std::exception& e) {
             failedUrls_->Add(url);
-            record->SetResultCode(35);
+            record->SetResultCode(rcRootCertificate);
             record->Diag().SetMessage(Format(t.certDownloadFailed, {FormatDownloadUrls(addresses)}));
             log.WriteFmt(t.downloadFailedLog, {ExceptionMessage(e)});
             continue;
@@ -66,7 +67,7 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
             downloaded->LoadFromText(body);
         } catch (const std::exception& e) {
             failedUrls_->Add(url);
-            record->SetResultCode(35);
+            record->SetResultCode(rcRootCertificate);
             record->Diag().SetMessage(Format(t.notCertificate, {url}));
             log.WriteFmt(t.notCertificateLog, {ExceptionMessage(e)});
             continue;
@@ -77,12 +78,12 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
         if (downloaded->SubjectDN() != certificate->IssuerDN() ||
             !pc::CertVerifySignedBy(certificate->CertContext(), downloaded->CertContext())) {
             win::SetLastError(0);
-            record->SetResultCode(35);
+            record->SetResultCode(rcRootCertificate);
             record->Diag().SetMessage(Format(t.notParent, {url, downloaded->SubjectDN()}));
             log.WriteFmt(t.notParentLog, {downloaded->SubjectDN()});
             continue;
         }
-        record->SetResultCode(0);
+        record->SetResultCode(rcNone);
         const std::string thumbprint = downloaded->Thumbprint();
         if (fetched.Find(thumbprint, index)) {
             log.WriteFmt(t.alreadyFetched, {downloaded->SubjectDN()});
@@ -94,9 +95,9 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
         // ends it without being reported as one to install by hand).
         if (CQRBCert* known = FindCertificateByThumbprint(thumbprint); known != nullptr && known->Linked) return false;
         if (downloaded->SubjectDN() == downloaded->IssuerDN()) {
-            record->SetResultCode(35);
-            record->SetResultCode2(304);
-            record->SetTemplateArg(13, downloaded->SubjectNameInfo()->CommonName());
+            record->SetResultCode(rcRootCertificate);
+            record->SetResultCode2(r2InstallRoot);
+            record->SetTemplateArg(taRootName, downloaded->SubjectNameInfo()->CommonName());
             record->Diag().SetMessage(Format(t.rootManually, {downloaded->SubjectDN(), FormatDownloadUrls(addresses)}));
             log.Write(t.chainEnd);
             return false;
@@ -107,8 +108,8 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
         const bool above = DownloadParentsStep(record, downloaded.get(), fetched);
         return installed || above;
     }
-    if (record->GetResultCode() == 0) {
-        record->SetResultCode(35);
+    if (record->GetResultCode() == rcNone) {
+        record->SetResultCode(rcRootCertificate);
         record->Diag().SetMessage(t.unknownCertDownloadError);
     }
     return false;
@@ -121,7 +122,7 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
     log.WriteFmt(t.downloadingCrl, {certificate->IssuerDN()});
     CStrArray* addresses = certificate->Extensions()->CrlDistributionUrls();
     if (addresses->Count() == 0) {
-        record->SetResultCode(34);
+        record->SetResultCode(rcCrlOutdated);
         record->Diag().SetMessage(Format(t.noCrlPoint, {certificate->SubjectDN()}));
         return false;
     }
@@ -135,7 +136,7 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
             body = Fetch ? Fetch(url) : client_->Get(url);
         } catch (const std::exception& e) {
             failedUrls_->Add(url);
-            record->SetResultCode(35);
+            record->SetResultCode(rcRootCertificate);
             record->Diag().SetMessage(Format(t.crlDownloadFailed, {FormatDownloadUrls(addresses)}));
             log.WriteFmt(t.downloadFailedLog, {ExceptionMessage(e)});
             continue;
@@ -155,18 +156,18 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
         if (!refusal.empty()) {
             win::SetLastError(0);  // the failed signature check is said by the text itself
             failedUrls_->Add(url);
-            record->SetResultCode(35);
+            record->SetResultCode(rcRootCertificate);
             record->Diag().SetMessage(Format(t.notCrl, {url}));
             log.WriteFmt(t.notCrlLog, {refusal});
             continue;
         }
         win::SetLastError(0);
-        record->SetResultCode(0);
+        record->SetResultCode(rcNone);
         if (fileStore_->InstallCrl(&crl, issuer)) memoryStore_->AddCrl(&crl, false);
         return true;
     }
-    if (record->GetResultCode() == 0) {
-        record->SetResultCode(34);
+    if (record->GetResultCode() == rcNone) {
+        record->SetResultCode(rcCrlOutdated);
         record->Diag().SetMessage(t.unknownCrlDownloadError);
     }
     return false;
