@@ -2,6 +2,7 @@
 // and marks, the focus frame, printing a page and the rectangles of the view.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -463,6 +464,7 @@ void CSheet::DrawRange(const CCellRange& range, int dx, int dy, int lineWidth) {
     CPainter* painter = drawingContext->Painter();
     if (!painter) return;
     const bool print = IsPrintPainter(drawingContext);
+    CDcPainter* dcPainter = painter->AsDcPainter();
     Grid g(*this);
     if (g.R() == 0 || g.C() == 0) return;
     int r0 = std::min(range.start.row->index, range.end.row->index);
@@ -530,12 +532,19 @@ void CSheet::DrawRange(const CCellRange& range, int dx, int dy, int lineWidth) {
                 painter->DrawCellText(scratch.c_str(), &box, span ? &own : nullptr, &clip, textColor, cell->HAlign(),
                                       cell->VAlign(), cell->IsWrap(), cell->IsGrouped(), lineWidth);
             }
-            if (int kind = cell->Bisection())
-                painter->DrawBisection(platform::gdi::Intersect(box, clip), textColor, kind == 1 ? 1 : 0, lineWidth);
-            if (cell->HasTriangle() && !print) {
-                Rect tri = box;
-                if (tri.left >= clip.left && tri.top >= clip.top)
-                    painter->DrawCornerTriangle(tri, palette->TextColor(kTriangleColor));
+            // Marks sit where the whole region puts them; the range's clip keeps them inside it.
+            const int kind = cell->Bisection();
+            const bool triangle = cell->HasTriangle() && !print;
+            if (kind || triangle) {
+                platform::gdi::Dc* dc = dcPainter && dcPainter->IsAttached() ? dcPainter->GetDc() : nullptr;
+                std::optional<Rect> oldClip;
+                if (dc) {
+                    oldClip = dc->GetClip();
+                    dc->SetClip(oldClip ? platform::gdi::Intersect(*oldClip, clip) : clip);
+                }
+                if (kind) painter->DrawBisection(box, textColor, kind == 1 ? 1 : 0, lineWidth);
+                if (triangle) painter->DrawCornerTriangle(box, palette->TextColor(kTriangleColor));
+                if (dc) dc->SetClip(oldClip);
             }
         }
     }

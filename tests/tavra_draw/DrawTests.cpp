@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -96,6 +97,12 @@ const char* const kRegions[] = {
     "</end/>",
 };
 
+std::string& TempDirName() {
+    static std::string dir;
+    return dir;
+}
+
+// The test's own folder, made on first use and removed when the tests end.
 std::string TempDir() {
     static std::string dir = [] {
         const char* base = std::getenv("TMPDIR");
@@ -103,10 +110,19 @@ std::string TempDir() {
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         const char* made = mkdtemp(buf.data());
+        TempDirName() = made ? made : "";
         return std::string(made ? made : ".");
     }();
     return dir;
 }
+
+class TempDirCleanup : public testing::Environment {
+public:
+    void TearDown() override {
+        if (!TempDirName().empty()) std::filesystem::remove_all(TempDirName());
+    }
+};
+const testing::Environment* const kCleanup = testing::AddGlobalTestEnvironment(new TempDirCleanup);
 
 template <size_t N>
 std::string WriteTemplate(const char* const (&lines)[N], const char* name) {
@@ -142,7 +158,7 @@ struct Drawing {
     explicit Drawing(int scale, bool print = false, const std::string& path = WriteTemplate()) : painter(print) {
         if (!LoadTemplate(path, doc) || doc.sheets.empty()) return;
         sheet = &doc.sheets[0]->sheet;
-        dc = Dc::CreateImage(700, 600);
+        dc = Dc::CreateImage(1000, 600);
         painter.Attach(dc.get());
         sheet->drawingContext = &table;
         sheet->SetScale(scale, nullptr, true);
@@ -151,8 +167,15 @@ struct Drawing {
     void Paint() { sheet->PaintRect(Rect{0, 0, dc->Width(), dc->Height()}); }
     const CAxisList* Row(int i) const { return sheet->Rows()->ItemAt(i); }
     const CAxisList* Col(int i) const { return sheet->Columns()->ItemAt(i); }
-    int X(int c) const { return c < 4 ? Col(c)->pixelStart : Col(3)->pixelStart + Col(3)->pixelSize; }
-    int Y(int r) const { return r < 5 ? Row(r)->pixelStart : Row(4)->pixelStart + Row(4)->pixelSize; }
+    // Pixel edge before column c / row r (after the last one for the count).
+    int X(int c) const {
+        const CAxisList* last = sheet->Columns()->Last();
+        return c < sheet->Columns()->Count() ? Col(c)->pixelStart : last->pixelStart + last->pixelSize;
+    }
+    int Y(int r) const {
+        const CAxisList* last = sheet->Rows()->Last();
+        return r < sheet->Rows()->Count() ? Row(r)->pixelStart : last->pixelStart + last->pixelSize;
+    }
     int MidY(int r) const { return Row(r)->pixelStart + Row(r)->pixelSize / 2; }
     CCell* Cell(int r, int c) const { return sheet->CellAt(r, c); }
     ColorRef Px(int x, int y) const { return dc->GetPixel(x, y); }
@@ -271,8 +294,15 @@ TEST_P(TavraDrawSheet, OverflowRegionStopsAtTheNextText) {
 TEST_P(TavraDrawSheet, PaintingInTilesGivesTheWholePicture) {
     Drawing whole(GetParam());
     ASSERT_TRUE(whole.sheet);
+    // Marks on a region that the tiles cut: a bar across the merged pair and its triangle.
+    auto marks = [](Drawing& d) {
+        d.Cell(1, 0)->SetBisection(2);
+        d.Cell(1, 0)->SetTriangle(true);
+    };
+    marks(whole);
     whole.Paint();
     Drawing tiled(GetParam());
+    marks(tiled);
     tiled.dc->FillSolidRect(Rect{0, 0, tiled.dc->Width(), tiled.dc->Height()}, kRed);
     const int tw = 37, th = 23;
     for (int y = 0; y < tiled.dc->Height(); y += th)
@@ -284,6 +314,39 @@ TEST_P(TavraDrawSheet, PaintingInTilesGivesTheWholePicture) {
                 if (differing++ < 5) ADD_FAILURE() << "pixel " << x << "," << y;
             }
     EXPECT_EQ(differing, 0);
+}
+
+// The sample form of the fixtures: a merged title, labels, a yellow input field,
+// a grey dynamic cell and a dotted signature row.
+TEST_P(TavraDrawSheet, SampleFormAtItsComputedPositions) {
+    Drawing d(GetParam(), false, TavraData("sample.txt"));
+    ASSERT_TRUE(d.sheet) << U(d.doc.error);
+    d.Paint();
+    const ColorRef paleYellow = Rgb(0xFF, 0xFF, 0x99), silver = Rgb(0xC0, 0xC0, 0xC0);
+    // Title centred over the three merged cells of the first row.
+    Rect title = InkBox(*d.dc, Rect{0, 0, d.X(3), d.Y(1)});
+    ASSERT_FALSE(title.IsEmpty());
+    EXPECT_NEAR((title.left + title.right) / 2.0, d.X(3) / 2.0, 3);
+    // Fills of the input field and of the year.
+    EXPECT_EQ(d.Px(d.X(2) - 4, d.Y(2) - 3), paleYellow);
+    EXPECT_EQ(d.Px(d.X(2) + 3, d.Y(2) - 3), silver);
+    // Thin lines round the field.
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(d.Px(d.X(c), d.MidY(1)), kBlack) << c;
+    EXPECT_EQ(d.Px((d.X(0) + d.X(1)) / 2, d.Y(1)), kBlack);
+    EXPECT_EQ(d.Px((d.X(0) + d.X(1)) / 2, d.Y(2)), kBlack);
+    // The label stays inside its cell.
+    Rect label = InkBox(*d.dc, Rect{d.X(0) + 1, d.Y(1) + 1, d.X(1), d.Y(2)});
+    ASSERT_FALSE(label.IsEmpty());
+    EXPECT_GE(label.left, d.X(0) + 1);
+    EXPECT_LT(label.right, d.X(1));
+    // Focus frame on the input field.
+    d.sheet->focus.Set(d.sheet->Rows()->ItemAt(1), d.sheet->Columns()->ItemAt(1), d.Cell(1, 1));
+    Rect focus;
+    ASSERT_TRUE(d.sheet->FocusRect(focus));
+    EXPECT_EQ(focus, (Rect{d.X(1), d.Y(1), d.X(2), d.Y(2)}));
+    const ColorRef before = d.Px(focus.left + 1, (focus.top + focus.bottom) / 2);
+    d.sheet->DrawFocusMark(focus);
+    EXPECT_EQ(d.Px(focus.left + 1, (focus.top + focus.bottom) / 2), 0xFFFFFFu & ~before);
 }
 
 INSTANTIATE_TEST_SUITE_P(TavraDraw, TavraDrawSheet, testing::Values(50, 100, 200),

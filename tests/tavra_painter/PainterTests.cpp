@@ -393,6 +393,38 @@ TEST(TavraPainterDc, WrapsLongTextAtBreakCharacters) {
     EXPECT_EQ(InkBox(*d.dc, Rect{0, 0, 300, 200}), ink);
 }
 
+TEST(TavraPainterDc, TurnedTextWrapsAcrossColumnsWithAlignmentThree) {
+    struct Case {
+        const char* name;
+        int escapement;
+        int vAlign;
+        bool severalLines;
+    };
+    const Case cases[] = {
+        {.name = "counter-clockwise, one line", .escapement = 900, .vAlign = 0, .severalLines = false},
+        {.name = "counter-clockwise, several lines", .escapement = 900, .vAlign = 3, .severalLines = true},
+        {.name = "clockwise, several lines", .escapement = -900, .vAlign = 3, .severalLines = true},
+    };
+    const std::string text = W("Сумма налога к уплате за период");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas k(200, 200);
+        k.painter.SelectFont(Font("arial", -14, c.escapement));
+        Rect box{20, 10, 180, 110};
+        k.painter.DrawCellText(text.c_str(), &box, nullptr, nullptr, kBlack, 0, c.vAlign, false, false, 1);
+        Rect ink = InkBox(*k.dc, Rect{0, 0, 200, 200});
+        ASSERT_FALSE(ink.IsEmpty());
+        EXPECT_GE(ink.left, box.left);
+        EXPECT_LE(ink.right, box.right);
+        EXPECT_GE(ink.top, box.top);
+        EXPECT_LE(ink.bottom, box.bottom);
+        if (c.severalLines)
+            EXPECT_GT(ink.Width(), 30);
+        else
+            EXPECT_LT(ink.Width(), 20);
+    }
+}
+
 TEST(TavraPainterDc, GroupedDigitsAreWiderByTheBlanks) {
     Canvas c(300, 40);
     c.painter.SelectFont(Font("arial", -14));
