@@ -162,8 +162,12 @@ void RegionFrom(const Grid& g, int r, int c, int& r1, int& c1) {
     c1 = c;
     const CCell* cell = g.At(r, c);
     if (!cell || (cell->marks & kMarkAll) == 0) return;
-    while (c1 < g.C() - 1 && !(g.At(r, c1)->marks & kMarkRight)) ++c1;
-    while (r1 < g.R() - 1 && !(g.At(r1, c)->marks & kMarkBottom)) ++r1;
+    auto marks = [&](int rr, int cc) {
+        const CCell* x = g.At(rr, cc);
+        return x ? x->marks : kMarkAll;
+    };
+    while (c1 < g.C() - 1 && !(marks(r, c1) & kMarkRight)) ++c1;
+    while (r1 < g.R() - 1 && !(marks(r1, c) & kMarkBottom)) ++r1;
 }
 
 // The top-left cell of the region that holds (r, c).
@@ -172,8 +176,12 @@ void RegionTopLeft(const Grid& g, int r, int c, int& r0, int& c0) {
     c0 = c;
     const CCell* cell = g.At(r, c);
     if (!cell || (cell->marks & kMarkAll) == 0) return;
-    while (c0 > 0 && !(g.At(r, c0)->marks & kMarkLeft)) --c0;
-    while (r0 > 0 && !(g.At(r0, c0)->marks & kMarkTop)) --r0;
+    auto marks = [&](int rr, int cc) {
+        const CCell* x = g.At(rr, cc);
+        return x ? x->marks : kMarkAll;
+    };
+    while (c0 > 0 && !(marks(r, c0) & kMarkLeft)) --c0;
+    while (r0 > 0 && !(marks(r0, c0) & kMarkTop)) --r0;
 }
 
 bool IsPrintPainter(CBorderStyleTable* table) {
@@ -244,14 +252,18 @@ bool CSheet::RegionOf(const CCellPos& pos, CCellRange& out) const {
         return true;
     }
     // Walk the axes from the position by the markers.
+    auto marks = [](const CAxisList* row, const CAxisList* col) {
+        const CCell* c = row->CellAt(col->index);
+        return c ? c->marks : kMarkAll;  // a missing cell ends every walk
+    };
     CAxisList* col = pos.column;
     CAxisList* row = pos.row;
-    while (col->prev && !(row->CellAt(col->index)->marks & kMarkLeft)) col = col->prev;
-    while (row->prev && !(row->CellAt(col->index)->marks & kMarkTop)) row = row->prev;
+    while (col->prev && !(marks(row, col) & kMarkLeft)) col = col->prev;
+    while (row->prev && !(marks(row, col) & kMarkTop)) row = row->prev;
     CAxisList* col1 = col;
     CAxisList* row1 = row;
-    while (col1->next && !(row->CellAt(col1->index)->marks & kMarkRight)) col1 = col1->next;
-    while (row1->next && !(row1->CellAt(col->index)->marks & kMarkBottom)) row1 = row1->next;
+    while (col1->next && !(marks(row, col1) & kMarkRight)) col1 = col1->next;
+    while (row1->next && !(marks(row1, col) & kMarkBottom)) row1 = row1->next;
     out.start.Set(row, col, row->CellAt(col->index));
     out.end.Set(row1, col1, row1->CellAt(col1->index));
     return !out.IsIncomplete();
