@@ -72,6 +72,36 @@ TEST(TavraGdiDc, ClipLimitsDrawingAndCanBeRemoved) {
     EXPECT_EQ(dc->GetPixel(11, 11), kRed);
 }
 
+TEST(TavraGdiDc, ScrollMovesPixelsInsideTheRectangleOnly) {
+    struct Case {
+        const char* name;
+        int dx, dy;
+    };
+    const Case cases[] = {
+        {.name = "up", .dx = 0, .dy = -4},
+        {.name = "down", .dx = 0, .dy = 4},
+        {.name = "left", .dx = -3, .dy = 0},
+        {.name = "right", .dx = 3, .dy = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dc = Dc::CreateImage(40, 40);
+        dc->FillSolidRect(Rect{10, 10, 12, 12}, kRed);    // inside the scrolled area
+        dc->FillSolidRect(Rect{0, 0, 2, 2}, kRed);        // outside it
+        dc->ScrollRect(Rect{5, 5, 30, 30}, c.dx, c.dy);
+        EXPECT_EQ(dc->GetPixel(10 + c.dx, 10 + c.dy), kRed);
+        EXPECT_EQ(dc->GetPixel(11 + c.dx, 11 + c.dy), kRed);
+        EXPECT_EQ(dc->GetPixel(0, 0), kRed);
+        EXPECT_EQ(dc->GetPixel(4, 4), kWhite);
+    }
+    // Pixels moved out of the rectangle are dropped.
+    auto dc = Dc::CreateImage(40, 40);
+    dc->FillSolidRect(Rect{5, 5, 7, 7}, kRed);
+    dc->ScrollRect(Rect{5, 5, 30, 30}, -4, 0);
+    EXPECT_EQ(dc->GetPixel(1, 5), kWhite);
+    EXPECT_EQ(dc->GetPixel(3, 5), kWhite);
+}
+
 TEST(TavraGdiFonts, TemplateFacesMapToMetricCompatibleFaces) {
     struct Case {
         const char* face;
