@@ -464,6 +464,34 @@ TEST(TavraSheetScale, EmptyAndTinyItems) {
     }
 }
 
+TEST(TavraSheetScale, BadResolutionsAndScalesAreClamped) {
+    LoadedDoc doc;
+    ASSERT_TRUE(LoadTemplate(TavraData("sample.txt"), doc));
+    CSheet& s = doc.sheets[0]->sheet;
+    struct Case {
+        const char* name;
+        int scale, lpx, lpy;
+        int storedScale;
+        int firstRowPixels, firstColumnPixels;
+    };
+    const Case cases[] = {
+        {"negative resolutions read as one pixel per inch", 100, -96, -600, 100, 0, 2},
+        {"zero resolutions", 400, 0, 0, 400, 1, 7},
+        {"negative scale", -100, 72, 72, 10, 2, 12},
+        {"scale far above the largest", 100000, 72, 72, 400, 96, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.ApplyScale(c.scale, c.lpx, c.lpy);
+        EXPECT_EQ(s.scale, c.storedScale);
+        EXPECT_EQ(s.firstRow->pixelSize, c.firstRowPixels);
+        EXPECT_EQ(s.firstColumn->pixelSize, c.firstColumnPixels);
+        for (CAxisList* r = s.firstRow; r; r = r->next) EXPECT_GE(r->pixelSize, 0);
+        for (CAxisList* col = s.firstColumn; col; col = col->next) EXPECT_GE(col->pixelSize, 0);
+        EXPECT_LE(s.CellAt(0, 0)->fontHeight, 0);
+    }
+}
+
 TEST(TavraSheetPositions, ByIdentifierAndIndex) {
     LoadedDoc doc;
     ASSERT_TRUE(LoadTemplate(TavraData("sample.txt"), doc));
