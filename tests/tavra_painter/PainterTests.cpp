@@ -109,6 +109,25 @@ TEST(TavraPainterJunctionMasks, AreTheTransposeOfTheSwappedArms) {
                 }
 }
 
+TEST(TavraPainterJunctionMasks, EveryArmReachesTheEdgeOfItsJunction) {
+    // An arm's lanes are set in the outer cells on its side (left column, right
+    // column, top row, bottom row), so a line never breaks at a crossing.
+    for (int l = 0; l < 5; ++l)
+        for (int r = 0; r < 5; ++r)
+            for (int t = 0; t < 5; ++t)
+                for (int b = 0; b < 5; ++b) {
+                    SCOPED_TRACE(testing::Message() << l << r << t << b);
+                    const uint16_t m = CBorderStyleTable::JunctionMask(l, r, t, b);
+                    for (int lane = 0; lane < 3; ++lane) {
+                        auto on = [&](int style) { return (CBorderStyleTable::LaneProfile(style) >> lane) & 1; };
+                        EXPECT_TRUE(!on(l) || ((m >> (lane * 3)) & 1)) << "left lane " << lane;
+                        EXPECT_TRUE(!on(r) || ((m >> (lane * 3 + 2)) & 1)) << "right lane " << lane;
+                        EXPECT_TRUE(!on(t) || ((m >> lane) & 1)) << "top lane " << lane;
+                        EXPECT_TRUE(!on(b) || ((m >> (6 + lane)) & 1)) << "bottom lane " << lane;
+                    }
+                }
+}
+
 TEST(TavraPainterJunctionMasks, EntriesOfTheTable) {
     struct Case {
         int left, right, top, bottom;
