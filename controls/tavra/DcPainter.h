@@ -53,8 +53,6 @@ private:
 
     int m_logPixelsX = -1;
     int m_logPixelsY = -1;
-    int m_isDcPainter = 1;
-    int m_reserved = 0;
     int m_printMode = 0;
     int m_fontSelected = 0;
     int m_attached = 0;
@@ -67,5 +65,4 @@ private:
     platform::gdi::TextMetric m_tm;
     int m_escapement = 0;
     std::unique_ptr<CByteBuffer> m_scratch;
-    std::unique_ptr<CByteBuffer> m_wrapBuffer;
 };
