@@ -597,43 +597,25 @@ void CSheet::DrawRange(const CCellRange& range, int dx, int dy, int lineWidth) {
 }
 
 void CSheet::PaintRect(const Rect& rect) {
-    if (!drawingContext || !drawingContext->Painter() || leftTop.IsIncomplete()) return;
+    if (!drawingContext || !drawingContext->Painter() || rect.IsEmpty()) return;
     CPainter* painter = drawingContext->Painter();
     const ColorRef white = CColorPalette::Rgb(255, 255, 255);
-    Grid g(*this);
-    if (rect.IsEmpty()) return;
-    if (g.R() == 0 || g.C() == 0) {
+    CCellRange range;
+    const int outside = RectToRange(rect.left, rect.top, rect.right, rect.bottom, range);
+    Rect edges;
+    if (outside == 15 || range.IsIncomplete() || !RangeRect(range, false, edges)) {
         painter->FillRect(&rect, white);
         return;
     }
-    const int ox = leftTop.column->pixelStart, oy = leftTop.row->pixelStart;
-    const int sheetRight = g.cols.back()->pixelStart + g.cols.back()->pixelSize - ox;
-    const int sheetBottom = g.rows.back()->pixelStart + g.rows.back()->pixelSize - oy;
-    const int sheetLeft = -ox, sheetTop = -oy;
-    if (rect.left > sheetRight || rect.top > sheetBottom || rect.right <= sheetLeft || rect.bottom <= sheetTop) {
-        painter->FillRect(&rect, white);
-        return;
-    }
-    // The cells under the rectangle.
-    auto find = [](const std::vector<CAxisList*>& items, int p) {
-        int i = 0;
-        while (i + 1 < static_cast<int>(items.size()) && items[i + 1]->pixelStart <= p) ++i;
-        return i;
-    };
-    const int c0 = find(g.cols, rect.left + ox), c1 = find(g.cols, rect.right - 1 + ox);
-    const int r0 = find(g.rows, rect.top + oy), r1 = find(g.rows, rect.bottom - 1 + oy);
     // Beyond the sheet's right and bottom edges (past the last line's pixel) the area is white.
-    if (rect.right > sheetRight + 1) {
-        Rect right{std::max(rect.left, sheetRight + 1), rect.top, rect.right, rect.bottom};
-        painter->FillRect(&right, white);
+    if (outside & 2) {
+        Rect right{std::max(rect.left, edges.right + 1), rect.top, rect.right, rect.bottom};
+        if (!right.IsEmpty()) painter->FillRect(&right, white);
     }
-    if (rect.bottom > sheetBottom + 1) {
-        Rect below{rect.left, std::max(rect.top, sheetBottom + 1), std::min(rect.right, sheetRight + 1), rect.bottom};
+    if (outside & 8) {
+        Rect below{rect.left, std::max(rect.top, edges.bottom + 1), std::min(rect.right, edges.right + 1), rect.bottom};
         if (!below.IsEmpty()) painter->FillRect(&below, white);
     }
-    CCellRange range;
-    range.start.Set(g.rows[r0], g.cols[c0], g.At(r0, c0));
-    range.end.Set(g.rows[r1], g.cols[c1], g.At(r1, c1));
     DrawRange(range, 0, 0, 1);
 }
 
