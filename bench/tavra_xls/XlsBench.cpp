@@ -10,13 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "controls/tavra/xls/XlsExporter.h"
 #include "platform/text/CodePage.h"
+#include "platform/win/Files.h"
+#include "platform/win/TempPath.h"
 
 namespace {
 
@@ -81,8 +82,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (o.dir.empty()) o.dir = std::filesystem::temp_directory_path() / ("velt_bench_xls_" + std::to_string(getpid()));
-    std::filesystem::create_directories(o.dir);
+    bool ownDir = o.dir.empty();
+    if (ownDir) o.dir = platform::win::GetTempPath() + "velt_bench_xls_" + std::to_string(getpid());
+    if (!platform::win::DirectoryExists(o.dir) && !platform::win::CreateDirectory(o.dir)) {
+        std::fprintf(stderr, "cannot create %s\n", o.dir.c_str());
+        return 1;
+    }
     const long cells = long(o.sheets) * o.rows * o.columns;
     std::printf("%d sheets x %d rows x %d columns = %ld cells\n", o.sheets, o.rows, o.columns, cells);
 
@@ -122,14 +127,24 @@ int main(int argc, char** argv) {
     }
     double ourTime = Seconds(start);
     long peak = PeakKb(RUSAGE_SELF);
+    uint64_t size = 0;
+    platform::win::GetFileSize(ours, size);
     std::printf("ours:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB (%ld MiB before), file %ju bytes\n", ourTime,
-                double(cells) / ourTime, peak / 1024, before / 1024, uintmax_t(std::filesystem::file_size(ours)));
-    if (!o.others) return 0;
+                double(cells) / ourTime, peak / 1024, before / 1024, uintmax_t(size));
+    auto cleanUp = [&o, ownDir] {
+        for (const char* name : {"/ours.xls", "/perl.xls", "/xlwt.xls", "/other.pl", "/other.py"})
+            if (platform::win::FileExists(o.dir + name)) platform::win::DeleteFile(o.dir + name);
+        if (ownDir) platform::win::RemoveDirectory(o.dir);
+    };
+    if (!o.others) {
+        cleanUp();
+        return 0;
+    }
 
     // The same cells through the two other writers, each in its own process.
     std::string perl = o.dir + "/other.pl", python = o.dir + "/other.py";
     {
-        std::ofstream p(perl);
+        std::ostringstream p;
         p << "use strict; use utf8; use Spreadsheet::WriteExcel;\n"
           << "my $b = Spreadsheet::WriteExcel->new('" << o.dir << "/perl.xls');\n"
           << "my @f = map { $b->add_format(align => ('left','center','right')[$_]) } 0..2;\n"
@@ -139,7 +154,7 @@ int main(int argc, char** argv) {
           << "    my $t = $i % 10 == 0 ? 'Повтор номер ' . (int($i / 10) % 100) : \"Ячейка $i текст\";\n"
           << "    $w->write_string($r, $c, $t, $f[$c % 3]); $i++; } } }\n"
           << "$b->close();\n";
-        std::ofstream y(python);
+        std::ostringstream y;
         y << "import xlwt\n"
           << "b = xlwt.Workbook(encoding='utf-8')\n"
           << "f = [xlwt.easyxf('align: horiz ' + h) for h in ('left', 'centre', 'right')]\n"
@@ -154,6 +169,15 @@ int main(int argc, char** argv) {
           << "            i += 1\n"
           << "        if r % 1000 == 999: w.flush_row_data()\n"
           << "b.save('" << o.dir << "/xlwt.xls')\n";
+        for (const auto& [path, text] : {std::pair{perl, p.str()}, std::pair{python, y.str()}}) {
+            platform::win::File f;
+            if (!f.Open(path, platform::win::File::kWrite, platform::win::File::kShareNone,
+                        platform::win::File::kCreateAlways) ||
+                !f.Write(text.data(), text.size())) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
     }
     double perlTime = RunOther("perl '" + perl + "'");
     long perlPeak = PeakKb(RUSAGE_CHILDREN);
@@ -167,6 +191,6 @@ int main(int argc, char** argv) {
                     double(cells) / xlwtTime, childPeak / 1024, xlwtTime / ourTime);
     if (perlTime > 0 && xlwtTime > 0)
         std::printf("against the faster of the two: %.1fx\n", std::min(perlTime, xlwtTime) / ourTime);
-    std::filesystem::remove_all(o.dir);
+    cleanUp();
     return 0;
 }
