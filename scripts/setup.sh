@@ -13,7 +13,7 @@ packages=(
   python3
   qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core
   python3-xlrd python3-olefile python3-pil libreoffice-calc-nogui poppler-utils
-  libspreadsheet-writeexcel-perl python3-xlwt
+  libspreadsheet-writeexcel-perl libole-storage-lite-perl python3-xlwt
 )
 missing=()
 for p in "${packages[@]}"; do

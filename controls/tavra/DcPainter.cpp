@@ -152,7 +152,7 @@ int CDcPainter::TextWidth(const char* text, int length, Size* out) {
     return cx;
 }
 
-int CDcPainter::WrapText(const char* text, int length, int width, bool skipFirstBlanks, char* out) {
+std::string CDcPainter::WrapText(const char* text, int length, int width, bool skipFirstBlanks) {
     std::string result;
     std::string line;
     bool firstLine = true;
@@ -188,8 +188,7 @@ int CDcPainter::WrapText(const char* text, int length, int width, bool skipFirst
         }
     }
     endLine();
-    std::memcpy(out, result.c_str(), result.size() + 1);
-    return static_cast<int>(result.size());
+    return result;
 }
 
 void CDcPainter::DrawCellText(const char* text, const Rect* box, const Rect* span, const Rect* clip, ColorRef color,
@@ -256,9 +255,10 @@ void CDcPainter::DrawCellText(const char* text, const Rect* box, const Rect* spa
             skipFirst = vAlign == 1 || vAlign == 2;
         else
             skipFirst = vAlign != 2;
-        char* buffer = m_scratch->Get(2 * length + 1);
-        if (work != text) return;  // grouping never wraps; kept for safety
-        length = WrapText(text, length, turned ? b.Height() : b.Width(), skipFirst, buffer);
+        const std::string wrapped = WrapText(text, length, turned ? b.Height() : b.Width(), skipFirst);
+        length = static_cast<int>(wrapped.size());
+        char* buffer = m_scratch->Get(length + 1);
+        std::memcpy(buffer, wrapped.c_str(), wrapped.size() + 1);
         work = buffer;
     }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "controls/tavra/ByteBuffer.h"
 #include "controls/tavra/DcFontTable.h"
@@ -46,13 +47,12 @@ public:
 private:
     const platform::gdi::TextMetric& Metrics();
     bool IsTurned() const { return m_escapement == 900 || m_escapement == -900; }
-    // Wraps text (Algorithm of the cell text) into a new string of CR-separated lines.
-    int WrapText(const char* text, int length, int width, bool skipFirstBlanks, char* out);
+    // Cuts text into lines no wider than width at blanks, '-', ',', ';', tabs and
+    // CRs; the lines are joined by CR.
+    std::string WrapText(const char* text, int length, int width, bool skipFirstBlanks);
 
     int m_logPixelsX = -1;
     int m_logPixelsY = -1;
-    int m_isDcPainter = 1;
-    int m_reserved = 0;
     int m_printMode = 0;
     int m_fontSelected = 0;
     int m_attached = 0;
@@ -65,5 +65,4 @@ private:
     platform::gdi::TextMetric m_tm;
     int m_escapement = 0;
     std::unique_ptr<CByteBuffer> m_scratch;
-    std::unique_ptr<CByteBuffer> m_wrapBuffer;
 };

@@ -4,8 +4,10 @@ CReplicator* CPageGroup::Add(std::unique_ptr<CReplicator> r) {
     CReplicator* before = Last();
     r->previous = before;
     if (before) {
-        if (r->Kind() == CReplicator::kRepeated && before->Kind() == CReplicator::kParent)
+        if (r->Kind() == CReplicator::kRepeated && before->Kind() == CReplicator::kParent) {
             r->parent = before;
+            before->leads = true;
+        }
         if (r->Kind() == CReplicator::kChild) before->child = r.get();
     }
     replicators_.push_back(std::move(r));

@@ -107,8 +107,8 @@ bool CReplicatedLayout::Normalize(Cursor& c, int stopGroup) const {
             continue;
         }
         CReplicator* r = c.it.Current();
-        // Parent and child bands are placed with their kind-1 partner.
-        if (r->Kind() != CReplicator::kFixed && r->Kind() != CReplicator::kRepeated) {
+        // Parent and child bands are placed with their partner.
+        if (!PlacedAsFixed(r) && r->Kind() != CReplicator::kRepeated) {
             c.it.Advance(r->Count() - c.it.Repetition());
             continue;
         }
@@ -139,31 +139,41 @@ void CReplicatedLayout::Fill(int n, Cursor& c, CSubSheetEntries& seq) {
         const int rr = r->TemplateRowCount();
         int extra = 0;
         bool endAfter = false;
-        if (r->Kind() == CReplicator::kFixed) {
-            double s = Measure(rr, r->Height());
-            bool roomForRows = rows + rr <= kMaxRowsPerSubSheet;
-            if (h + s < body - kEps && roomForRows) {
-                seq.Add(r, 0);
-            } else if ((h + s <= body + kEps && roomForRows) || first) {
-                // Exactly filling the body, or higher than the whole body: it ends the sub-sheet.
-                seq.Add(r, 0);
-                endAfter = true;
-            } else {
-                break;  // shown at the top of the next sub-sheet
+        // Child bands follow the band before them, each in turn.
+        int rc = 0;
+        double hc = 0;
+        for (CReplicator* k = r->child; k; k = k->child) {
+            rc += k->TemplateRowCount();
+            hc += k->Height();
+        }
+        auto addChildren = [&] {
+            for (CReplicator* k = r->child; k; k = k->child) {
+                seq.Add(k, 0);
+                h += Place(k);
+                rows += k->TemplateRowCount();
             }
+        };
+        if (PlacedAsFixed(r)) {
+            double s = Measure(rr + rc, r->Height() + hc);
+            bool roomForRows = rows + rr + rc <= kMaxRowsPerSubSheet;
+            bool below = h + s < body - kEps && roomForRows;
+            bool exactly = h + s <= body + kEps && roomForRows;
+            // A band that does not fit opens the next sub-sheet; one that fills
+            // the body exactly, or is higher than the whole body, ends this one.
+            if (!below && !exactly && !first) break;
+            endAfter = !below;
+            seq.Add(r, 0);
             h += Place(r);
             rows += rr;
+            addChildren();
         } else {
             CReplicator* parent = r->parent && (d == 0 || first) ? r->parent : nullptr;
-            CReplicator* child = r->child;
             const int rp = parent ? parent->TemplateRowCount() : 0;
-            const int rc = child ? child->TemplateRowCount() : 0;
             const double hp = parent ? parent->Height() : 0;
-            const double hc = child ? child->Height() : 0;
-            // The last two repetitions stay together, with the child band after them.
+            // The last two repetitions stay together, with the child bands after them.
             int needReps = d == count - 1 ? 1 : 2;
             int addReps = d == count - 2 ? 2 : 1;
-            bool addChild = d >= count - 2;
+            bool withChildren = d >= count - 2;
             int needRows = rp + needReps * rr + rc;
             double need = Measure(needRows, hp + needReps * r->Height() + hc);
             bool fits = h + need <= body + kEps && rows + needRows <= kMaxRowsPerSubSheet;
@@ -172,7 +182,7 @@ void CReplicatedLayout::Fill(int n, Cursor& c, CSubSheetEntries& seq) {
                 // Higher than the whole body: the step gets a sub-sheet of its
                 // own with one repetition, so the layout always moves on.
                 addReps = 1;
-                addChild = d == count - 1;
+                withChildren = d == count - 1;
             }
             if (parent) {
                 seq.Add(parent, 0);
@@ -184,11 +194,7 @@ void CReplicatedLayout::Fill(int n, Cursor& c, CSubSheetEntries& seq) {
                 h += Place(r);
                 rows += rr;
             }
-            if (addChild && child) {
-                seq.Add(child, 0);
-                h += Place(child);
-                rows += rc;
-            }
+            if (withChildren) addChildren();
             extra = addReps - 1;
         }
         first = false;

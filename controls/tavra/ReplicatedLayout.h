@@ -65,6 +65,10 @@ private:
     long long JumpAfter(const CSubSheetEntries& seq) const;
     void Jump(Cursor& c, long long repetitions) const;
 
+    // A fixed band, or a parent band that no repeated band follows: placed once, on its own.
+    static bool PlacedAsFixed(const CReplicator* r) {
+        return r->Kind() == CReplicator::kFixed || (r->Kind() == CReplicator::kParent && !r->leads);
+    }
     double Measure(int rows, double plainHeight) const;
     double Place(const CReplicator* r);
 

@@ -42,6 +42,7 @@ public:
     CReplicator* previous = nullptr;  // made before it in the same page group
     CReplicator* parent = nullptr;    // kind 1: the preceding kind-2 band
     CReplicator* child = nullptr;     // the kind-3 band right after it
+    bool leads = false;               // kind 2: a kind-1 band takes it as its parent
 
 private:
     int8_t kind_;

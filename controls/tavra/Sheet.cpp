@@ -376,21 +376,22 @@ int CSheet::SheetRound(double v) {
 }
 
 namespace {
-// Largest scale at which extent points (times k pixels per point) fit into available pixels.
-int FitExtent(double extent, int available, double k) {
-    double perPercent = extent * k / 100;
-    if (!(perPercent > 0)) return CSheet::kMaxScale;  // an empty sheet fits at any scale
-    double s = std::floor(available / perPercent);
+// Largest scale at which extent points fit into available pixels on a device of
+// logPixels pixels per inch: the floor of the exact ratio, or one more when that
+// still rounds to no more than the available pixels.
+int FitExtent(double extent, int available, int logPixels) {
+    double perInch = extent * std::max(logPixels, 1);  // pixels at 7200 percent-points
+    if (!(perInch > 0)) return CSheet::kMaxScale;      // an empty sheet fits at any scale
+    double s = std::floor(available * 7200.0 / perInch);
     if (s >= CSheet::kMaxScale) return CSheet::kMaxScale;
     if (s < 0) return 0;
-    if (CSheet::SheetRound((s + 1) * perPercent) <= available) s += 1;
+    if (CSheet::SheetRound((s + 1) * perInch / 7200.0) <= available) s += 1;
     return int(s);
 }
 }  // namespace
 
 int CSheet::ResolveScale(int mode, const CSheetExtent* size, int logPixelsX, int logPixelsY) const {
     int s;
-    double kx = std::max(logPixelsX, 1) / 72.0, ky = std::max(logPixelsY, 1) / 72.0;
     switch (mode) {
         case -1:
             if (scale == 0) return 0;
@@ -398,15 +399,15 @@ int CSheet::ResolveScale(int mode, const CSheetExtent* size, int logPixelsX, int
             break;
         case 1:
             if (!size) return 0;
-            s = FitExtent(height, size->cy, ky);
+            s = FitExtent(height, size->cy, logPixelsY);
             break;
         case 2:
             if (!size) return 0;
-            s = FitExtent(width, size->cx, kx);
+            s = FitExtent(width, size->cx, logPixelsX);
             break;
         case 3:
             if (!size) return 0;
-            s = std::min(FitExtent(height, size->cy, ky), FitExtent(width, size->cx, kx));
+            s = std::min(FitExtent(height, size->cy, logPixelsY), FitExtent(width, size->cx, logPixelsX));
             break;
         default:
             s = mode;
@@ -415,16 +416,18 @@ int CSheet::ResolveScale(int mode, const CSheetExtent* size, int logPixelsX, int
 }
 
 namespace {
-// Pixel starts and sizes from the running sum, so that rounding errors never add up;
-// returns the first and last items with a pixel size.
-void ScaleAxis(CAxisSizes* axis, double factor, CAxisList*& firstVisible, CAxisList*& lastVisible) {
+// Pixel starts and sizes from the running sum, so that rounding errors never add
+// up; numerator / 7200 is the factor (scale percent times pixels per inch over
+// 100 times 72 points per inch), applied after the multiplication so that whole
+// results stay whole. Returns the first and last items with a pixel size.
+void ScaleAxis(CAxisSizes* axis, double numerator, CAxisList*& firstVisible, CAxisList*& lastVisible) {
     firstVisible = lastVisible = nullptr;
     if (!axis) return;
     double sum = 0;
     int end = 0;
     for (CAxisList* it = axis->First(); it; it = it->next) {
         sum += std::max(it->size, 0.0);
-        int next = CSheet::SheetRound(factor * sum);
+        int next = CSheet::SheetRound(sum * numerator / 7200.0);
         it->pixelStart = end;
         it->pixelSize = next - end;
         end = next;
@@ -438,12 +441,12 @@ void ScaleAxis(CAxisSizes* axis, double factor, CAxisList*& firstVisible, CAxisL
 
 void CSheet::ApplyScale(int newScale, int logPixelsX, int logPixelsY) {
     scale = int16_t(std::clamp(newScale, kMinScale, kMaxScale));
-    double x = scale / 100.0 * std::max(logPixelsX, 1) / 72.0;
-    double y = scale / 100.0 * std::max(logPixelsY, 1) / 72.0;
+    double x = double(scale) * std::max(logPixelsX, 1);
+    double y = double(scale) * std::max(logPixelsY, 1);
     ScaleAxis(columns_.get(), x, firstVisibleColumn, lastVisibleColumn);
     ScaleAxis(rows_.get(), y, firstVisibleRow, lastVisibleRow);
     if (!rows_) return;
     for (CAxisList* r = rows_->First(); r; r = r->next)
         for (CCell* c = r->firstCell; c; c = c->next)
-            c->fontHeight = -SheetRound((c->IsTurned() ? x : y) * c->fontSize);
+            c->fontHeight = -SheetRound((c->IsTurned() ? x : y) * c->fontSize / 7200.0);
 }

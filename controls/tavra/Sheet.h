@@ -40,7 +40,7 @@ public:
     // Grid limits: the counts are 16-bit, and the number of cells is bounded so
     // that a damaged template cannot exhaust memory.
     static constexpr int kMaxAxisItems = 65535;
-    static constexpr long long kMaxCells = 4000000;
+    static constexpr long long kMaxCells = 2000000;
     // Largest row height or column width taken from a template, in points.
     static constexpr double kMaxItemSize = 100000.0;
 

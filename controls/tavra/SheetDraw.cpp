@@ -2,6 +2,7 @@
 // and marks, the focus frame, printing a page and the rectangles of the view.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -161,8 +162,12 @@ void RegionFrom(const Grid& g, int r, int c, int& r1, int& c1) {
     c1 = c;
     const CCell* cell = g.At(r, c);
     if (!cell || (cell->marks & kMarkAll) == 0) return;
-    while (c1 < g.C() - 1 && !(g.At(r, c1)->marks & kMarkRight)) ++c1;
-    while (r1 < g.R() - 1 && !(g.At(r1, c)->marks & kMarkBottom)) ++r1;
+    auto marks = [&](int rr, int cc) {
+        const CCell* x = g.At(rr, cc);
+        return x ? x->marks : kMarkAll;
+    };
+    while (c1 < g.C() - 1 && !(marks(r, c1) & kMarkRight)) ++c1;
+    while (r1 < g.R() - 1 && !(marks(r1, c) & kMarkBottom)) ++r1;
 }
 
 // The top-left cell of the region that holds (r, c).
@@ -171,8 +176,12 @@ void RegionTopLeft(const Grid& g, int r, int c, int& r0, int& c0) {
     c0 = c;
     const CCell* cell = g.At(r, c);
     if (!cell || (cell->marks & kMarkAll) == 0) return;
-    while (c0 > 0 && !(g.At(r, c0)->marks & kMarkLeft)) --c0;
-    while (r0 > 0 && !(g.At(r0, c0)->marks & kMarkTop)) --r0;
+    auto marks = [&](int rr, int cc) {
+        const CCell* x = g.At(rr, cc);
+        return x ? x->marks : kMarkAll;
+    };
+    while (c0 > 0 && !(marks(r, c0) & kMarkLeft)) --c0;
+    while (r0 > 0 && !(marks(r0, c0) & kMarkTop)) --r0;
 }
 
 bool IsPrintPainter(CBorderStyleTable* table) {
@@ -243,14 +252,18 @@ bool CSheet::RegionOf(const CCellPos& pos, CCellRange& out) const {
         return true;
     }
     // Walk the axes from the position by the markers.
+    auto marks = [](const CAxisList* row, const CAxisList* col) {
+        const CCell* c = row->CellAt(col->index);
+        return c ? c->marks : kMarkAll;  // a missing cell ends every walk
+    };
     CAxisList* col = pos.column;
     CAxisList* row = pos.row;
-    while (col->prev && !(row->CellAt(col->index)->marks & kMarkLeft)) col = col->prev;
-    while (row->prev && !(row->CellAt(col->index)->marks & kMarkTop)) row = row->prev;
+    while (col->prev && !(marks(row, col) & kMarkLeft)) col = col->prev;
+    while (row->prev && !(marks(row, col) & kMarkTop)) row = row->prev;
     CAxisList* col1 = col;
     CAxisList* row1 = row;
-    while (col1->next && !(row->CellAt(col1->index)->marks & kMarkRight)) col1 = col1->next;
-    while (row1->next && !(row1->CellAt(col->index)->marks & kMarkBottom)) row1 = row1->next;
+    while (col1->next && !(marks(row, col1) & kMarkRight)) col1 = col1->next;
+    while (row1->next && !(marks(row1, col) & kMarkBottom)) row1 = row1->next;
     out.start.Set(row, col, row->CellAt(col->index));
     out.end.Set(row1, col1, row1->CellAt(col1->index));
     return !out.IsIncomplete();
@@ -463,6 +476,7 @@ void CSheet::DrawRange(const CCellRange& range, int dx, int dy, int lineWidth) {
     CPainter* painter = drawingContext->Painter();
     if (!painter) return;
     const bool print = IsPrintPainter(drawingContext);
+    CDcPainter* dcPainter = painter->AsDcPainter();
     Grid g(*this);
     if (g.R() == 0 || g.C() == 0) return;
     int r0 = std::min(range.start.row->index, range.end.row->index);
@@ -530,12 +544,19 @@ void CSheet::DrawRange(const CCellRange& range, int dx, int dy, int lineWidth) {
                 painter->DrawCellText(scratch.c_str(), &box, span ? &own : nullptr, &clip, textColor, cell->HAlign(),
                                       cell->VAlign(), cell->IsWrap(), cell->IsGrouped(), lineWidth);
             }
-            if (int kind = cell->Bisection())
-                painter->DrawBisection(platform::gdi::Intersect(box, clip), textColor, kind == 1 ? 1 : 0, lineWidth);
-            if (cell->HasTriangle() && !print) {
-                Rect tri = box;
-                if (tri.left >= clip.left && tri.top >= clip.top)
-                    painter->DrawCornerTriangle(tri, palette->TextColor(kTriangleColor));
+            // Marks sit where the whole region puts them; the range's clip keeps them inside it.
+            const int kind = cell->Bisection();
+            const bool triangle = cell->HasTriangle() && !print;
+            if (kind || triangle) {
+                platform::gdi::Dc* dc = dcPainter && dcPainter->IsAttached() ? dcPainter->GetDc() : nullptr;
+                std::optional<Rect> oldClip;
+                if (dc) {
+                    oldClip = dc->GetClip();
+                    dc->SetClip(oldClip ? platform::gdi::Intersect(*oldClip, clip) : clip);
+                }
+                if (kind) painter->DrawBisection(box, textColor, kind == 1 ? 1 : 0, lineWidth);
+                if (triangle) painter->DrawCornerTriangle(box, palette->TextColor(kTriangleColor));
+                if (dc) dc->SetClip(oldClip);
             }
         }
     }
@@ -576,43 +597,25 @@ void CSheet::DrawRange(const CCellRange& range, int dx, int dy, int lineWidth) {
 }
 
 void CSheet::PaintRect(const Rect& rect) {
-    if (!drawingContext || !drawingContext->Painter() || leftTop.IsIncomplete()) return;
+    if (!drawingContext || !drawingContext->Painter() || rect.IsEmpty()) return;
     CPainter* painter = drawingContext->Painter();
     const ColorRef white = CColorPalette::Rgb(255, 255, 255);
-    Grid g(*this);
-    if (rect.IsEmpty()) return;
-    if (g.R() == 0 || g.C() == 0) {
+    CCellRange range;
+    const int outside = RectToRange(rect.left, rect.top, rect.right, rect.bottom, range);
+    Rect edges;
+    if (outside == 15 || range.IsIncomplete() || !RangeRect(range, false, edges)) {
         painter->FillRect(&rect, white);
         return;
     }
-    const int ox = leftTop.column->pixelStart, oy = leftTop.row->pixelStart;
-    const int sheetRight = g.cols.back()->pixelStart + g.cols.back()->pixelSize - ox;
-    const int sheetBottom = g.rows.back()->pixelStart + g.rows.back()->pixelSize - oy;
-    const int sheetLeft = -ox, sheetTop = -oy;
-    if (rect.left > sheetRight || rect.top > sheetBottom || rect.right <= sheetLeft || rect.bottom <= sheetTop) {
-        painter->FillRect(&rect, white);
-        return;
-    }
-    // The cells under the rectangle.
-    auto find = [](const std::vector<CAxisList*>& items, int p) {
-        int i = 0;
-        while (i + 1 < static_cast<int>(items.size()) && items[i + 1]->pixelStart <= p) ++i;
-        return i;
-    };
-    const int c0 = find(g.cols, rect.left + ox), c1 = find(g.cols, rect.right - 1 + ox);
-    const int r0 = find(g.rows, rect.top + oy), r1 = find(g.rows, rect.bottom - 1 + oy);
     // Beyond the sheet's right and bottom edges (past the last line's pixel) the area is white.
-    if (rect.right > sheetRight + 1) {
-        Rect right{std::max(rect.left, sheetRight + 1), rect.top, rect.right, rect.bottom};
-        painter->FillRect(&right, white);
+    if (outside & 2) {
+        Rect right{std::max(rect.left, edges.right + 1), rect.top, rect.right, rect.bottom};
+        if (!right.IsEmpty()) painter->FillRect(&right, white);
     }
-    if (rect.bottom > sheetBottom + 1) {
-        Rect below{rect.left, std::max(rect.top, sheetBottom + 1), std::min(rect.right, sheetRight + 1), rect.bottom};
+    if (outside & 8) {
+        Rect below{rect.left, std::max(rect.top, edges.bottom + 1), std::min(rect.right, edges.right + 1), rect.bottom};
         if (!below.IsEmpty()) painter->FillRect(&below, white);
     }
-    CCellRange range;
-    range.start.Set(g.rows[r0], g.cols[c0], g.At(r0, c0));
-    range.end.Set(g.rows[r1], g.cols[c1], g.At(r1, c1));
     DrawRange(range, 0, 0, 1);
 }
 

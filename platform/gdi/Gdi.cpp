@@ -293,6 +293,22 @@ void Dc::InvertRect(const Rect& rect) {
     p.restore();
 }
 
+void Dc::ScrollRect(const Rect& rect, int dx, int dy) {
+    if (!impl_->image || rect.IsEmpty() || (dx == 0 && dy == 0)) return;
+    const Rect bounds = Intersect(rect, Rect{0, 0, impl_->image->width(), impl_->image->height()});
+    // The part of the rectangle that stays inside it after the move, taken from a copy.
+    const Rect source = Intersect(bounds, Rect{bounds.left - dx, bounds.top - dy, bounds.right - dx, bounds.bottom - dy});
+    if (source.IsEmpty()) return;
+    const QImage copy = impl_->image->copy(ToQRect(source));
+    QPainter& p = impl_->painter;
+    p.save();
+    p.setClipping(false);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(source.left + dx, source.top + dy), copy);
+    p.restore();
+    if (impl_->clip) p.setClipRect(ToQRect(*impl_->clip));
+}
+
 std::optional<Rect> Dc::GetClip() const { return impl_->clip; }
 
 void Dc::SetClip(const std::optional<Rect>& clip) {
@@ -311,6 +327,11 @@ bool Dc::NewPage() {
 bool Dc::EndDoc() {
     if (!impl_->printer || !impl_->painter.isActive()) return false;
     return impl_->painter.end();
+}
+
+bool Dc::AbortDoc() {
+    if (!impl_->printer) return false;
+    return impl_->printer->abort();
 }
 
 ColorRef Dc::GetPixel(int x, int y) const {

@@ -137,6 +137,10 @@ public:
     // Inverts every pixel of the rectangle (the image's colours become their complements).
     void InvertRect(const Rect& rect);
 
+    // Moves the pixels inside rect by (dx, dy) (ScrollDC): what leaves rect is
+    // dropped, the uncovered strip keeps its old pixels for the caller to redraw.
+    void ScrollRect(const Rect& rect, int dx, int dy);
+
     // Clip region: one rectangle or none (the whole device).
     std::optional<Rect> GetClip() const;
     void SetClip(const std::optional<Rect>& clip);
@@ -145,6 +149,8 @@ public:
     bool NewPage();
     // Ends the printer document (writes the file); false when writing failed.
     bool EndDoc();
+    // Abandons the printer document; nothing more is drawn on it.
+    bool AbortDoc();
 
     // Back buffer access (image contexts only).
     ColorRef GetPixel(int x, int y) const;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ constexpr ColorRef kYellow = Rgb(255, 255, 0);
 constexpr ColorRef kRed = Rgb(255, 0, 0);
 constexpr ColorRef kLineBlue = Rgb(0x33, 0x33, 0x99);  // palette 6
 constexpr ColorRef kGreen = Rgb(0, 0x80, 0);         // palette 22
+constexpr ColorRef kLineGrey = Rgb(0x66, 0x66, 0x99);  // palette 7
 
 // A 5 x 4 sheet with one feature per cell (template text, readable form).
 const char* const kTemplate[] = {
@@ -63,11 +65,44 @@ const char* const kTemplate[] = {
     // row 4: digits, another face, a dynamic cell
     "0050000000;101010100000;00;", "0;10;1234567.89",
     "0050000000;101010100000;00;", "1;10;Шрифт",
-    "0050000000;101010100000;11;SUM", "0;10;",
-    "0050000000;101010100000;00;", "0;10;",
+    "0050000000;101610100000;11;SUM", "0;10;",
+    "0050000000;171010100000;00;", "0;10;",
     "</end/>",
 };
 
+// Regions: overflow to the left and to both sides, multi-place fields, a merged pair.
+const char* const kRegions[] = {
+    "</REG/>",
+    "0;0;0;0;0",
+    "20;20;20",
+    "30;30;30;30;30;30",
+    "0050000000;000000000000;00;", "0;10;",
+    "0050000000;000000000000;00;", "0;10;",
+    "2050000000;000000000000;00;", "0;10;Правый край текста",
+    "0050000000;000000000000;00;", "0;10;",
+    "1050000000;000000000000;00;", "0;10;Посередине длинно",
+    "0050000000;000000000000;00;", "0;10;",
+    "0050000000;106010100000;11;INN", "0;10;",
+    "0050000000;606010100000;11;", "0;10;",
+    "0050000000;601010100000;11;", "0;10;",
+    "0051000000;100010100000;00;", "0;10;М",
+    "0051000000;001010100000;00;", "0;10;",
+    "0050000000;101010600000;11;KPP", "0;10;",
+    "0050000000;000000000000;00;", "0;10;",
+    "0050000000;000000000000;00;", "0;10;",
+    "0050000000;000000000000;00;", "0;10;",
+    "0050000000;000000000000;00;", "0;10;",
+    "0050000000;000000000000;00;", "0;10;",
+    "0050000000;101060100000;11;", "0;10;",
+    "</end/>",
+};
+
+std::string& TempDirName() {
+    static std::string dir;
+    return dir;
+}
+
+// The test's own folder, made on first use and removed when the tests end.
 std::string TempDir() {
     static std::string dir = [] {
         const char* base = std::getenv("TMPDIR");
@@ -75,17 +110,29 @@ std::string TempDir() {
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         const char* made = mkdtemp(buf.data());
+        TempDirName() = made ? made : "";
         return std::string(made ? made : ".");
     }();
     return dir;
 }
 
-std::string WriteTemplate() {
-    std::string path = TempDir() + "/draw.txt";
+class TempDirCleanup : public testing::Environment {
+public:
+    void TearDown() override {
+        if (!TempDirName().empty()) std::filesystem::remove_all(TempDirName());
+    }
+};
+const testing::Environment* const kCleanup = testing::AddGlobalTestEnvironment(new TempDirCleanup);
+
+template <size_t N>
+std::string WriteTemplate(const char* const (&lines)[N], const char* name) {
+    std::string path = TempDir() + "/" + name;
     std::ofstream out(path, std::ios::binary);
-    for (const char* line : kTemplate) out << W(line) << "\r\n";
+    for (const char* line : lines) out << W(line) << "\r\n";
     return path;
 }
+
+std::string WriteTemplate() { return WriteTemplate(kTemplate, "draw.txt"); }
 
 Rect InkBox(const Dc& dc, const Rect& area, ColorRef background = kWhite) {
     Rect box{area.right, area.bottom, area.left, area.top};
@@ -111,7 +158,7 @@ struct Drawing {
     explicit Drawing(int scale, bool print = false, const std::string& path = WriteTemplate()) : painter(print) {
         if (!LoadTemplate(path, doc) || doc.sheets.empty()) return;
         sheet = &doc.sheets[0]->sheet;
-        dc = Dc::CreateImage(700, 600);
+        dc = Dc::CreateImage(1000, 600);
         painter.Attach(dc.get());
         sheet->drawingContext = &table;
         sheet->SetScale(scale, nullptr, true);
@@ -120,8 +167,15 @@ struct Drawing {
     void Paint() { sheet->PaintRect(Rect{0, 0, dc->Width(), dc->Height()}); }
     const CAxisList* Row(int i) const { return sheet->Rows()->ItemAt(i); }
     const CAxisList* Col(int i) const { return sheet->Columns()->ItemAt(i); }
-    int X(int c) const { return c < 4 ? Col(c)->pixelStart : Col(3)->pixelStart + Col(3)->pixelSize; }
-    int Y(int r) const { return r < 5 ? Row(r)->pixelStart : Row(4)->pixelStart + Row(4)->pixelSize; }
+    // Pixel edge before column c / row r (after the last one for the count).
+    int X(int c) const {
+        const CAxisList* last = sheet->Columns()->Last();
+        return c < sheet->Columns()->Count() ? Col(c)->pixelStart : last->pixelStart + last->pixelSize;
+    }
+    int Y(int r) const {
+        const CAxisList* last = sheet->Rows()->Last();
+        return r < sheet->Rows()->Count() ? Row(r)->pixelStart : last->pixelStart + last->pixelSize;
+    }
     int MidY(int r) const { return Row(r)->pixelStart + Row(r)->pixelSize / 2; }
     CCell* Cell(int r, int c) const { return sheet->CellAt(r, c); }
     ColorRef Px(int x, int y) const { return dc->GetPixel(x, y); }
@@ -129,9 +183,9 @@ struct Drawing {
 
 }  // namespace
 
-class SheetDrawing : public testing::TestWithParam<int> {};
+class TavraDrawSheet : public testing::TestWithParam<int> {};
 
-TEST_P(SheetDrawing, GridLinesSitOnTheColumnEdges) {
+TEST_P(TavraDrawSheet, GridLinesSitOnTheColumnEdges) {
     Drawing d(GetParam());
     ASSERT_TRUE(d.sheet) << U(d.doc.error);
     d.Paint();
@@ -150,6 +204,8 @@ TEST_P(SheetDrawing, GridLinesSitOnTheColumnEdges) {
          .color = kLineBlue},
         {.name = "replication divider", .row = 3, .boundary = 1, .inked = {}, .clear = {-1, 0, 1}, .color = kBlack},
         {.name = "place divider", .row = 3, .boundary = 2, .inked = {0}, .clear = {-2, 2}, .color = kBlack},
+        {.name = "equal styles: the right cell's colour", .row = 4, .boundary = 3, .inked = {0}, .clear = {-2, 2},
+         .color = kLineGrey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +220,7 @@ TEST_P(SheetDrawing, GridLinesSitOnTheColumnEdges) {
     EXPECT_NE(d.Px(mx, d.Y(1) + 2), kBlack);
 }
 
-TEST_P(SheetDrawing, FillsAndTheMergedRegion) {
+TEST_P(TavraDrawSheet, FillsAndTheMergedRegion) {
     Drawing d(GetParam());
     ASSERT_TRUE(d.sheet);
     d.Paint();
@@ -181,7 +237,7 @@ TEST_P(SheetDrawing, FillsAndTheMergedRegion) {
     EXPECT_NEAR((ink.top + ink.bottom) / 2.0, (d.Y(1) + d.Y(2)) / 2.0, 2 + GetParam() / 50);
 }
 
-TEST_P(SheetDrawing, MarksAndTurnedText) {
+TEST_P(TavraDrawSheet, MarksAndTurnedText) {
     Drawing d(GetParam());
     ASSERT_TRUE(d.sheet);
     d.Cell(4, 3)->SetBisection(1);
@@ -206,7 +262,7 @@ TEST_P(SheetDrawing, MarksAndTurnedText) {
     EXPECT_GT(turned.Height(), turned.Width());
 }
 
-TEST_P(SheetDrawing, DottedLineHasGaps) {
+TEST_P(TavraDrawSheet, DottedLineHasGaps) {
     Drawing d(GetParam());
     ASSERT_TRUE(d.sheet);
     d.Paint();
@@ -217,7 +273,7 @@ TEST_P(SheetDrawing, DottedLineHasGaps) {
     EXPECT_LT(inked, total / 2);
 }
 
-TEST_P(SheetDrawing, OverflowRegionStopsAtTheNextText) {
+TEST_P(TavraDrawSheet, OverflowRegionStopsAtTheNextText) {
     Drawing d(GetParam());
     ASSERT_TRUE(d.sheet);
     d.Paint();
@@ -235,10 +291,108 @@ TEST_P(SheetDrawing, OverflowRegionStopsAtTheNextText) {
     EXPECT_LE(ink.right, d.X(last + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, SheetDrawing, testing::Values(50, 100, 200),
+TEST_P(TavraDrawSheet, PaintingInTilesGivesTheWholePicture) {
+    Drawing whole(GetParam());
+    ASSERT_TRUE(whole.sheet);
+    // Marks on a region that the tiles cut: a bar across the merged pair and its triangle.
+    auto marks = [](Drawing& d) {
+        d.Cell(1, 0)->SetBisection(2);
+        d.Cell(1, 0)->SetTriangle(true);
+    };
+    marks(whole);
+    whole.Paint();
+    Drawing tiled(GetParam());
+    marks(tiled);
+    tiled.dc->FillSolidRect(Rect{0, 0, tiled.dc->Width(), tiled.dc->Height()}, kRed);
+    const int tw = 37, th = 23;
+    for (int y = 0; y < tiled.dc->Height(); y += th)
+        for (int x = 0; x < tiled.dc->Width(); x += tw) tiled.sheet->PaintRect(Rect{x, y, x + tw, y + th});
+    int differing = 0;
+    for (int y = 0; y < whole.dc->Height(); ++y)
+        for (int x = 0; x < whole.dc->Width(); ++x)
+            if (whole.Px(x, y) != tiled.Px(x, y)) {
+                if (differing++ < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+    EXPECT_EQ(differing, 0);
+}
+
+// The sample form of the fixtures: a merged title, labels, a yellow input field,
+// a grey dynamic cell and a dotted signature row.
+TEST_P(TavraDrawSheet, SampleFormAtItsComputedPositions) {
+    Drawing d(GetParam(), false, TavraData("sample.txt"));
+    ASSERT_TRUE(d.sheet) << U(d.doc.error);
+    d.Paint();
+    const ColorRef paleYellow = Rgb(0xFF, 0xFF, 0x99), silver = Rgb(0xC0, 0xC0, 0xC0);
+    // Title centred over the three merged cells of the first row.
+    Rect title = InkBox(*d.dc, Rect{0, 0, d.X(3), d.Y(1)});
+    ASSERT_FALSE(title.IsEmpty());
+    EXPECT_NEAR((title.left + title.right) / 2.0, d.X(3) / 2.0, 3);
+    // Fills of the input field and of the year.
+    EXPECT_EQ(d.Px(d.X(2) - 4, d.Y(2) - 3), paleYellow);
+    EXPECT_EQ(d.Px(d.X(2) + 3, d.Y(2) - 3), silver);
+    // Thin lines round the field.
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(d.Px(d.X(c), d.MidY(1)), kBlack) << c;
+    EXPECT_EQ(d.Px((d.X(0) + d.X(1)) / 2, d.Y(1)), kBlack);
+    EXPECT_EQ(d.Px((d.X(0) + d.X(1)) / 2, d.Y(2)), kBlack);
+    // The label stays inside its cell.
+    Rect label = InkBox(*d.dc, Rect{d.X(0) + 1, d.Y(1) + 1, d.X(1), d.Y(2)});
+    ASSERT_FALSE(label.IsEmpty());
+    EXPECT_GE(label.left, d.X(0) + 1);
+    EXPECT_LT(label.right, d.X(1));
+    // Focus frame on the input field.
+    d.sheet->focus.Set(d.sheet->Rows()->ItemAt(1), d.sheet->Columns()->ItemAt(1), d.Cell(1, 1));
+    Rect focus;
+    ASSERT_TRUE(d.sheet->FocusRect(focus));
+    EXPECT_EQ(focus, (Rect{d.X(1), d.Y(1), d.X(2), d.Y(2)}));
+    const ColorRef before = d.Px(focus.left + 1, (focus.top + focus.bottom) / 2);
+    d.sheet->DrawFocusMark(focus);
+    EXPECT_EQ(d.Px(focus.left + 1, (focus.top + focus.bottom) / 2), 0xFFFFFFu & ~before);
+}
+
+INSTANTIATE_TEST_SUITE_P(TavraDraw, TavraDrawSheet, testing::Values(50, 100, 200),
                          [](const testing::TestParamInfo<int>& i) { return "Scale" + std::to_string(i.param); });
 
-TEST(SheetDrawingRegions, MergedPairIsOneRegionAndFocusFrame) {
+TEST(TavraDrawRegions, LayoutMarksEveryKindOfRegion) {
+    for (int scale : {50, 100, 200}) {
+        SCOPED_TRACE(scale);
+        Drawing d(scale, false, WriteTemplate(kRegions, "regions.txt"));
+        ASSERT_TRUE(d.sheet) << U(d.doc.error);
+        struct Case {
+            const char* name;
+            int row, col;
+            int marks;
+        };
+        const Case cases[] = {
+            {.name = "right-aligned text reaches left", .row = 0, .col = 0, .marks = 0x34},
+            {.name = "inside it", .row = 0, .col = 1, .marks = 0x30},
+            {.name = "its own cell ends it", .row = 0, .col = 2, .marks = 0x38},
+            {.name = "centred text starts after that region", .row = 0, .col = 3, .marks = 0x34},
+            {.name = "centred text's cell", .row = 0, .col = 4, .marks = 0x30},
+            {.name = "centred text reaches right", .row = 0, .col = 5, .marks = 0x38},
+            {.name = "first place", .row = 1, .col = 0, .marks = 0x3C},
+            {.name = "second place", .row = 1, .col = 1, .marks = 0x3C},
+            {.name = "third place", .row = 1, .col = 2, .marks = 0x3C},
+            {.name = "merged pair left", .row = 1, .col = 3, .marks = 0x34},
+            {.name = "merged pair right", .row = 1, .col = 4, .marks = 0x38},
+            {.name = "field running down", .row = 1, .col = 5, .marks = 0x3C},
+            {.name = "its second place", .row = 2, .col = 5, .marks = 0x3C},
+            {.name = "empty cell", .row = 2, .col = 2, .marks = 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(d.Cell(c.row, c.col)->marks & 0x3C, c.marks);
+        }
+        // The merged pair is one region for the view.
+        CCellPos pos;
+        pos.Set(d.sheet->Rows()->ItemAt(1), d.sheet->Columns()->ItemAt(4), d.Cell(1, 4));
+        CCellRange region;
+        ASSERT_TRUE(d.sheet->RegionOf(pos, region));
+        EXPECT_EQ(region.start.cell, d.Cell(1, 3));
+        EXPECT_EQ(region.end.cell, d.Cell(1, 4));
+    }
+}
+
+TEST(TavraDrawRegions, MergedPairIsOneRegionAndFocusFrame) {
     Drawing d(100);
     ASSERT_TRUE(d.sheet);
     d.Paint();
@@ -293,7 +447,7 @@ TEST(SheetDrawingRegions, MergedPairIsOneRegionAndFocusFrame) {
     EXPECT_EQ(changed, 0u);
 }
 
-TEST(SheetDrawingRegions, PrintModeUsesTemplateColoursAndNoTriangle) {
+TEST(TavraDrawRegions, PrintModeUsesTemplateColoursAndNoTriangle) {
     struct Case {
         const char* name;
         bool print;
@@ -315,7 +469,7 @@ TEST(SheetDrawingRegions, PrintModeUsesTemplateColoursAndNoTriangle) {
     }
 }
 
-TEST(SheetDrawingRegions, AreaBeyondTheSheetIsWhite) {
+TEST(TavraDrawRegions, AreaBeyondTheSheetIsWhite) {
     Drawing d(100);
     ASSERT_TRUE(d.sheet);
     d.dc->FillSolidRect(Rect{0, 0, d.dc->Width(), d.dc->Height()}, kRed);
@@ -331,7 +485,7 @@ TEST(SheetDrawingRegions, AreaBeyondTheSheetIsWhite) {
     EXPECT_EQ(d.Px(d.X(2), d.MidY(0)), kRed);
 }
 
-TEST(SheetDrawingRegions, EachRegionTextIsDrawnOnce) {
+TEST(TavraDrawRegions, EachRegionTextIsDrawnOnce) {
     struct Recorder : CPainter {
         std::vector<std::string> texts;
         void FillRect(const Rect*, ColorRef) override {}
@@ -366,7 +520,7 @@ TEST(SheetDrawingRegions, EachRegionTextIsDrawnOnce) {
     EXPECT_EQ(rec.texts[0], W("Объединено"));
 }
 
-TEST(SheetDrawingRegions, EdgeWeightsOfTheWholeSheet) {
+TEST(TavraDrawRegions, EdgeWeightsOfTheWholeSheet) {
     Drawing d(100);
     ASSERT_TRUE(d.sheet);
     const CCellRange all = d.sheet->WholeRange();
@@ -376,7 +530,7 @@ TEST(SheetDrawingRegions, EdgeWeightsOfTheWholeSheet) {
     EXPECT_EQ(d.sheet->EdgeWeight(all, 3), 1);
 }
 
-TEST(SheetPrinting, PageGoesToPdfWithItsCyrillicText) {
+TEST(TavraDrawPrinting, PageGoesToPdfWithItsCyrillicText) {
     Drawing d(100);
     ASSERT_TRUE(d.sheet);
     const std::string pdf = TempDir() + "/page.pdf";

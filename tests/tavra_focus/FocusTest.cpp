@@ -387,3 +387,30 @@ TEST_F(TavraFocusScrolling, EnsureFocusVisible) {
 }
 
 }  // namespace
+
+namespace {
+
+// Filters on static cells always fail: a sheet without dynamic cells makes
+// every filtered move fail and leaves the position where it was.
+TEST_F(TavraFocusScrolling, FiltersFailOnASheetWithoutDynamicCells) {
+    for (int code : {70, 71, 72, 73, 74}) {
+        SCOPED_TRACE(code);
+        sheet().focus = sheet().PositionAt(3, 3);
+        EXPECT_FALSE(sheet().FilteredMove(CSheet::kSelectFocus, code, 0, 0));
+        EXPECT_EQ(At(sheet().focus), RC(3, 3));
+    }
+    for (int code : {82, 83, 84}) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(sheet().MaskMove(CSheet::kSelectFocus, code, "*"));
+        EXPECT_FALSE(sheet().MaskMove(CSheet::kSelectFocus, code, ""));
+        EXPECT_FALSE(sheet().MaskFilteredMove(CSheet::kSelectFocus, code, "*", 0, 0));
+        EXPECT_EQ(At(sheet().focus), RC(3, 3));
+    }
+    for (int code : {50, 51, 57, 59, 60, 62, 63, 64}) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(sheet().Move(CSheet::kSelectFocus, code));
+        EXPECT_EQ(At(sheet().focus), RC(3, 3));
+    }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -55,7 +56,7 @@ inline std::unique_ptr<SheetHolder> LoadSheet(const std::string& path) {
 class TempTemplate {
 public:
     TempTemplate() {
-        char dir[] = "/tmp/tavra_s3_XXXXXX";
+        char dir[] = "/tmp/tavra_sheet_XXXXXX";
         if (mkdtemp(dir)) dir_ = dir;
     }
     ~TempTemplate() {
@@ -64,14 +65,19 @@ public:
         rmdir(dir_.c_str());
     }
     std::unique_ptr<SheetHolder> Load(const std::string& text) {
-        path_ = dir_ + "/sheet.txt";
-        FILE* f = std::fopen(path_.c_str(), "wb");
-        if (!f) {
-            ADD_FAILURE() << "cannot write " << path_;
+        if (dir_.empty()) {
+            ADD_FAILURE() << "no temporary folder";
             return nullptr;
         }
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        path_ = dir_ + "/sheet.txt";
+        {
+            std::ofstream out(path_, std::ios::binary);
+            out << text;
+            if (!out) {
+                ADD_FAILURE() << "cannot write " << path_;
+                return nullptr;
+            }
+        }
         return LoadSheet(path_);
     }
 

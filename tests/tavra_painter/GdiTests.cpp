@@ -30,7 +30,7 @@ Rect InkBox(const Dc& dc, const Rect& area) {
 
 }  // namespace
 
-TEST(GdiDc, ImageStartsWhiteAndFillsExactRectangles) {
+TEST(TavraGdiDc, ImageStartsWhiteAndFillsExactRectangles) {
     auto dc = Dc::CreateImage(40, 30);
     ASSERT_TRUE(dc);
     EXPECT_EQ(dc->GetDeviceCaps(kLogPixelsX), 96);
@@ -47,7 +47,7 @@ TEST(GdiDc, ImageStartsWhiteAndFillsExactRectangles) {
     EXPECT_EQ(dc->GetPixel(1, 1), Rgb(0, 0, 255));
 }
 
-TEST(GdiDc, InvertTwiceRestores) {
+TEST(TavraGdiDc, InvertTwiceRestores) {
     auto dc = Dc::CreateImage(20, 20);
     dc->FillSolidRect(Rect{0, 0, 10, 20}, Rgb(10, 200, 30));
     dc->InvertRect(Rect{5, 5, 15, 15});
@@ -59,7 +59,7 @@ TEST(GdiDc, InvertTwiceRestores) {
     EXPECT_EQ(dc->GetPixel(12, 6), kWhite);
 }
 
-TEST(GdiDc, ClipLimitsDrawingAndCanBeRemoved) {
+TEST(TavraGdiDc, ClipLimitsDrawingAndCanBeRemoved) {
     auto dc = Dc::CreateImage(20, 20);
     dc->SetClip(Rect{0, 0, 5, 5});
     ASSERT_TRUE(dc->GetClip().has_value());
@@ -72,7 +72,37 @@ TEST(GdiDc, ClipLimitsDrawingAndCanBeRemoved) {
     EXPECT_EQ(dc->GetPixel(11, 11), kRed);
 }
 
-TEST(GdiFonts, TemplateFacesMapToMetricCompatibleFaces) {
+TEST(TavraGdiDc, ScrollMovesPixelsInsideTheRectangleOnly) {
+    struct Case {
+        const char* name;
+        int dx, dy;
+    };
+    const Case cases[] = {
+        {.name = "up", .dx = 0, .dy = -4},
+        {.name = "down", .dx = 0, .dy = 4},
+        {.name = "left", .dx = -3, .dy = 0},
+        {.name = "right", .dx = 3, .dy = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dc = Dc::CreateImage(40, 40);
+        dc->FillSolidRect(Rect{10, 10, 12, 12}, kRed);    // inside the scrolled area
+        dc->FillSolidRect(Rect{0, 0, 2, 2}, kRed);        // outside it
+        dc->ScrollRect(Rect{5, 5, 30, 30}, c.dx, c.dy);
+        EXPECT_EQ(dc->GetPixel(10 + c.dx, 10 + c.dy), kRed);
+        EXPECT_EQ(dc->GetPixel(11 + c.dx, 11 + c.dy), kRed);
+        EXPECT_EQ(dc->GetPixel(0, 0), kRed);
+        EXPECT_EQ(dc->GetPixel(4, 4), kWhite);
+    }
+    // Pixels moved out of the rectangle are dropped.
+    auto dc = Dc::CreateImage(40, 40);
+    dc->FillSolidRect(Rect{5, 5, 7, 7}, kRed);
+    dc->ScrollRect(Rect{5, 5, 30, 30}, -4, 0);
+    EXPECT_EQ(dc->GetPixel(1, 5), kWhite);
+    EXPECT_EQ(dc->GetPixel(3, 5), kWhite);
+}
+
+TEST(TavraGdiFonts, TemplateFacesMapToMetricCompatibleFaces) {
     struct Case {
         const char* face;
         const char* expected;
@@ -92,7 +122,7 @@ TEST(GdiFonts, TemplateFacesMapToMetricCompatibleFaces) {
     }
 }
 
-TEST(GdiFonts, MetricsFollowTheHeightAndTheBoldWeight) {
+TEST(TavraGdiFonts, MetricsFollowTheHeightAndTheBoldWeight) {
     auto dc = Dc::CreateImage(10, 10);
     LogFont lf;
     lf.height = -16;
@@ -124,7 +154,7 @@ TEST(GdiFonts, MetricsFollowTheHeightAndTheBoldWeight) {
     EXPECT_GT(abc.b, 0);
 }
 
-TEST(GdiFonts, TextIsDrawnInTheTextColourBelowItsTopLeft) {
+TEST(TavraGdiFonts, TextIsDrawnInTheTextColourBelowItsTopLeft) {
     auto dc = Dc::CreateImage(200, 60);
     LogFont lf;
     lf.height = -20;
@@ -144,7 +174,7 @@ TEST(GdiFonts, TextIsDrawnInTheTextColourBelowItsTopLeft) {
     EXPECT_LE(ink.bottom, 20 + tm.ascent + 1);         // and stand on the baseline
 }
 
-TEST(GdiFonts, TurnedTextRunsUpwardsOrDownwards) {
+TEST(TavraGdiFonts, TurnedTextRunsUpwardsOrDownwards) {
     struct Case {
         const char* name;
         int escapement;

@@ -91,7 +91,7 @@ struct Canvas {
 
 // ---- junction masks ----
 
-TEST(JunctionMasks, AreTheTransposeOfTheSwappedArms) {
+TEST(TavraPainterJunctionMasks, AreTheTransposeOfTheSwappedArms) {
     auto transpose = [](uint16_t m) {
         uint16_t t = 0;
         for (int r = 0; r < 3; ++r)
@@ -109,7 +109,26 @@ TEST(JunctionMasks, AreTheTransposeOfTheSwappedArms) {
                 }
 }
 
-TEST(JunctionMasks, EntriesOfTheTable) {
+TEST(TavraPainterJunctionMasks, EveryArmReachesTheEdgeOfItsJunction) {
+    // An arm's lanes are set in the outer cells on its side (left column, right
+    // column, top row, bottom row), so a line never breaks at a crossing.
+    for (int l = 0; l < 5; ++l)
+        for (int r = 0; r < 5; ++r)
+            for (int t = 0; t < 5; ++t)
+                for (int b = 0; b < 5; ++b) {
+                    SCOPED_TRACE(testing::Message() << l << r << t << b);
+                    const uint16_t m = CBorderStyleTable::JunctionMask(l, r, t, b);
+                    for (int lane = 0; lane < 3; ++lane) {
+                        auto on = [&](int style) { return (CBorderStyleTable::LaneProfile(style) >> lane) & 1; };
+                        EXPECT_TRUE(!on(l) || ((m >> (lane * 3)) & 1)) << "left lane " << lane;
+                        EXPECT_TRUE(!on(r) || ((m >> (lane * 3 + 2)) & 1)) << "right lane " << lane;
+                        EXPECT_TRUE(!on(t) || ((m >> lane) & 1)) << "top lane " << lane;
+                        EXPECT_TRUE(!on(b) || ((m >> (6 + lane)) & 1)) << "bottom lane " << lane;
+                    }
+                }
+}
+
+TEST(TavraPainterJunctionMasks, EntriesOfTheTable) {
     struct Case {
         int left, right, top, bottom;
         uint16_t mask;
@@ -137,7 +156,7 @@ TEST(JunctionMasks, EntriesOfTheTable) {
     }
 }
 
-TEST(JunctionMasks, LaneProfilesOfTheStyles) {
+TEST(TavraPainterJunctionMasks, LaneProfilesOfTheStyles) {
     EXPECT_EQ(CBorderStyleTable::LaneProfile(0), 0);
     EXPECT_EQ(CBorderStyleTable::LaneProfile(1), 2);
     EXPECT_EQ(CBorderStyleTable::LaneProfile(2), 3);
@@ -147,7 +166,7 @@ TEST(JunctionMasks, LaneProfilesOfTheStyles) {
 
 // ---- grid lines ----
 
-TEST(GridLines, DoubleLineThroughADoubleJunctionKeepsItsMiddleLaneEmpty) {
+TEST(TavraPainterGridLines, DoubleLineThroughADoubleJunctionKeepsItsMiddleLaneEmpty) {
     Canvas c(60, 30);
     CBorderStyleTable table(&c.painter);
     const uint8_t none[4] = {0, 0, 0, 0};
@@ -173,7 +192,7 @@ TEST(GridLines, DoubleLineThroughADoubleJunctionKeepsItsMiddleLaneEmpty) {
     EXPECT_EQ(c.dc->GetPixel(4, 12), kBlack);
 }
 
-TEST(GridLines, CrossingOfThinLinesAndAThickArm) {
+TEST(TavraPainterGridLines, CrossingOfThinLinesAndAThickArm) {
     Canvas c(60, 60);
     CBorderStyleTable table(&c.painter);
     const uint8_t none[4] = {0, 0, 0, 0};
@@ -199,7 +218,7 @@ TEST(GridLines, CrossingOfThinLinesAndAThickArm) {
     EXPECT_EQ(c.dc->GetPixel(30, 32), kBlack);
 }
 
-TEST(GridLines, DottedRunKeepsItsDotsAlignedToTheAnchors) {
+TEST(TavraPainterGridLines, DottedRunKeepsItsDotsAlignedToTheAnchors) {
     DotRecorder p;
     const int positions[] = {40};
     p.DrawDottedRun(Rect{0, 0, 100, 2}, kBlack, true, 1, positions);
@@ -212,14 +231,14 @@ TEST(GridLines, DottedRunKeepsItsDotsAlignedToTheAnchors) {
     EXPECT_EQ(starts, (std::vector<int>{0, 12, 24, 40, 52, 64, 76, 87, 98}));
 }
 
-TEST(GridLines, DottedRunShorterThanADotIsFilledWhole) {
+TEST(TavraPainterGridLines, DottedRunShorterThanADotIsFilledWhole) {
     DotRecorder p;
     p.DrawDottedRun(Rect{10, 0, 12, 3}, kBlack, true, 0, nullptr);
     ASSERT_EQ(p.dots.size(), 1u);
     EXPECT_EQ(p.dots[0], (Rect{10, 0, 12, 3}));
 }
 
-TEST(GridLines, VerticalDottedRunSwapsTheAxes) {
+TEST(TavraPainterGridLines, VerticalDottedRunSwapsTheAxes) {
     DotRecorder p;
     p.DrawDottedRun(Rect{0, 0, 1, 20}, kBlack, false, 0, nullptr);
     std::vector<int> starts;
@@ -230,7 +249,7 @@ TEST(GridLines, VerticalDottedRunSwapsTheAxes) {
     EXPECT_EQ(starts, (std::vector<int>{0, 6, 12, 19}));
 }
 
-TEST(GridLines, WhiteLinesAreDrawnOverFills) {
+TEST(TavraPainterGridLines, WhiteLinesAreDrawnOverFills) {
     Canvas c(40, 20);
     Rect all{0, 0, 40, 20};
     c.painter.FillRect(&all, kBlack);
@@ -247,7 +266,7 @@ TEST(GridLines, WhiteLinesAreDrawnOverFills) {
 
 // ---- fill merging ----
 
-TEST(FillMerging, CellsOfOneColourBecomeFewRectangles) {
+TEST(TavraPainterFillMerging, CellsOfOneColourBecomeFewRectangles) {
     struct Case {
         const char* name;
         std::vector<RecordingPainter::Fill> cells;
@@ -286,7 +305,7 @@ TEST(FillMerging, CellsOfOneColourBecomeFewRectangles) {
     }
 }
 
-TEST(FontCache, SameFontIsSelectedOnce) {
+TEST(TavraPainterFontCache, SameFontIsSelectedOnce) {
     RecordingPainter p;
     CBorderStyleTable table(&p);
     table.SelectFont(Font("arial", -13));
@@ -299,7 +318,7 @@ TEST(FontCache, SameFontIsSelectedOnce) {
 
 // ---- painter ----
 
-TEST(DcPainter, ScreenAndPrintFillsLandOnTheDevice) {
+TEST(TavraPainterDc, ScreenAndPrintFillsLandOnTheDevice) {
     for (bool print : {false, true}) {
         SCOPED_TRACE(print);
         Canvas c(20, 20, print);
@@ -312,7 +331,7 @@ TEST(DcPainter, ScreenAndPrintFillsLandOnTheDevice) {
     }
 }
 
-TEST(DcPainter, AttachReadsTheResolutionAndDetachRestoresTheFont) {
+TEST(TavraPainterDc, AttachReadsTheResolutionAndDetachRestoresTheFont) {
     auto dc = Dc::CreateImage(10, 10, 120, 144);
     CDcPainter p;
     EXPECT_EQ(p.LogPixelsX(), -1);
@@ -329,7 +348,7 @@ TEST(DcPainter, AttachReadsTheResolutionAndDetachRestoresTheFont) {
     EXPECT_FALSE(p.IsFontSelected());
 }
 
-TEST(DcPainter, TextWidthIsTheInkWidth) {
+TEST(TavraPainterDc, TextWidthIsTheInkWidth) {
     Canvas c(10, 10);
     EXPECT_EQ(c.painter.TextWidth("W", 1, nullptr), 0);  // no font yet
     c.painter.SelectFont(Font("arial", -20));
@@ -346,7 +365,7 @@ TEST(DcPainter, TextWidthIsTheInkWidth) {
     EXPECT_EQ(c.painter.TextWidth("WAVE", 4, nullptr), flat);
 }
 
-TEST(DcPainter, RightAlignedTextEndsAtTheInsetRightEdge) {
+TEST(TavraPainterDc, RightAlignedTextEndsAtTheInsetRightEdge) {
     Canvas c(200, 40);
     c.painter.SelectFont(Font("arial", -16));
     const int o = c.painter.HalfAverageCharWidth();
@@ -362,7 +381,7 @@ TEST(DcPainter, RightAlignedTextEndsAtTheInsetRightEdge) {
     }
 }
 
-TEST(DcPainter, TwoCarriageReturnsGiveThreeLines) {
+TEST(TavraPainterDc, TwoCarriageReturnsGiveThreeLines) {
     Canvas c(200, 100);
     c.painter.SelectFont(Font("arial", -14));
     Rect box{0, 0, 200, 100};
@@ -377,7 +396,7 @@ TEST(DcPainter, TwoCarriageReturnsGiveThreeLines) {
     EXPECT_EQ(bands, 3);
 }
 
-TEST(DcPainter, WrapsLongTextAtBreakCharacters) {
+TEST(TavraPainterDc, WrapsLongTextAtBreakCharacters) {
     Canvas c(300, 200);
     c.painter.SelectFont(Font("arial", -14));
     Rect box{0, 0, 80, 200};
@@ -393,7 +412,39 @@ TEST(DcPainter, WrapsLongTextAtBreakCharacters) {
     EXPECT_EQ(InkBox(*d.dc, Rect{0, 0, 300, 200}), ink);
 }
 
-TEST(DcPainter, GroupedDigitsAreWiderByTheBlanks) {
+TEST(TavraPainterDc, TurnedTextWrapsAcrossColumnsWithAlignmentThree) {
+    struct Case {
+        const char* name;
+        int escapement;
+        int vAlign;
+        bool severalLines;
+    };
+    const Case cases[] = {
+        {.name = "counter-clockwise, one line", .escapement = 900, .vAlign = 0, .severalLines = false},
+        {.name = "counter-clockwise, several lines", .escapement = 900, .vAlign = 3, .severalLines = true},
+        {.name = "clockwise, several lines", .escapement = -900, .vAlign = 3, .severalLines = true},
+    };
+    const std::string text = W("Сумма налога к уплате за период");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas k(200, 200);
+        k.painter.SelectFont(Font("arial", -14, c.escapement));
+        Rect box{20, 10, 180, 110};
+        k.painter.DrawCellText(text.c_str(), &box, nullptr, nullptr, kBlack, 0, c.vAlign, false, false, 1);
+        Rect ink = InkBox(*k.dc, Rect{0, 0, 200, 200});
+        ASSERT_FALSE(ink.IsEmpty());
+        EXPECT_GE(ink.left, box.left);
+        EXPECT_LE(ink.right, box.right);
+        EXPECT_GE(ink.top, box.top);
+        EXPECT_LE(ink.bottom, box.bottom);
+        if (c.severalLines)
+            EXPECT_GT(ink.Width(), 30);
+        else
+            EXPECT_LT(ink.Width(), 20);
+    }
+}
+
+TEST(TavraPainterDc, GroupedDigitsAreWiderByTheBlanks) {
     Canvas c(300, 40);
     c.painter.SelectFont(Font("arial", -14));
     Rect box{0, 0, 300, 40};
@@ -406,7 +457,7 @@ TEST(DcPainter, GroupedDigitsAreWiderByTheBlanks) {
     EXPECT_NEAR(grouped.Width() - plain.Width(), 2 * d.dc->GetCharWidth(' '), 1);
 }
 
-TEST(DcPainter, TextIsClippedToTheBoxAndTheClipBox) {
+TEST(TavraPainterDc, TextIsClippedToTheBoxAndTheClipBox) {
     Canvas c(300, 40);
     c.painter.SelectFont(Font("arial", -14));
     Rect box{0, 0, 40, 40};
@@ -417,7 +468,7 @@ TEST(DcPainter, TextIsClippedToTheBoxAndTheClipBox) {
     EXPECT_FALSE(c.dc->GetClip().has_value());  // the previous (no) clip is back
 }
 
-TEST(DcPainter, BarcodeCellsShowTheReplacementCentred) {
+TEST(TavraPainterDc, BarcodeCellsShowTheReplacementCentred) {
     const std::string code = "4601234567893";
     const std::string replacement = W("Штрихкод");
     struct Case {
@@ -452,7 +503,7 @@ TEST(DcPainter, BarcodeCellsShowTheReplacementCentred) {
     }
 }
 
-TEST(DcPainter, CornerTriangleInTheTopLeftCorner) {
+TEST(TavraPainterDc, CornerTriangleInTheTopLeftCorner) {
     Canvas c(60, 40);
     Rect box{10, 10, 40, 30};
     c.painter.DrawCornerTriangle(box, kRed);
@@ -475,7 +526,7 @@ TEST(DcPainter, CornerTriangleInTheTopLeftCorner) {
     EXPECT_TRUE(InkBox(*d.dc, Rect{0, 0, 60, 40}).IsEmpty());
 }
 
-TEST(DcPainter, BisectionBarsCrossTheMiddleOfTheBox) {
+TEST(TavraPainterDc, BisectionBarsCrossTheMiddleOfTheBox) {
     struct Case {
         const char* name;
         int direction;
@@ -508,7 +559,7 @@ TEST(DcPainter, BisectionBarsCrossTheMiddleOfTheBox) {
 
 // ---- helpers ----
 
-TEST(TextHelpers, GroupDigits) {
+TEST(TavraPainterTextHelpers, GroupDigits) {
     struct Case {
         const char* in;
         const char* out;
@@ -531,7 +582,7 @@ TEST(TextHelpers, GroupDigits) {
     }
 }
 
-TEST(TextHelpers, SmallTextFunctions) {
+TEST(TavraPainterTextHelpers, SmallTextFunctions) {
     EXPECT_EQ(CountChar("a\rb\rc", '\r'), 2);
     EXPECT_EQ(CountChar(nullptr, 'a'), 0);
     char text[] = "one\\ntwo\\n\\x";
@@ -551,7 +602,7 @@ TEST(TextHelpers, SmallTextFunctions) {
     EXPECT_EQ(r, (Rect{0, 5, 10, 20}));
 }
 
-TEST(TextHelpers, WideSizeNeeded) {
+TEST(TavraPainterTextHelpers, WideSizeNeeded) {
     const std::string text = W("Лист");
     char16_t small[3];
     EXPECT_EQ(WideSizeNeeded(small, 3, text.c_str()), 5);
@@ -560,7 +611,7 @@ TEST(TextHelpers, WideSizeNeeded) {
     EXPECT_EQ(std::u16string(big), u"Лист");
 }
 
-TEST(TextHelpers, ByteBufferGrowsAndShrinksInBlocks) {
+TEST(TavraPainterTextHelpers, ByteBufferGrowsAndShrinksInBlocks) {
     struct Case {
         int request;
         int capacity;
@@ -578,7 +629,7 @@ TEST(TextHelpers, ByteBufferGrowsAndShrinksInBlocks) {
     EXPECT_EQ(AssignInBlocks(buffer, nullptr), nullptr);
 }
 
-TEST(TextHelpers, CheckPrintContextNamesWhatIsWrong) {
+TEST(TavraPainterTextHelpers, CheckPrintContextNamesWhatIsWrong) {
     struct Case {
         const char* name;
         int painter;  // 0 none, 1 recording (not a device context), 2 screen, 3 print
@@ -606,7 +657,7 @@ TEST(TextHelpers, CheckPrintContextNamesWhatIsWrong) {
     }
 }
 
-TEST(DcFontTable, DefaultFontIsArialEightPoints) {
+TEST(TavraPainterFontTable, DefaultFontIsArialEightPoints) {
     struct Case {
         int dpi;
         int height;

@@ -240,3 +240,37 @@ TEST(TavraReplicateLayout, NoPageRangeMeansNoSubSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every band of the template is shown: child bands follow the band before
+// them (fixed or repeated, one after another), and a parent band that no
+// repeated band follows stands on its own.
+TEST(TavraReplicateLayout, EveryBandIsShown) {
+    struct Case {
+        const char* name;
+        std::vector<BandSpec> bands;
+        std::vector<Sheet> sheets;
+    };
+    const Case cases[] = {
+        {.name = "child of a fixed band",
+         .bands = {{-2, {20}}, {0, {30}, "F"}, {3, {10}, "C"}, {-1, {100}}, {-3, {20}}},
+         .sheets = {{{"F", 0}, {"C", 0}}}},
+        {.name = "two children after the last repetition",
+         .bands = {{-2, {20}}, {1, {30}, "R"}, {3, {10}, "C1"}, {3, {10}, "C2"}, {-1, {100}}, {-3, {20}}},
+         .sheets = {{{"R", 0}, {"R", 1}, {"R", 2}}, {{"R", 3}, {"R", 4}, {"C1", 0}, {"C2", 0}}}},
+        {.name = "parent without a repeated band",
+         .bands = {{-2, {20}}, {2, {30}, "P"}, {0, {10}, "F"}, {-1, {100}}, {-3, {20}}},
+         .sheets = {{{"P", 0}, {"F", 0}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture g(c.bands);
+        CReplicatedLayout layout(g.rowBands, g.columnBands, g.pageRanges, 0);
+        layout.SetRepeatCount("R", 5);
+        EXPECT_EQ(AllSubSheets(layout), c.sheets);
+        EXPECT_EQ(layout.CountSubSheets(), int(c.sheets.size()));
+    }
+}
+
+}  // namespace

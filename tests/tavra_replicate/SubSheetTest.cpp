@@ -270,3 +270,58 @@ TEST(TavraReplicateFixture, ReportWithAHundredRows) {
 }
 
 }  // namespace
+
+namespace {
+
+class TavraReplicateSheet : public ::testing::Test {
+protected:
+    TempTemplate tmp;
+};
+
+// Switching the active sub-sheet through the sheet: positions stay at their
+// indexes (clamped to the new row count), every reference points into the
+// sheet's rows and the scale is applied again.
+TEST_F(TavraReplicateSheet, SetActiveSubSheetKeepsPositionsByIndex) {
+    auto holder = tmp.Load(OneBandTemplate(80));
+    ASSERT_TRUE(holder);
+    CSheet& sheet = holder->sheet;
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("T#1#1#0#N", 10));
+    std::string error;
+    ASSERT_TRUE(sheet.SetActiveSubSheet(2, 100, nullptr, error)) << U(error);
+    EXPECT_EQ(sheet.GetActiveSubSheet(), 2);
+    ASSERT_EQ(sheet.rowCount, 9);
+    sheet.focus = sheet.PositionAt(8, 1);
+    sheet.leftTop = sheet.PositionAt(6, 0);
+    sheet.current = sheet.PositionAt(2, 1);
+
+    ASSERT_TRUE(sheet.SetActiveSubSheet(0, 100, nullptr, error)) << U(error);
+    EXPECT_EQ(sheet.GetActiveSubSheet(), 0);
+    ASSERT_EQ(sheet.rowCount, 8);
+    EXPECT_EQ(sheet.lastRow, sheet.Rows()->ItemAt(7));
+    EXPECT_EQ(sheet.focus.row, sheet.Rows()->ItemAt(7));  // clamped to the last row
+    EXPECT_EQ(sheet.focus.cell, sheet.CellAt(7, 1));
+    EXPECT_EQ(sheet.leftTop.row, sheet.Rows()->ItemAt(6));
+    EXPECT_EQ(sheet.current.cell, sheet.CellAt(2, 1));
+    EXPECT_EQ(sheet.current.cell->identifier, "");
+    EXPECT_EQ(sheet.CellAt(2, 0)->identifier, "T#1#1#2#N");
+    EXPECT_EQ(sheet.BodyStartRow(), sheet.Rows()->ItemAt(1));
+    EXPECT_EQ(sheet.scale, 100);
+    EXPECT_EQ(sheet.lastVisibleRow, sheet.Rows()->ItemAt(7));
+    EXPECT_GT(sheet.Rows()->ItemAt(1)->pixelSize, 0);
+
+    EXPECT_FALSE(sheet.SetActiveSubSheet(3, 100, nullptr, error));
+    EXPECT_EQ(error, W("Номер подлиста не существует"));
+    EXPECT_EQ(sheet.GetActiveSubSheet(), 0);
+    EXPECT_EQ(sheet.rowCount, 8);
+}
+
+TEST_F(TavraReplicateSheet, SheetWithoutBodySpaceRefusesToActivate) {
+    auto holder = tmp.Load("</P/>\r\n0;0;0;0;0\r\n20;20\r\n40\r\n</end/>\r\n");
+    ASSERT_TRUE(holder);
+    std::string error;
+    EXPECT_FALSE(holder->sheet.SetActiveSubSheet(0, 100, nullptr, error));
+    EXPECT_EQ(error, W("Нельзя установить активный подлист"));
+    EXPECT_EQ(holder->sheet.rowCount, 2);
+}
+
+}  // namespace

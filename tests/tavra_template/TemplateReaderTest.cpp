@@ -109,6 +109,20 @@ TEST_F(TavraTemplateReader, OpenFailures) {
     EXPECT_EQ(buffer, "end");
 }
 
+TEST_F(TavraTemplateReader, OpensACyrillicName) {
+    // The file system holds UTF-8 names; the reader takes the 1251 form.
+    Write("Шаблон.txt", "</S1/>\n");
+    CTemplateReader reader;
+    ASSERT_TRUE(reader.Open(Dir() + "/" + W("Шаблон.txt"))) << U(reader.ErrorText());
+    std::string buffer;
+    EXPECT_EQ(reader.ReadLine(buffer), T);
+    EXPECT_EQ(buffer, "S1");
+    reader.Close();
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(reader.ReadLine(buffer), T);  // a closed reader reads the end
+    EXPECT_EQ(buffer, "end");
+}
+
 TEST(TavraTemplateBandCodes, RowAndColumnCodes) {
     struct Case {
         const char* in;

@@ -45,7 +45,7 @@ inline CXlsFontSpec Font(const char* face, uint16_t height, uint8_t style = 0, u
 // Hands the sheets over and runs every save step; returns the exporter's code.
 inline uint32_t ExportSample(const std::string& path, const std::vector<SampleSheet>& sheets,
                              const std::string& author = "Tester", int saveSteps = 17) {
-    XlsExporter x(path, "Tavra", author, 0, 1);
+    XlsExporter x(path, "Tavra", platform::text::Utf8ToCp1251(author), 0, 1);
     if (x.Error()) return x.Error();
     for (const SampleSheet& s : sheets) {
         x.AddSheet(platform::text::Utf8ToCp1251(s.name));

@@ -52,8 +52,7 @@ std::string Run(const std::string& command, int* status) {
 }
 
 std::string RunPython(const std::string& script, const std::string& arguments, int* status) {
-    const char* source = std::getenv("VELT_SOURCE_DIR");
-    std::string dir = std::string(source ? source : ".") + "/tests/tavra_xls/";
+    std::string dir = std::string(XLS_TEST_SCRIPTS) + "/";
     return Run("/usr/bin/python3 " + dir + script + " " + arguments, status);
 }
 

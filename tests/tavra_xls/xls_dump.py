@@ -20,7 +20,7 @@ for si in range(book.nsheets):
             out.append("cell %d %d %d %d %s" % (si, r, c, cell.ctype, str(cell.value).replace("\n", "\\n")))
             xf = book.xf_list[cell.xf_index]
             f = book.font_list[xf.font_index]
-            out.append("font %d %d %d %s|%d|%d|%d|%d|%d|%s" % (si, r, c, f.name, f.height, f.bold, f.italic,
+            out.append("font %d %d %d %s|%d|%d|%d|%d|%d|%s" % (si, r, c, f.name, f.height, f.weight >= 700, f.italic,
                        f.underline_type, f.struck_out, rgb(f.colour_index)))
             a, b, bg = xf.alignment, xf.border, xf.background
             fmt = book.format_map[xf.format_key].format_str

@@ -6,6 +6,20 @@
 
 #include "platform/text/CodePage.h"
 
+namespace {
+
+bool SameFont(const CXlsFontSpec& a, const CXlsFontSpec& b) {
+    return a.height == b.height && a.style == b.style && a.colour == b.colour && a.charset == b.charset &&
+           std::strncmp(a.face, b.face, sizeof a.face) == 0;
+}
+
+bool SameFormat(const CXlsCellFormat& a, const CXlsCellFormat& b) {
+    return a.alignment == b.alignment && a.fill == b.fill && a.left == b.left && a.right == b.right &&
+           a.top == b.top && a.bottom == b.bottom && a.textFormat == b.textFormat && a.fontIndex == b.fontIndex;
+}
+
+}  // namespace
+
 XlsExporter::XlsExporter(const std::string& path, const std::string& program, const std::string& author,
                          uint16_t minorVersion, uint16_t majorVersion)
     : m_file(std::make_unique<CCompoundFile>(path)) {
@@ -98,11 +112,22 @@ void XlsExporter::AddCell(int row, int column, const CXlsFontSpec& font, CXlsCel
         if (index < 0) return Fail(m_strings.Error() != 0 ? m_strings.Error() : kXlsErrCellText);
         stringIndex = uint32_t(index);
     }
-    int32_t fontIndex = m_globals.AddFont(font);
-    if (fontIndex < 0) return Fail(kXlsErrCellFormat);
+    int32_t fontIndex = m_lastFontIndex;
+    if (fontIndex < 0 || !SameFont(font, m_lastFont)) {
+        fontIndex = m_globals.AddFont(font);
+        if (fontIndex < 0) return Fail(kXlsErrCellFormat);
+        m_lastFont = font;
+        m_lastFontIndex = fontIndex;
+    }
     format.fontIndex = uint16_t(fontIndex);
-    int32_t xf = m_globals.AddCellFormat(format);
-    if (xf < 0 || xf > 4050) return Fail(kXlsErrCellFormat);
+    int32_t xf = m_lastXf;
+    if (xf < 0 || !SameFormat(format, m_lastFormat)) {
+        xf = m_globals.AddCellFormat(format);
+        // Readers accept at most 4050 cell formats in a workbook.
+        if (xf < 0 || xf > 4050) return Fail(kXlsErrCellFormat);
+        m_lastFormat = format;
+        m_lastXf = xf;
+    }
     sheet.AddCell(text == nullptr, uint16_t(row), uint16_t(column), uint16_t(xf), stringIndex);
 }
 
@@ -201,6 +226,7 @@ uint32_t XlsExporter::WriteGlobals() {
     m_globals.Empty();
     m_strings.Empty();
     m_drawings.Reset();
+    m_lastFontIndex = m_lastXf = -1;
     return e;
 }
 

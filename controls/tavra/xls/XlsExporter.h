@@ -72,6 +72,11 @@ private:
     bool m_globalsWritten = false;
     bool m_closed = false;
     uint16_t m_lineCount = 0;
+    // The font and cell format of the previous cell: neighbours mostly share them.
+    CXlsFontSpec m_lastFont{};
+    int32_t m_lastFontIndex = -1;
+    CXlsCellFormat m_lastFormat{};
+    int32_t m_lastXf = -1;
 };
 
 // What the control's document does around the exporter: at most one export at

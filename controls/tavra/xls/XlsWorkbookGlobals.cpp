@@ -41,33 +41,95 @@ std::string NormaliseFaceName(std::string_view face) {
 
 // ---- CXlsKeyedTable ----
 
-std::string_view CXlsKeyedTable::Store(std::string_view key) {
-    if (m_chunks.empty() || m_chunkUsed + key.size() > m_chunkSize) {
-        m_chunkSize = std::max<size_t>(key.size(), 1 << 20);
-        m_chunks.push_back(std::make_unique<char[]>(m_chunkSize));
-        m_chunkUsed = 0;
-    }
-    char* p = m_chunks.back().get() + m_chunkUsed;
-    if (!key.empty()) std::memcpy(p, key.data(), key.size());
-    m_chunkUsed += key.size();
-    return std::string_view(p, key.size());
+namespace {
+uint32_t HashOf(std::string_view key) {
+    // FNV-1a, folded to 32 bits.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    return uint32_t(h ^ (h >> 32));
+}
+}  // namespace
+
+std::string_view CXlsKeyedTable::KeyAt(uint32_t i) const {
+    uint64_t e = Entry(i);
+    uint32_t place = uint32_t(e);
+    const char* chunk = static_cast<const char*>(m_text[place >> 22].Data());
+    return std::string_view(chunk + (place & ((1u << 22) - 1)), size_t((e >> 32) & 0xFFFF));
 }
 
-int32_t CXlsKeyedTable::FindOrReserve(std::string_view key, uint32_t next, std::string_view& stored) {
-    auto it = m_index.find(key);
-    if (it != m_index.end()) {
-        stored = it->first;
-        return int32_t(it->second);
+bool CXlsKeyedTable::Grow() {
+    size_t count = m_slotCount == 0 ? 1024 : m_slotCount * 2;
+    platform::win::LargeBlock block;
+    if (!block.Allocate(count * 8)) return false;
+    uint64_t* slots = static_cast<uint64_t*>(block.Data());
+    const uint64_t* old = static_cast<const uint64_t*>(m_slots.Data());
+    size_t mask = count - 1;
+    for (size_t k = 0; k < m_slotCount; ++k) {
+        uint64_t slot = old[k];
+        if (slot == 0) continue;
+        size_t at = size_t(slot >> 32) & mask;
+        while (slots[at] != 0) at = (at + 1) & mask;
+        slots[at] = slot;
     }
-    stored = Store(key);
-    m_index.emplace(stored, next);
-    return -1;
+    m_slots = std::move(block);
+    m_slotCount = count;
+    return true;
+}
+
+int32_t CXlsKeyedTable::FindOrAdd(std::string_view key, uint8_t tag, bool& added) {
+    added = false;
+    if ((size_t(m_count) + 1) * 2 > m_slotCount && !Grow()) {
+        SetError(kXlsErrNoMemory);
+        return -1;
+    }
+    uint32_t hash = HashOf(key);
+    uint64_t* slots = static_cast<uint64_t*>(m_slots.Data());
+    size_t mask = m_slotCount - 1;
+    size_t at = hash & mask;
+    while (uint64_t slot = slots[at]) {
+        if (uint32_t(slot >> 32) == hash) {
+            uint32_t i = uint32_t(slot) - 1;
+            if (KeyAt(i) == key) return int32_t(i);
+        }
+        at = (at + 1) & mask;
+    }
+    // Room for the key and for its entry.
+    if (m_text.empty() || m_textUsed + key.size() > kChunk) {
+        platform::win::LargeBlock chunk;
+        if (m_text.size() >= 1024 || !chunk.Allocate(kChunk)) {
+            SetError(kXlsErrNoMemory);
+            return -1;
+        }
+        m_text.push_back(std::move(chunk));
+        m_textUsed = 0;
+    }
+    if (m_count % kEntriesPerChunk == 0 && m_count / kEntriesPerChunk == m_entries.size()) {
+        platform::win::LargeBlock chunk;
+        if (!chunk.Allocate(kChunk)) {
+            SetError(kXlsErrNoMemory);
+            return -1;
+        }
+        m_entries.push_back(std::move(chunk));
+    }
+    char* text = static_cast<char*>(m_text.back().Data()) + m_textUsed;
+    if (!key.empty()) std::memcpy(text, key.data(), key.size());
+    uint32_t place = uint32_t((m_text.size() - 1) << 22 | m_textUsed);
+    m_textUsed += key.size();
+    uint32_t i = m_count++;
+    static_cast<uint64_t*>(m_entries[i / kEntriesPerChunk].Data())[i % kEntriesPerChunk] =
+        uint64_t(place) | uint64_t(key.size() & 0xFFFF) << 32 | uint64_t(tag) << 48;
+    slots[at] = uint64_t(hash) << 32 | (i + 1);
+    added = true;
+    return int32_t(i);
 }
 
 void CXlsKeyedTable::Empty() {
-    m_index = {};
-    m_chunks.clear();
-    m_chunkUsed = m_chunkSize = 0;
+    m_text.clear();
+    m_entries.clear();
+    m_slots.Free();
+    m_slotCount = 0;
+    m_textUsed = 0;
+    m_count = 0;
 }
 
 // ---- fonts and cell formats ----
@@ -86,11 +148,10 @@ int32_t CXlsFontTable::Add(const CXlsFontSpec& font) {
     // The character set is part of the key too.
     std::string k(key, 36);
     k.push_back(char(item.charset));
-    std::string_view stored;
-    int32_t found = FindOrReserve(k, uint32_t(m_items.size()), stored);
-    if (found >= 0) return found;
-    m_items.push_back(item);
-    return int32_t(m_items.size() - 1);
+    bool added = false;
+    int32_t index = FindOrAdd(k, 0, added);
+    if (added) m_items.push_back(item);
+    return index;
 }
 
 void CXlsFontTable::Empty() {
@@ -109,11 +170,10 @@ int32_t CXlsXfTable::Add(const CXlsCellFormat& format) {
     key[8] = char(format.top & 0x7F);
     key[9] = char(format.bottom & 0x7F);
     std::memcpy(key + 10, &format.textFormat, 4);
-    std::string_view stored;
-    int32_t found = FindOrReserve(std::string_view(key, sizeof key), uint32_t(m_items.size()), stored);
-    if (found >= 0) return found;
-    m_items.push_back(format);
-    return int32_t(m_items.size() - 1);
+    bool added = false;
+    int32_t index = FindOrAdd(std::string_view(key, sizeof key), 0, added);
+    if (added) m_items.push_back(format);
+    return index;
 }
 
 void CXlsXfTable::Empty() {
@@ -138,26 +198,24 @@ int32_t CXlsSharedStrings::Add(const CXlsString& text) {
         SetError(kXlsErrStringLength);
         return -1;
     }
-    ++m_total;
-    std::string_view stored;
-    int32_t found = FindOrReserve(text.View(), uint32_t(m_items.size()), stored);
-    if (found >= 0) return found;
-    CXlsString item;
-    item.chars = stored.data();
-    item.count = text.count;
-    item.flags = uint8_t(text.flags & CXlsString::kWide);
-    m_items.push_back(item);
-    return int32_t(m_items.size() - 1);
+    bool added = false;
+    int32_t index = FindOrAdd(text.View(), uint8_t(text.flags & CXlsString::kWide), added);
+    if (index >= 0) ++m_total;
+    return index;
+}
+
+CXlsString CXlsSharedStrings::At(uint32_t i) const {
+    std::string_view key = KeyAt(i);
+    return CXlsString{key.data(), uint16_t(key.size()), TagAt(i)};
 }
 
 void CXlsSharedStrings::Empty() {
     CXlsKeyedTable::Empty();
-    m_items = {};
     m_total = 0;
 }
 
 uint32_t CXlsSharedStrings::BucketSize() const {
-    uint32_t n = uint32_t(m_items.size());
+    uint32_t n = Count();
     return n < 896 ? 8 : n / 128 + 1;
 }
 
@@ -167,8 +225,8 @@ uint32_t StringBytes(const CXlsString& s) { return 3 + uint32_t(s.count) * (s.Wi
 
 std::vector<uint32_t> CXlsSharedStrings::RecordLengths() const {
     std::vector<uint32_t> lengths{8};
-    for (const CXlsString& s : m_items) {
-        uint32_t b = StringBytes(s);
+    for (uint32_t i = 0; i < Count(); ++i) {
+        uint32_t b = StringBytes(At(i));
         if (lengths.back() + b > CXlsRecordStream::kMaxChunk) lengths.push_back(0);
         lengths.back() += b;
     }
@@ -178,41 +236,50 @@ std::vector<uint32_t> CXlsSharedStrings::RecordLengths() const {
 uint32_t CXlsSharedStrings::StreamSize() const {
     uint32_t size = 0;
     for (uint32_t l : RecordLengths()) size += 4 + l;
-    uint32_t buckets = (uint32_t(m_items.size()) + BucketSize() - 1) / BucketSize();
+    uint32_t buckets = (Count() + BucketSize() - 1) / BucketSize();
     return size + 4 + 2 + 8 * buckets;
 }
 
 uint32_t CXlsSharedStrings::Write(CXlsRecordStream& stream) const {
     std::vector<uint32_t> lengths = RecordLengths();
     uint32_t bucket = BucketSize();
+    char16_t table[256];
+    for (int c = 0; c < 256; ++c) table[c] = XlsWideChar(static_cast<unsigned char>(c));
     CXlsBytes ext;
     std::string body;
     size_t next = 0;
     for (size_t r = 0; r < lengths.size(); ++r) {
         uint32_t recordStart = stream.Size();
-        body.clear();
-        CXlsBytes head;
-        head.U16(r == 0 ? 0x00FC : CXlsRecordStream::kContinue).U16(uint16_t(lengths[r]));
-        body = head.data;
+        body.resize(4 + lengths[r]);
+        char* out = body.data();
+        auto put16 = [&out](uint32_t v) {
+            out[0] = char(v & 0xFF);
+            out[1] = char((v >> 8) & 0xFF);
+            out += 2;
+        };
+        put16(r == 0 ? 0x00FC : CXlsRecordStream::kContinue);
+        put16(lengths[r]);
         if (r == 0) {
-            CXlsBytes counts;
-            counts.U32(m_total).U32(uint32_t(m_items.size()));
-            body += counts.data;
+            put16(m_total & 0xFFFF);
+            put16(m_total >> 16);
+            put16(Count() & 0xFFFF);
+            put16(Count() >> 16);
         }
-        while (next < m_items.size() && body.size() - 4 + StringBytes(m_items[next]) <= lengths[r]) {
-            const CXlsString& s = m_items[next];
-            if (next % bucket == 0) ext.U32(uint32_t(recordStart + body.size())).U16(uint16_t(body.size())).U16(0);
-            body.push_back(char(s.count & 0xFF));
-            body.push_back(char(s.count >> 8));
-            body.push_back(s.Wide() ? 1 : 0);
+        const char* end = body.data() + body.size();
+        while (next < Count()) {
+            const CXlsString s = At(uint32_t(next));
+            if (uint32_t(end - out) < StringBytes(s)) break;
+            if (next % bucket == 0) {
+                uint32_t inRecord = uint32_t(out - body.data());
+                ext.U32(recordStart + inRecord).U16(uint16_t(inRecord)).U16(0);
+            }
+            put16(s.count);
+            *out++ = s.Wide() ? 1 : 0;
             if (s.Wide()) {
-                for (uint16_t i = 0; i < s.count; ++i) {
-                    char16_t w = XlsWideChar(static_cast<unsigned char>(s.chars[i]));
-                    body.push_back(char(w & 0xFF));
-                    body.push_back(char(w >> 8));
-                }
+                for (uint16_t i = 0; i < s.count; ++i) put16(table[static_cast<unsigned char>(s.chars[i])]);
             } else {
-                body.append(s.chars, s.count);
+                std::memcpy(out, s.chars, s.count);
+                out += s.count;
             }
             ++next;
         }

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "controls/tavra/xls/XlsObject.h"
 #include "controls/tavra/xls/XlsRecordStream.h"
+#include "platform/win/LargeBlock.h"
 
 // Font of a cell as the sheet describes it.
 struct CXlsFontSpec {
@@ -37,22 +37,39 @@ uint8_t MapBorderStyle(uint8_t border);
 // Capital first letter of every word of a face name (Latin a-z only).
 std::string NormaliseFaceName(std::string_view face);
 
-// A unique table: items in order of first insertion, found again by their key.
+// A unique table: items in order of first insertion, found again by their key
+// (the bytes that make two items equal) through an open-addressing hash index.
+// Keys, entries and index live in large blocks, so that a table of millions of
+// texts grows without copying and with few page faults.
 class CXlsKeyedTable : public CXlsObject {
 public:
-    uint32_t Count() const { return uint32_t(m_index.size()); }
+    CXlsKeyedTable() = default;
+    CXlsKeyedTable(const CXlsKeyedTable&) = delete;
+    CXlsKeyedTable& operator=(const CXlsKeyedTable&) = delete;
+
+    uint32_t Count() const { return m_count; }
     virtual void Empty();
 
 protected:
-    // Index of an equal item, or -1 after the key has been remembered for a new one at "next".
-    int32_t FindOrReserve(std::string_view key, uint32_t next, std::string_view& stored);
+    // Index of the equal item, or of a new one made from the key with the tag
+    // (added set); -1 when memory runs out (0x20000005).
+    int32_t FindOrAdd(std::string_view key, uint8_t tag, bool& added);
+    std::string_view KeyAt(uint32_t i) const;
+    uint8_t TagAt(uint32_t i) const { return uint8_t(Entry(i) >> 48); }
 
 private:
-    std::string_view Store(std::string_view key);
-    std::unordered_map<std::string_view, uint32_t> m_index;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
-    size_t m_chunkUsed = 0;
-    size_t m_chunkSize = 0;
+    static constexpr size_t kChunk = size_t(4) << 20;
+    static constexpr uint32_t kEntriesPerChunk = uint32_t(kChunk / 8);
+    uint64_t Entry(uint32_t i) const {
+        return static_cast<const uint64_t*>(m_entries[i / kEntriesPerChunk].Data())[i % kEntriesPerChunk];
+    }
+    bool Grow();
+    std::vector<platform::win::LargeBlock> m_text;     // key bytes
+    std::vector<platform::win::LargeBlock> m_entries;  // per item: place of its key, length, tag
+    platform::win::LargeBlock m_slots;                 // 0 = empty, else hash << 32 | (index + 1)
+    size_t m_slotCount = 0;
+    size_t m_textUsed = 0;
+    uint32_t m_count = 0;
 };
 
 class CXlsFontTable : public CXlsKeyedTable {
@@ -80,8 +97,8 @@ public:
     // Index of the string, or -1 (0x2000000D for 4107 characters or more).
     int32_t Add(const CXlsString& text);
     uint32_t Total() const { return m_total; }
-    uint32_t Unique() const { return uint32_t(m_items.size()); }
-    const CXlsString& At(uint32_t i) const { return m_items[i]; }
+    uint32_t Unique() const { return Count(); }
+    CXlsString At(uint32_t i) const;
     // Strings per EXTSST bucket.
     uint32_t BucketSize() const;
     // Bytes of SST, CONTINUE and EXTSST records.
@@ -92,7 +109,6 @@ public:
 private:
     // Body lengths of the SST record and its CONTINUE records; no string is divided.
     std::vector<uint32_t> RecordLengths() const;
-    std::vector<CXlsString> m_items;
     uint32_t m_total = 0;
 };
 

@@ -1,0 +1,196 @@
+// Exports sheets x rows x columns text cells (a tenth of the texts repeated),
+// prints cells per second and peak resident memory, then writes the same cells
+// with Spreadsheet::WriteExcel (perl) and xlwt (python) and prints the ratios.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls/tavra/xls/XlsExporter.h"
+#include "platform/text/CodePage.h"
+#include "platform/win/Files.h"
+#include "platform/win/TempPath.h"
+
+namespace {
+
+struct Options {
+    int sheets = 10;
+    int rows = 10000;
+    int columns = 20;
+    bool others = true;
+    std::string dir;
+};
+
+
+// The same texts, made directly in code page 1251.
+void CellText1251(long index, std::string& out) {
+    static const std::string repeated = platform::text::Utf8ToCp1251("Повтор номер ");
+    static const std::string cell = platform::text::Utf8ToCp1251("Ячейка ");
+    static const std::string tail = platform::text::Utf8ToCp1251(" текст");
+    char digits[24];
+    if (index % 10 == 0) {
+        out = repeated;
+        out.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, index / 10 % 100).ptr - digits));
+    } else {
+        out = cell;
+        out.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, index).ptr - digits));
+        out += tail;
+    }
+}
+
+long PeakKb(int who) {
+    struct rusage u{};
+    getrusage(who, &u);
+    return u.ru_maxrss;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+double RunOther(const std::string& command) {
+    auto start = std::chrono::steady_clock::now();
+    int rc = std::system(command.c_str());
+    if (rc != 0) {
+        std::fprintf(stderr, "failed (%d): %s\n", rc, command.c_str());
+        return -1;
+    }
+    return Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--sheets=", 0) == 0) o.sheets = std::atoi(a.c_str() + 9);
+        else if (a.rfind("--rows=", 0) == 0) o.rows = std::atoi(a.c_str() + 7);
+        else if (a.rfind("--columns=", 0) == 0) o.columns = std::atoi(a.c_str() + 10);
+        else if (a == "--only-ours") o.others = false;
+        else if (a.rfind("--dir=", 0) == 0) o.dir = a.substr(6);
+        else {
+            std::fprintf(stderr, "usage: %s [--sheets=N] [--rows=N] [--columns=N] [--only-ours] [--dir=folder]\n", argv[0]);
+            return 2;
+        }
+    }
+    bool ownDir = o.dir.empty();
+    if (ownDir) o.dir = platform::win::GetTempPath() + "velt_bench_xls_" + std::to_string(getpid());
+    if (!platform::win::DirectoryExists(o.dir) && !platform::win::CreateDirectory(o.dir)) {
+        std::fprintf(stderr, "cannot create %s\n", o.dir.c_str());
+        return 1;
+    }
+    const long cells = long(o.sheets) * o.rows * o.columns;
+    std::printf("%d sheets x %d rows x %d columns = %ld cells\n", o.sheets, o.rows, o.columns, cells);
+
+    long before = PeakKb(RUSAGE_SELF);
+    auto start = std::chrono::steady_clock::now();
+    std::string ours = o.dir + "/ours.xls";
+    {
+        XlsExporter x(platform::text::Utf8ToCp1251(ours), "velt_bench_xls", "bench", 0, 1);
+        std::vector<CXlsRowSize> rows;
+        for (int r = 0; r < o.rows; ++r) rows.push_back(CXlsRowSize{15, r, 0, 0});
+        std::vector<CXlsColumnSize> columns;
+        for (int c = 0; c < o.columns; ++c) columns.push_back(CXlsColumnSize{60, c});
+        CXlsFontSpec font;
+        std::string text;
+        long index = 0;
+        for (int s = 0; s < o.sheets && !x.Error(); ++s) {
+            x.AddSheet("Sheet" + std::to_string(s + 1));
+            x.SetPageSetup(true, 54, 54, 72, 72);
+            x.SetRowHeights(rows);
+            x.SetColumnWidths(columns);
+            for (int r = 0; r < o.rows; ++r)
+                for (int c = 0; c < o.columns; ++c, ++index) {
+                    CellText1251(index, text);
+                    CXlsCellFormat format;
+                    format.alignment = uint8_t(c % 3);
+                    x.AddCell(r, c, font, format, text.c_str());
+                }
+        }
+        for (int i = 0; i < XlsExporter::kSaveStepCount; ++i) x.SaveStep();
+        x.Finish();
+        if (x.Error()) {
+            char message[256];
+            x.FormatError(message, sizeof message);
+            std::fprintf(stderr, "export failed: %s\n", platform::text::Cp1251ToUtf8(message).c_str());
+            return 1;
+        }
+    }
+    double ourTime = Seconds(start);
+    long peak = PeakKb(RUSAGE_SELF);
+    uint64_t size = 0;
+    platform::win::GetFileSize(ours, size);
+    std::printf("ours:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB (%ld MiB before), file %ju bytes\n", ourTime,
+                double(cells) / ourTime, peak / 1024, before / 1024, uintmax_t(size));
+    auto cleanUp = [&o, ownDir] {
+        for (const char* name : {"/ours.xls", "/perl.xls", "/xlwt.xls", "/other.pl", "/other.py"})
+            if (platform::win::FileExists(o.dir + name)) platform::win::DeleteFile(o.dir + name);
+        if (ownDir) platform::win::RemoveDirectory(o.dir);
+    };
+    if (!o.others) {
+        cleanUp();
+        return 0;
+    }
+
+    // The same cells through the two other writers, each in its own process.
+    std::string perl = o.dir + "/other.pl", python = o.dir + "/other.py";
+    {
+        std::ostringstream p;
+        p << "use strict; use utf8; use Spreadsheet::WriteExcel;\n"
+          << "my $b = Spreadsheet::WriteExcel->new('" << o.dir << "/perl.xls');\n"
+          << "my @f = map { $b->add_format(align => ('left','center','right')[$_]) } 0..2;\n"
+          << "my $i = 0;\n"
+          << "for my $s (1.." << o.sheets << ") { my $w = $b->add_worksheet(\"Sheet$s\");\n"
+          << "  for my $r (0.." << o.rows - 1 << ") { for my $c (0.." << o.columns - 1 << ") {\n"
+          << "    my $t = $i % 10 == 0 ? 'Повтор номер ' . (int($i / 10) % 100) : \"Ячейка $i текст\";\n"
+          << "    $w->write_string($r, $c, $t, $f[$c % 3]); $i++; } } }\n"
+          << "$b->close();\n";
+        std::ostringstream y;
+        y << "import xlwt\n"
+          << "b = xlwt.Workbook(encoding='utf-8')\n"
+          << "f = [xlwt.easyxf('align: horiz ' + h) for h in ('left', 'centre', 'right')]\n"
+          << "i = 0\n"
+          << "for s in range(" << o.sheets << "):\n"
+          << "    w = b.add_sheet('Sheet%d' % (s + 1))\n"
+          << "    for r in range(" << o.rows << "):\n"
+          << "        row = w.row(r)\n"
+          << "        for c in range(" << o.columns << "):\n"
+          << "            t = 'Повтор номер %d' % (i // 10 % 100) if i % 10 == 0 else 'Ячейка %d текст' % i\n"
+          << "            row.write(c, t, f[c % 3])\n"
+          << "            i += 1\n"
+          << "        if r % 1000 == 999: w.flush_row_data()\n"
+          << "b.save('" << o.dir << "/xlwt.xls')\n";
+        for (const auto& [path, text] : {std::pair{perl, p.str()}, std::pair{python, y.str()}}) {
+            platform::win::File f;
+            if (!f.Open(path, platform::win::File::kWrite, platform::win::File::kShareNone,
+                        platform::win::File::kCreateAlways) ||
+                !f.Write(text.data(), text.size())) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+    }
+    double perlTime = RunOther("perl '" + perl + "'");
+    long perlPeak = PeakKb(RUSAGE_CHILDREN);
+    double xlwtTime = RunOther("/usr/bin/python3 '" + python + "'");
+    long childPeak = PeakKb(RUSAGE_CHILDREN);
+    if (perlTime > 0)
+        std::printf("perl:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB  (ours %.1fx faster)\n", perlTime,
+                    double(cells) / perlTime, perlPeak / 1024, perlTime / ourTime);
+    if (xlwtTime > 0)
+        std::printf("xlwt:   %8.3f s  %12.0f cells/s  peak RSS of the children %ld MiB  (ours %.1fx faster)\n", xlwtTime,
+                    double(cells) / xlwtTime, childPeak / 1024, xlwtTime / ourTime);
+    if (perlTime > 0 && xlwtTime > 0)
+        std::printf("against the faster of the two: %.1fx\n", std::min(perlTime, xlwtTime) / ourTime);
+    cleanUp();
+    return 0;
+}
