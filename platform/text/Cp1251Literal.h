@@ -9,7 +9,7 @@
 //
 // The value is a Cp1251Text: a view of bytes with static storage, also usable as a
 // const std::string& (one string per literal, made on first use, so no static
-// initialisation order matters).
+// initialisation order matters). As a Format argument it goes as .Str().
 #pragma once
 
 #include <array>
@@ -60,7 +60,8 @@ namespace cp1251_detail {
 void CharacterOutsideCodePage1251();
 void MalformedUtf8InLiteral();
 
-// Characters of 0x80..0xBF (0x98 has none); 0xC0..0xFF are U+0410..U+044F.
+// Characters of 0x80..0xBF (0x98 has none: its 0 never matches, as the table is
+// searched only above U+007F); 0xC0..0xFF are U+0410..U+044F.
 inline constexpr char16_t kUpperHalf[64] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
@@ -76,7 +77,7 @@ consteval char EncodeChar(char32_t cp) {
     if (cp < 0x80) return char(cp);
     if (cp >= 0x0410 && cp <= 0x044F) return char(cp - 0x0410 + 0xC0);
     for (int i = 0; i < 64; ++i)
-        if (kUpperHalf[i] != 0 && kUpperHalf[i] == cp) return char(0x80 + i);
+        if (kUpperHalf[i] == cp) return char(0x80 + i);
     CharacterOutsideCodePage1251();
     return '?';
 }
