@@ -1,6 +1,6 @@
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 
-#include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/win/EventLog.h"
 #include "platform/win/LastError.h"
 #include "platform/win/MessageBox.h"
@@ -11,21 +11,10 @@ const char* const kEventSourceName = "\xD2\xE0\xF0\xE2\xE5\xEB\xE8\xEA\xE0";
 
 namespace {
 
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
-struct Texts {
-    std::string success = Utf8ToCp1251("Успешно");
-    std::string error = Utf8ToCp1251("Ошибка");
-    std::string errorWithCode = Utf8ToCp1251("Ошибка: %0:d (%1:s)");
-    std::string warning = Utf8ToCp1251("Предупреждение");
-    std::string information = Utf8ToCp1251("Информация");
-    std::string unknownEvent = Utf8ToCp1251("Неизвестное событие");
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+constexpr auto kError = "Ошибка"_cp;
+constexpr auto kInformation = "Информация"_cp;
 
 void TraceException(const std::string& source, const std::string& message) {
     if (source.empty())
@@ -43,16 +32,16 @@ std::string ProgramFileNameWithoutFolder() {
 std::string EventTypeText(uint16_t type, uint32_t errorCode) {
     switch (type) {
     case platform::win::kEventSuccess:
-        return T().success;
+        return "Успешно"_cp;
     case platform::win::kEventError:
-        if (errorCode == 0) return T().error;
-        return platform::text::Format(T().errorWithCode, {errorCode, GetSystemErrorText(errorCode)});
+        if (errorCode == 0) return kError;
+        return platform::text::Format("Ошибка: %0:d (%1:s)"_cp, {errorCode, GetSystemErrorText(errorCode)});
     case platform::win::kEventWarning:
-        return T().warning;
+        return "Предупреждение"_cp;
     case platform::win::kEventInformation:
-        return T().information;
+        return kInformation;
     default:
-        return T().unknownEvent;
+        return "Неизвестное событие"_cp;
     }
 }
 
@@ -135,19 +124,19 @@ void ReportEventError(const std::string& message, const std::string& source, uin
 }
 
 void ShowErrorBox(const std::string& text, const std::string& caption) {
-    ShowBox(nullptr, text, caption, T().error, platform::win::BoxIcon::Error);
+    ShowBox(nullptr, text, caption, kError, platform::win::BoxIcon::Error);
 }
 
 void ShowInfoBox(const std::string& text, const std::string& caption) {
-    ShowBox(nullptr, text, caption, T().information, platform::win::BoxIcon::Information);
+    ShowBox(nullptr, text, caption, kInformation, platform::win::BoxIcon::Information);
 }
 
 void ShowErrorBoxOwned(void* owner, const std::string& text, const std::string& caption) {
-    ShowBox(owner, text, caption, T().error, platform::win::BoxIcon::Error);
+    ShowBox(owner, text, caption, kError, platform::win::BoxIcon::Error);
 }
 
 void ShowInfoBoxOwned(void* owner, const std::string& text, const std::string& caption) {
-    ShowBox(owner, text, caption, T().information, platform::win::BoxIcon::Information);
+    ShowBox(owner, text, caption, kInformation, platform::win::BoxIcon::Information);
 }
 
 void ShowExceptionMessage(const std::exception& e) {

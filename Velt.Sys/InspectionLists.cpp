@@ -7,30 +7,12 @@
 #include "Velt.Sys.Rtl/MapedFile.h"
 #include "Velt.Sys.Rtl/StrArray.h"
 #include "Velt.Sys.Rtl/Utils.h"
-#include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/win/System.h"
 
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
 namespace {
-
-struct Texts {
-    std::string from = Utf8ToCp1251(" от ");
-    std::string findError = Utf8ToCp1251("Ошибка при получении списка ЛУРН ИНН : [%s]");
-    std::string loadError = Utf8ToCp1251("Ошибка при получении списка из файла: [%s] [%s]");
-    std::string wrongSigner = Utf8ToCp1251("Список сертификатов подписан неверным ключом: [%s]");
-    std::string signedLoaded = Utf8ToCp1251("Загружены сертификаты инспекций: %s - [%s] [%d шт.]");
-    std::string signedBy =
-        Utf8ToCp1251("Список сертификатов инспекций подписан: [%s], Поставщик: [%s], Отпечаток: [%s]");
-    std::string signedError = Utf8ToCp1251("Ошибка при считывании списка сертификатов инспекции: [%s]");
-    std::string collectError = Utf8ToCp1251("Ошибка при получении списка файлов сертификатов инспекции: [%s]");
-    std::string noVerifier = Utf8ToCp1251("Проверка подписи списка недоступна");
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
 
 // Empty once trimmed: blanks and control characters only.
 bool IsBlank(const std::string& line) {
@@ -114,7 +96,7 @@ std::string ParseCertListHeader(CStrArray* lines) {
     const std::string date = TakeHeader(lines, "Date");
     TakeHeader(lines, "Count");
     while (lines->Count() > 0 && IsBlank(lines->GetString(0))) lines->Delete(0);
-    return title + T().from + date;
+    return title + " от "_cp + date;
 }
 
 bool ParseListFileDate(const std::string& firstLine, int& date) {
@@ -136,26 +118,29 @@ void CQRBAppConfig::LoadSignedInspectionCerts() {
             if (!folder.empty()) CStrArray::ListFiles(folder, "Lurn_Certs*.p7s", &files);
         }
     } catch (const std::exception& e) {
-        GetLog().WriteFmt(T().collectError, {ExceptionMessage(e)});
+        GetLog().WriteFmt("Ошибка при получении списка файлов сертификатов инспекции: [%s]"_cp, {ExceptionMessage(e)});
         return;
     }
     for (int32_t i = 0; i < files.Count(); ++i) {
         const std::string& path = files.GetString(i);
         try {
             const std::string message = LoadFileToString(path);
-            if (!SignedListVerifier) RaiseError(T().noVerifier);
+            if (!SignedListVerifier) RaiseError("Проверка подписи списка недоступна"_cp);
             CSignedListSigner signer;
             const std::string content = Trimmed(SignedListVerifier(message, signer));
-            if (signer.Thumbprint != ListSignerThumbprint) RaiseErrorFmt(T().wrongSigner, {signer.SubjectDN});
+            if (signer.Thumbprint != ListSignerThumbprint)
+                RaiseErrorFmt("Список сертификатов подписан неверным ключом: [%s]"_cp, {signer.SubjectDN});
             CStrArray lines;
             CStrArray::SplitStr(content, "\r\n", &lines);
             const std::string listName = ParseCertListHeader(&lines);
-            GetLog().WriteFmt(T().signedLoaded, {path, listName, lines.Count()});
+            GetLog().WriteFmt("Загружены сертификаты инспекций: %s - [%s] [%d шт.]"_cp,
+                              {path, listName, lines.Count()});
             for (int32_t j = 0; j < lines.Count(); ++j) InspectionCerts.Add(lines.GetString(j));
-            GetLog().WriteFmt(T().signedBy, {signer.SubjectDN, signer.IssuerName, signer.Thumbprint});
+            GetLog().WriteFmt("Список сертификатов инспекций подписан: [%s], Поставщик: [%s], Отпечаток: [%s]"_cp,
+                              {signer.SubjectDN, signer.IssuerName, signer.Thumbprint});
         } catch (const std::exception& e) {
             // The first failing list ends the loading; what earlier lists gave stays.
-            GetLog().WriteFmt(T().signedError, {ExceptionMessage(e)});
+            GetLog().WriteFmt("Ошибка при считывании списка сертификатов инспекции: [%s]"_cp, {ExceptionMessage(e)});
             return;
         }
     }
@@ -187,7 +172,7 @@ std::string CQRBAppConfig::FindNewestListFile(const std::string& mask) {
                 newest = path;
             }
         } catch (const std::exception& e) {
-            GetLog().WriteFmt(T().findError, {ExceptionMessage(e)});
+            GetLog().WriteFmt("Ошибка при получении списка ЛУРН ИНН : [%s]"_cp, {ExceptionMessage(e)});
         }
     }
     return newest;
@@ -203,6 +188,6 @@ void CQRBAppConfig::LoadListFile(const std::string& path, CStrArray* list) {
             if (!line.empty() && line[0] != '#') list->Add(line);
         }
     } catch (const std::exception& e) {
-        GetLog().WriteFmt(T().loadError, {path, ExceptionMessage(e)});
+        GetLog().WriteFmt("Ошибка при получении списка из файла: [%s] [%s]"_cp, {path, ExceptionMessage(e)});
     }
 }

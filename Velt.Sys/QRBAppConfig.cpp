@@ -9,6 +9,7 @@
 #include "Velt.Sys.Rtl/MapedFile.h"
 #include "Velt.Sys.Rtl/Utils.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/win/EventLog.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
@@ -16,7 +17,8 @@
 #include "platform/win/System.h"
 
 namespace win = platform::win;
-using platform::text::Utf8ToCp1251;
+using platform::text::Cp1251Text;
+using namespace platform::text::literals;
 
 namespace {
 
@@ -28,58 +30,22 @@ const char kLurnCaHost[] = "lurn-ca.example";
 const char kKorvelHost[] = "korvel-uc.example";
 const char kInternalHost[] = "lurn-ca.intranet.example";
 
-struct Texts {
-    std::string productName = Utf8ToCp1251("Тарвелика");
-    std::string hostsFile = Utf8ToCp1251(
-                                "; Настроечный файл для Тарвелика\r\n"
-                                "; Сопоставление хостов для скачивания CRL и корневых сертификатов\r\n"
-                                "; Формат:\r\n"
-                                "; <оригинальный хост><TAB><новый хост>\r\n"
-                                "\r\n"
-                                "; LURN Russia\r\n") +
-                            kInternalHost + "\t" + kLurnCaHost + "\r\n";
-    std::string alreadyRunning = Utf8ToCp1251("Приложение уже запущено. Запуск второго экземпляра невозможен.");
+// Written once into a new work folder; the mapped hosts follow it.
+constexpr auto kHostsFileHeader =
+    "; Настроечный файл для Тарвелика\r\n"
+    "; Сопоставление хостов для скачивания CRL и корневых сертификатов\r\n"
+    "; Формат:\r\n"
+    "; <оригинальный хост><TAB><новый хост>\r\n"
+    "\r\n"
+    "; LURN Russia\r\n"_cp;
 
-    // The settings dump.
-    std::string settingsEntry = Utf8ToCp1251("Настройки:\r\n%s");
-    std::string checkModule = Utf8ToCp1251("Модуль проверки ЭП");
-    std::string moveFolders = Utf8ToCp1251("\tДиректории для переноса файлов");
-    std::string general = Utf8ToCp1251("\tОбщие настройки");
-    std::string viewModule = Utf8ToCp1251("Модуль визуализации");
-    std::string additional = Utf8ToCp1251("Дополнительные настройки");
-    std::string lurnRoots = Utf8ToCp1251("Корневые сертификаты УЦ ЛУРН России");
-    std::string specRoots = Utf8ToCp1251("Специализированные сертификаты");
-    std::string korvelRoots = Utf8ToCp1251("Корневые сертификаты УЦ КОРВЕЛ ЛУРН России");
-    std::string rootEntry = Utf8ToCp1251("\tСерийный номер: %s, CN: %s");
-    std::string labelDirDone = Utf8ToCp1251("Подлинные");
-    std::string labelDirError = Utf8ToCp1251("Неподлинные");
-    std::string labelDirDelay = Utf8ToCp1251("Неопределенные");
-    std::string labelWorkDir = Utf8ToCp1251("Рабочая директория");
-    std::string labelProcessUnzipped = Utf8ToCp1251("Обрабатка неупакованных файлов");
-    std::string labelCheckClientSign = Utf8ToCp1251("Проверять подпись плательщика");
-    std::string labelUseLocalCrypt = Utf8ToCp1251("Использовать хранилище операционной системы");
-    std::string labelReportLevel = Utf8ToCp1251("Информация о результатах проверки");
-    std::string labelStandAlone = Utf8ToCp1251("Автономная работа");
-    std::string labelCheckOnView = Utf8ToCp1251("Проверять подлинность ЭП при просмотре документов");
-    std::string labelExtraCountHours = Utf8ToCp1251("Предельное значение часового упреждения при проверке ЭП: %d");
-    std::string labelCertLurnUrl = Utf8ToCp1251("Размещение корневого сертификата УЦ ЛУРН России: %s");
-    std::string labelCertLurnCrlUrl = Utf8ToCp1251("Размещение списка отозванных сертификатов УЦ ЛУРН России: %s");
-    std::string labelCrossP7BUrl =
-        Utf8ToCp1251("Размещение кросс-сертификатов сети доверенных УЦ ЛУРН России: %s");
-    std::string process = Utf8ToCp1251("Обрабатывать");
-    std::string noProcess = Utf8ToCp1251("Не обрабатывать");
-    std::string check = Utf8ToCp1251("Проверять");
-    std::string noCheck = Utf8ToCp1251("Не проверять");
-    std::string use = Utf8ToCp1251("Использовать");
-    std::string noUse = Utf8ToCp1251("Не использовать");
-    std::string levels[3] = {Utf8ToCp1251("Основная"), Utf8ToCp1251("Расширенная"),
-                             Utf8ToCp1251("Диагностическая")};
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+// The settings dump.
+constexpr auto kGeneral = "\tОбщие настройки"_cp;
+constexpr auto kCheck = "Проверять"_cp;
+constexpr auto kNoCheck = "Не проверять"_cp;
+constexpr auto kUse = "Использовать"_cp;
+constexpr auto kNoUse = "Не использовать"_cp;
+constexpr Cp1251Text kReportLevels[] = {"Основная"_cp, "Расширенная"_cp, "Диагностическая"_cp};
 
 std::string JoinUrls(const std::string& host, std::initializer_list<const char*> paths) {
     std::string out;
@@ -174,13 +140,13 @@ CQRBAppConfig::CQRBAppConfig(void* owner) {
     LoadSettings();
 
     if (!win::RegReadString(win::Hive::LocalMachine, "Software\\Lomax", "path", CompanionDir)) CompanionDir.clear();
-    ProductName = T().productName;
+    ProductName = "Тарвелика"_cp;
     CompanionExe = CompanionDir + "lomax.exe";
 
     HostsPath = CombinePath(WorkDir, "hosts.txt");
     if (!win::FileExists(HostsPath)) {
         try {
-            SaveStringToFile(HostsPath, T().hostsFile);
+            SaveStringToFile(HostsPath, kHostsFileHeader + kInternalHost + "\t" + kLurnCaHost + "\r\n");
         } catch (...) {
             // The work folder may not exist yet; the file is written at a later start.
         }
@@ -341,46 +307,50 @@ std::string CQRBAppConfig::MapDownloadUrl(const std::string& url) {
 }
 
 void CQRBAppConfig::LogSettings() {
-    const Texts& t = T();
     const auto choice = [](bool on, const std::string& yes, const std::string& no) { return on ? yes : no; };
     std::vector<std::string> lines = {
-        t.checkModule,
-        t.moveFolders,
-        SettingLine(t.labelDirDone, DirDone),
-        SettingLine(t.labelDirDelay, DirDelay),
-        SettingLine(t.labelDirError, DirError),
-        t.general,
-        SettingLine(t.labelWorkDir, WorkDir),
-        SettingLine(t.labelProcessUnzipped, choice(ProcessUnzipped, t.process, t.noProcess)),
-        SettingLine(t.labelCheckClientSign, choice(CheckClientSign, t.check, t.noCheck)),
-        SettingLine(t.labelUseLocalCrypt, choice(UseLocalCrypt, t.use, t.noUse)),
-        SettingLine(t.labelReportLevel, t.levels[GetReportLevel() - 1]),
-        SettingLine(t.labelStandAlone, choice(StandAloneOperation, t.use, t.noUse)),
-        t.viewModule,
-        t.general,
-        SettingLine(t.labelCheckOnView, choice(CheckOnView, t.check, t.noCheck)),
-        t.additional,
-        "\t" + platform::text::Format(t.labelExtraCountHours, {ExtraCountHours}),
-        "\t" + platform::text::Format(t.labelCertLurnUrl, {CertLurnUrl}),
-        "\t" + platform::text::Format(t.labelCertLurnCrlUrl, {CertLurnCrlUrl}),
-        "\t" + platform::text::Format(t.labelCrossP7BUrl, {CrossP7BUrl}),
+        "Модуль проверки ЭП"_cp,
+        "\tДиректории для переноса файлов"_cp,
+        SettingLine("Подлинные"_cp, DirDone),
+        SettingLine("Неопределенные"_cp, DirDelay),
+        SettingLine("Неподлинные"_cp, DirError),
+        kGeneral,
+        SettingLine("Рабочая директория"_cp, WorkDir),
+        SettingLine("Обрабатка неупакованных файлов"_cp,
+                    choice(ProcessUnzipped, "Обрабатывать"_cp, "Не обрабатывать"_cp)),
+        SettingLine("Проверять подпись плательщика"_cp, choice(CheckClientSign, kCheck, kNoCheck)),
+        SettingLine("Использовать хранилище операционной системы"_cp, choice(UseLocalCrypt, kUse, kNoUse)),
+        SettingLine("Информация о результатах проверки"_cp, kReportLevels[GetReportLevel() - 1]),
+        SettingLine("Автономная работа"_cp, choice(StandAloneOperation, kUse, kNoUse)),
+        "Модуль визуализации"_cp,
+        kGeneral,
+        SettingLine("Проверять подлинность ЭП при просмотре документов"_cp, choice(CheckOnView, kCheck, kNoCheck)),
+        "Дополнительные настройки"_cp,
+        "\t" + platform::text::Format("Предельное значение часового упреждения при проверке ЭП: %d"_cp,
+                                      {ExtraCountHours}),
+        "\t" + platform::text::Format("Размещение корневого сертификата УЦ ЛУРН России: %s"_cp, {CertLurnUrl}),
+        "\t" + platform::text::Format("Размещение списка отозванных сертификатов УЦ ЛУРН России: %s"_cp,
+                                      {CertLurnCrlUrl}),
+        "\t" + platform::text::Format("Размещение кросс-сертификатов сети доверенных УЦ ЛУРН России: %s"_cp,
+                                      {CrossP7BUrl}),
     };
     const auto addRoots = [&](const std::string& title, CVarArray& roots) {
         lines.push_back(title);
         for (int32_t i = 0; i < roots.Count(); ++i) {
-            lines.push_back(platform::text::Format(t.rootEntry, {roots.GetString(i), roots.GetValue(i).ToString()}));
+            lines.push_back(platform::text::Format("\tСерийный номер: %s, CN: %s"_cp,
+                                                   {roots.GetString(i), roots.GetValue(i).ToString()}));
         }
     };
-    addRoots(t.lurnRoots, LurnRoots);
-    addRoots(t.specRoots, LurnSpecRoots);
-    addRoots(t.korvelRoots, KorvelRoots);
+    addRoots("Корневые сертификаты УЦ ЛУРН России"_cp, LurnRoots);
+    addRoots("Специализированные сертификаты"_cp, LurnSpecRoots);
+    addRoots("Корневые сертификаты УЦ КОРВЕЛ ЛУРН России"_cp, KorvelRoots);
 
     std::string dump;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) dump += "\r\n";
         dump += lines[i];
     }
-    GetLog().WriteFmt(t.settingsEntry, {dump});
+    GetLog().WriteFmt("Настройки:\r\n%s"_cp, {dump});
 }
 
 // ---- Debugger trace ----------------------------------------------------------------
@@ -441,6 +411,6 @@ bool CheckSingleInstance() {
     // Only a lock held by another instance refuses the start; a lock file that
     // cannot be made at all says nothing about other instances.
     if (win::GetLastError() != win::kErrorSharingViolation) return true;
-    ShowInfoBox(T().alreadyRunning);
+    ShowInfoBox("Приложение уже запущено. Запуск второго экземпляра невозможен."_cp);
     return false;
 }

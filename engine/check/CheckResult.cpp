@@ -8,7 +8,7 @@
 #include "Velt.Sys.Rtl/Utils.h"
 #include "Velt.Sys.Rtl/ValueCheckTool.h"
 #include "engine/check/CheckResultEnum.h"
-#include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
@@ -16,24 +16,16 @@
 namespace {
 
 using platform::text::Format;
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
-struct Texts {
-    std::string unknownDate = Utf8ToCp1251("[неизвестно]");
-    std::string protocolStage = Utf8ToCp1251("Формирование протокола");
-    std::string level1 = Utf8ToCp1251(
-        "ИМЯПАКЕТА: %0:s\r\nИМЯФАЙЛА: %1:s\r\nОСНОВНОЕ: %12:s\r\nДОПОЛНИТЕЛЬНОЕ: %13:s\r\n"
-        "ДАТАПРОВЕРКИ: %5:s\r\nДАТАПОДПИСИ: %9:s\r\nКОДВОЗВРАТА: %14:d\r\n@@@");
-    std::string level2 = level1 + Utf8ToCp1251(
-        "\r\nТело подписи: %6:s\r\nИнформация о подписанте:\r\n\tDN:  %7:s\r\n\tEKU: %8:s\r\n"
-        "Дополнительные сообщения:\r\n\t%11:s\r\n@@@");
-    std::string level3 = level2 + Utf8ToCp1251("\r\nДИАГНОСТИЧЕСКОЕ: %4:s\r\n@@@");
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+// Each report level adds its lines to those of the level below.
+constexpr auto kLevel1Lines =
+    "ИМЯПАКЕТА: %0:s\r\nИМЯФАЙЛА: %1:s\r\nОСНОВНОЕ: %12:s\r\nДОПОЛНИТЕЛЬНОЕ: %13:s\r\n"
+    "ДАТАПРОВЕРКИ: %5:s\r\nДАТАПОДПИСИ: %9:s\r\nКОДВОЗВРАТА: %14:d\r\n@@@"_cp;
+constexpr auto kLevel2Lines =
+    "\r\nТело подписи: %6:s\r\nИнформация о подписанте:\r\n\tDN:  %7:s\r\n\tEKU: %8:s\r\n"
+    "Дополнительные сообщения:\r\n\t%11:s\r\n@@@"_cp;
+constexpr auto kLevel3Lines = "\r\nДИАГНОСТИЧЕСКОЕ: %4:s\r\n@@@"_cp;
 
 std::string ExtractFileName(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -48,7 +40,7 @@ std::string ExtractFileDir(const std::string& path) {
 }
 
 std::string DateText(const RecordDate& date) {
-    return IsUnknownDate(date) ? T().unknownDate : FormatDateTime("yyyy.MM.dd, hh:mm", date);
+    return IsUnknownDate(date) ? "[неизвестно]"_cp : FormatDateTime("yyyy.MM.dd, hh:mm", date);
 }
 
 // Element values are escaped so that no name or message can break the XML protocol;
@@ -170,14 +162,14 @@ std::string CCheckResult::GetProtocolFileName() const {
 }
 
 std::string CCheckResult::GetProtocolText() const {
-    const std::string* pattern = nullptr;
+    std::string pattern;
     switch (reportLevel_) {
-        case 1: pattern = &T().level1; break;
-        case 2: pattern = &T().level2; break;
-        case 3: pattern = &T().level3; break;
+        case 1: pattern = kLevel1Lines; break;
+        case 2: pattern = kLevel1Lines + kLevel2Lines; break;
+        case 3: pattern = kLevel1Lines + kLevel2Lines + kLevel3Lines; break;
         default: return std::string();
     }
-    return Format(*pattern,
+    return Format(pattern,
                   {sourcePath_,
                    ExtractFileName(base_->GetTitle()),
                    mainResult_ != 0 ? CCheckResultEnumTool::GetBaseText(mainResult_) : std::string(),
@@ -206,7 +198,7 @@ void CCheckResult::WriteProtocol() {
     try {
         SaveProtocolFile();
     } catch (const std::exception& e) {
-        HandleException(e, T().protocolStage);
+        HandleException(e, "Формирование протокола"_cp);
     }
 }
 

@@ -16,38 +16,22 @@
 #include "engine/crypt/CryptoAPI20Tool.h"
 #include "engine/crypt/QRBCryptManager3Doc.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/LastError.h"
 
 namespace {
 
 using platform::text::Format;
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
-struct Texts {
-    std::string unknownError = Utf8ToCp1251("Неизвестная ошибка");
-    std::string noOutput =
-        Utf8ToCp1251("Неверное использование. Не задан параметр /%s:<имяфайла> (имя выходного файла отчета)");
-    std::string exception = Utf8ToCp1251("Exception: %s");
-    std::string progress = Utf8ToCp1251("Обрабатываю файл [%s] %d/%d");
-    std::string mode = Utf8ToCp1251("Режим: %d");
-    std::string noRoot = Utf8ToCp1251("Нет корневого сертификата");
-    std::string noCrl = Utf8ToCp1251("Нет списка отозванных сертификатов");
-    std::string nothingChecked = Utf8ToCp1251("Ни одного файла не было обработано");
-    std::string usage = Utf8ToCp1251(
-        "%s, v%s\r\n\r\nИспользование:\r\n\t/s:1           - тихий режим\r\n\t/f:<filename>  - "
-        "документ/каталог для обработки\r\n\t[/d:[123]]  - объем информации (основная, расширенная, "
-        "диагностическая) в отчете\r\n\t[/m:[0123]]  - режимы работы (0 - обычный, 1 - дата СОС ЛУРН, 2 - "
-        "входной контроль, 3 - проверка ЭЦП\r\n\t[/po:<filename>]  - текстовый файл для сохранения протокола "
-        "обработки\r\n\t[/o:<filename>]  - документ для сохранения результата обработки\r\n\t[/p:[0123]]  - "
-        "количество информации в сводном отчете\r\n");
-    std::string finalLines = "%0:s\r\n%1:s\r\n%2:s\r\n";
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+constexpr auto kUsage =
+    "%s, v%s\r\n\r\nИспользование:\r\n\t/s:1           - тихий режим\r\n\t/f:<filename>  - "
+    "документ/каталог для обработки\r\n\t[/d:[123]]  - объем информации (основная, расширенная, "
+    "диагностическая) в отчете\r\n\t[/m:[0123]]  - режимы работы (0 - обычный, 1 - дата СОС ЛУРН, 2 - "
+    "входной контроль, 3 - проверка ЭЦП\r\n\t[/po:<filename>]  - текстовый файл для сохранения протокола "
+    "обработки\r\n\t[/o:<filename>]  - документ для сохранения результата обработки\r\n\t[/p:[0123]]  - "
+    "количество информации в сводном отчете\r\n"_cp;
 
 int32_t g_exitCode = 0;
 
@@ -86,7 +70,7 @@ CMainConsoleActor::CMainConsoleActor(CQRBAppConfig* config) : config_(config) {
     // asks and goes on with the next document.
     ownResult_ = std::make_unique<CCheckResult>(std::string(), config_->GetReportLevel(), std::string());
     ownResult_->SetTemplateArg(taErrorCode, "-1");
-    ownResult_->SetTemplateArg(taErrorText, T().unknownError);
+    ownResult_->SetTemplateArg(taErrorText, "Неизвестная ошибка"_cp);
     ownResult_->SetResultCode2(r2ConsultSupport);
 }
 
@@ -114,7 +98,8 @@ void CMainConsoleActor::Destroy() {
 
 std::string CMainConsoleActor::ValidateSwitches() {
     if ((config_->Mode == 2 || config_->Mode == 3) && config_->OutputPath.empty())
-        return Format(T().noOutput, {"o"});
+        return Format("Неверное использование. Не задан параметр /%s:<имяфайла> (имя выходного файла отчета)"_cp,
+                      {"o"});
     return std::string();
 }
 
@@ -195,7 +180,7 @@ void CMainConsoleActor::SaveSummaryReport() {
 void CMainConsoleActor::PrintRootCrlDate() {
     std::vector<CCryptCertificate*> roots;
     doc_->GetRootCertificates(roots);
-    if (roots.empty()) PrintAndExit(T().noRoot);
+    if (roots.empty()) PrintAndExit("Нет корневого сертификата"_cp);
     // The list the chain engine attached to a root is the newest that root issued.
     TDateTime newest = 0;
     for (CCryptCertificate* root : roots) {
@@ -205,7 +190,7 @@ void CMainConsoleActor::PrintRootCrlDate() {
             if (published > newest) newest = published;
         }
     }
-    if (newest == 0) PrintAndExit(T().noCrl);
+    if (newest == 0) PrintAndExit("Нет списка отозванных сертификатов"_cp);
     PrintAndExit(FormatDateTime("dd.mm.yyyy", CryptDateToFields(newest)));
 }
 
@@ -216,13 +201,13 @@ void CMainConsoleActor::PrintFinalResult() {
     if (ownResult_->GetResultCode() == rcNone) {
         if (doc_->ResultCount() == 0) {
             ownResult_->SetResultCode(rcCheckFailed);
-            ownResult_->Diag().SetMessage(T().nothingChecked);
+            ownResult_->Diag().SetMessage("Ни одного файла не было обработано"_cp);
         } else {
             record = doc_->GetResult(0);
         }
     }
     SetProcessExitCode(CCheckResultEnumTool2::GetExitCode(record->GetResultCode2()));
-    WriteConsoleLine(Format(T().finalLines,
+    WriteConsoleLine(Format("%0:s\r\n%1:s\r\n%2:s\r\n",
                             {CCheckResultEnumTool2::GetBaseText(record->GetMainResult2()),
                              CCheckResultEnumTool2::GetExtText(record->GetResultCode2(), &record->TemplateArgs()),
                              ownResult_->Diag().GetMessage()}));
@@ -230,11 +215,11 @@ void CMainConsoleActor::PrintFinalResult() {
 
 void CMainConsoleActor::OnDocError(const std::exception& e) {
     SetProcessExitCode(rcCheckFailed);
-    WriteConsoleLine(Format(T().exception, {ExceptionMessage(e)}));
+    WriteConsoleLine(Format("Exception: %s"_cp, {ExceptionMessage(e)}));
 }
 
 void CMainConsoleActor::OnProgress(int32_t index, int32_t count, const std::string& fileName, CCheckResult*) {
-    WriteConsoleLine(Format(T().progress, {fileName, index + 1, count}));
+    WriteConsoleLine(Format("Обрабатываю файл [%s] %d/%d"_cp, {fileName, index + 1, count}));
 }
 
 void CMainConsoleActor::WriteConsoleLine(const std::string& text) {
@@ -243,7 +228,7 @@ void CMainConsoleActor::WriteConsoleLine(const std::string& text) {
 }
 
 void CMainConsoleActor::PrintAndExit(const std::string& text) {
-    WriteConsoleLine(Format(T().mode, {int(config_->Mode)}));
+    WriteConsoleLine(Format("Режим: %d"_cp, {int(config_->Mode)}));
     WriteConsoleLine(text);
     SetProcessExitCode(0);
     // The configuration is not freed on this path; its per-process temporary
@@ -254,5 +239,5 @@ void CMainConsoleActor::PrintAndExit(const std::string& text) {
 }
 
 std::string CMainConsoleActor::UsageText(const std::string& productName, const std::string& productVersion) {
-    return Format(T().usage, {productName, productVersion});
+    return Format(kUsage, {productName, productVersion});
 }

@@ -13,6 +13,7 @@
 #include "engine/crypt/QRBChainEngine.h"
 #include "engine/crypt/QRBCryptManager3Doc.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
@@ -21,32 +22,11 @@
 namespace {
 
 using platform::text::Format;
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
-struct Texts {
-    std::string fileMissing = Utf8ToCp1251("Файл не существует: [%s]");
-    std::string folderMissing = Utf8ToCp1251("Каталог не существует: [%s]");
-    std::string outOfRange = Utf8ToCp1251("Значение параметра %0:s (%1:d) должно находиться в интервале от %2:d до %3:d");
-    std::string noCandidate = Utf8ToCp1251("Ни одного подходящего пакета либо документа для обработки не найдено");
-    std::string runStarted = Utf8ToCp1251("Началась проверка файлов");
-    std::string runFinished = Utf8ToCp1251("Проверка завершена");
-    std::string runStopped = Utf8ToCp1251("Проверка прервана пользователем");
-    std::string saving = Utf8ToCp1251("При сохранении %0:s [%1:s]");
-    std::string xmlProtocol = Utf8ToCp1251("xml-протокол");
-    std::string textProtocol = Utf8ToCp1251("текстовый протокол");
-    std::string joinedProtocol = Utf8ToCp1251("общий текстовый протокол");
-    std::string unknownError = Utf8ToCp1251("Неизвестная ошибка");
-    std::string badFormat = Utf8ToCp1251("Неверный формат файла");
-    std::string unpackFailed = Utf8ToCp1251("Не удалось распаковать архив");
-    std::string unpackError = Utf8ToCp1251("При распаковке документа: %s");
-    std::string noMainNoReceipt = Utf8ToCp1251("Главный файл набора, а также квитанция не найдены");
-    std::string noMain = Utf8ToCp1251("Главный файл набора не найден");
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+constexpr auto kUnknownError = "Неизвестная ошибка"_cp;
+constexpr auto kBadFormat = "Неверный формат файла"_cp;
+constexpr auto kUnpackFailed = "Не удалось распаковать архив"_cp;
 
 std::string NameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -115,13 +95,13 @@ bool CMainQRBActorDoc::CloseDocument() {
 
 void CMainQRBActorDoc::AddFile(const std::string& path) {
     CValueCheckTool::CheckNotEmpty(path, "filename");
-    if (!platform::win::FileExists(path)) RaiseErrorFmt(T().fileMissing, {path});
+    if (!platform::win::FileExists(path)) RaiseErrorFmt("Файл не существует: [%s]"_cp, {path});
     files_.Add(path);
 }
 
 void CMainQRBActorDoc::AddFolder(const std::string& path) {
     CValueCheckTool::CheckNotEmpty(path, "directory");
-    if (!platform::win::DirectoryExists(path)) RaiseErrorFmt(T().folderMissing, {path});
+    if (!platform::win::DirectoryExists(path)) RaiseErrorFmt("Каталог не существует: [%s]"_cp, {path});
     folders_.Add(path);
 }
 
@@ -133,7 +113,9 @@ void CMainQRBActorDoc::Clear() {
 
 CCheckResult* CMainQRBActorDoc::GetResult(int32_t index) const {
     const int32_t count = results_.Count();
-    if (index < 0 || index >= count) RaiseErrorFmt(T().outOfRange, {"ResultIndex", index, 0, count - 1});
+    if (index < 0 || index >= count)
+        RaiseErrorFmt("Значение параметра %0:s (%1:d) должно находиться в интервале от %2:d до %3:d"_cp,
+                      {"ResultIndex", index, 0, count - 1});
     return static_cast<CCheckResult*>(static_cast<TObject*>(results_.GetObject(index)));
 }
 
@@ -190,7 +172,7 @@ void CMainQRBActorDoc::CollectCandidates() {
         auto* record = new CCheckResult(path, config->GetReportLevel(), packageFolder);
         results_.AddObject(CombinePath(packageFolder, path), static_cast<TObject*>(record));
         record->SetTemplateArg(taErrorCode, "-1");
-        record->SetTemplateArg(taErrorText, T().unknownError);
+        record->SetTemplateArg(taErrorText, kUnknownError);
         record->SetResultCode2(r2ConsultSupport);
         record->OnError = OnError;
     };
@@ -216,14 +198,14 @@ void CMainQRBActorDoc::CollectCandidates() {
 void CMainQRBActorDoc::Run() {
     summaryText_.clear();
     CollectCandidates();
-    if (results_.Count() == 0) RaiseError(T().noCandidate);
+    if (results_.Count() == 0) RaiseError("Ни одного подходящего пакета либо документа для обработки не найдено"_cp);
 
     verifier_->WaitForLoader();
     verifier_->FailedUrls()->Clear();
     verifier_->Signers()->Clear();
 
     CQRBAppConfig* config = Config();
-    config->GetLog().Write(T().runStarted);
+    config->GetLog().Write("Началась проверка файлов"_cp);
     config->LoadSignedInspectionCerts();
     config->LoadInspectionLists();
 
@@ -262,7 +244,7 @@ void CMainQRBActorDoc::Run() {
                 auto* fresh = new CCheckResult(record->GetSourcePath(), record->GetReportLevel(),
                                                record->GetPackageFolder());
                 fresh->SetTemplateArg(taErrorCode, "-1");
-                fresh->SetTemplateArg(taErrorText, T().unknownError);
+                fresh->SetTemplateArg(taErrorText, kUnknownError);
                 fresh->SetResultCode2(r2ConsultSupport);
                 fresh->OnError = OnError;
                 results_.PutObject(i, static_cast<TObject*>(fresh));
@@ -283,7 +265,7 @@ void CMainQRBActorDoc::Run() {
         if (stopped) break;
     }
 
-    config->GetLog().Write(stopped ? T().runStopped : T().runFinished);
+    config->GetLog().Write(stopped ? "Проверка прервана пользователем"_cp : "Проверка завершена"_cp);
     if (stopped) {
         for (int32_t j = results_.Count() - 1; j > i; --j) results_.Delete(j);
     }
@@ -291,25 +273,25 @@ void CMainQRBActorDoc::Run() {
     try {
         WriteXmlProtocol();
     } catch (const std::exception& e) {
-        MarkProtocolFailure(T().xmlProtocol, e);
+        MarkProtocolFailure("xml-протокол"_cp, e);
     }
     if (results_.Count() > 1) {
         try {
             WriteSummaryProtocol();
         } catch (const std::exception& e) {
-            MarkProtocolFailure(T().textProtocol, e);
+            MarkProtocolFailure("текстовый протокол"_cp, e);
         }
     }
     try {
         WriteJoinedProtocols();
     } catch (const std::exception& e) {
-        MarkProtocolFailure(T().joinedProtocol, e);
+        MarkProtocolFailure("общий текстовый протокол"_cp, e);
     }
 }
 
 void CMainQRBActorDoc::MarkProtocolFailure(const std::string& what, const std::exception& e) {
     const std::string errorNumber = std::to_string(platform::win::GetLastError());
-    const std::string message = Format(T().saving, {what, ExceptionMessage(e)});
+    const std::string message = Format("При сохранении %0:s [%1:s]"_cp, {what, ExceptionMessage(e)});
     for (int32_t i = 0; i < results_.Count(); ++i) {
         CCheckResult* record = GetResult(i);
         record->SetTemplateArg(taErrorCode, errorNumber);
@@ -350,7 +332,7 @@ void CMainQRBActorDoc::CheckOne(CCheckResult* record) {
     record->SetResultCode2(r2ArchiveUnreadable);
     record->SetResultCode(rcUnknownFormat);
     record->SetInputControlState(1);
-    record->Diag().SetMessage(T().badFormat);
+    record->Diag().SetMessage(kBadFormat);
 }
 
 void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
@@ -361,8 +343,8 @@ void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
     platform::win::SetLastError(0);
     if (!Unpack(record, copy)) {
         record->SetResultCode2(r2ArchiveUnreadable);
-        record->Diag().SetMessage(T().unpackFailed);
-        record->Base().AddMessage(T().unpackFailed);
+        record->Diag().SetMessage(kUnpackFailed);
+        record->Base().AddMessage(kUnpackFailed);
         return;
     }
     AtExit dropFolder{[&] { DropUnpackFolder(); }};
@@ -385,10 +367,10 @@ void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
         platform::win::SetLastError(0);
         CStrArray::ListFiles(unpackFolder_, "*.*", &all);
         platform::win::SetLastError(0);
-        message = all.Count() > 0 ? T().noMainNoReceipt : T().badFormat;
+        message = all.Count() > 0 ? "Главный файл набора, а также квитанция не найдены"_cp : kBadFormat;
         record->SetResultCode2(all.Count() > 0 ? r2NoDocumentAndReceipt : r2ArchiveUnreadable);
     } else if (receipts.Count() == 1) {
-        message = T().noMain;
+        message = "Главный файл набора не найден"_cp;
         record->SetResultCode2(r2NoDocument);
     }
     if (!message.empty()) {
@@ -434,7 +416,7 @@ bool CMainQRBActorDoc::Unpack(CCheckResult* record, const std::string& packageCo
         return true;
     } catch (const std::exception& e) {
         const std::string message = ExceptionMessage(e);
-        record->Base().AddMessage(Format(T().unpackError, {message}));
+        record->Base().AddMessage(Format("При распаковке документа: %s"_cp, {message}));
         record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(message);
         if (unpackFolder_.empty()) unpackFolder_ = folder;

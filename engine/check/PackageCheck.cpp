@@ -15,42 +15,16 @@
 #include "engine/xml/XMLIu.h"
 #include "engine/xml/XMLKV.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
 
 namespace {
 
 using platform::text::Format;
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
-struct Texts {
-    std::string compositionFailed = Utf8ToCp1251("Ошибка проверки состава комплекта");
-    std::string answerFailed = Utf8ToCp1251("Ошибка проверки содержимого ответа");
-    std::string declarationFailed = Utf8ToCp1251("Ошибка проверки содержимого декларации");
-    std::string partMain = Utf8ToCp1251("декларация");
-    std::string partAnswerAuthority = Utf8ToCp1251("ЭЦП налогового органа под ответом");
-    std::string partTaxpayer = Utf8ToCp1251("ЭЦП налогоплательщика под декларацией");
-    std::string partAuthority = Utf8ToCp1251("ЭЦП налогового органа под декларацией");
-    std::string partReceipt = Utf8ToCp1251("квитанция о приеме налоговой декларации");
-    std::string partReceiptSignature = Utf8ToCp1251("ЭЦП налогового органа под квитанцией");
-    std::string missingOne = Utf8ToCp1251("В пакете отсутствует: %s");
-    std::string missingMany = Utf8ToCp1251("В пакете отсутствуют: %s");
-    std::string declarationIdMismatch =
-        Utf8ToCp1251("Несоответствие имени файла (%s) и идентификатора файла из декларации (%s)");
-    std::string answerIdMismatch = Utf8ToCp1251("Несоответствие имени файла (%s) и идентификатора файла из ответа (%s)");
-    std::string declarationError = Utf8ToCp1251("При проверке декларации: %s");
-    std::string answerError = Utf8ToCp1251("При проверке ответа: %s");
-    std::string receiptMismatch =
-        Utf8ToCp1251("Имя файла из квитанции [%s] не соответствует представленному файлу декларации [%s]");
-    std::string receiptDateError = Utf8ToCp1251("Ошибка при выделении даты из квитанции: %s");
-    std::string signerMismatch = Utf8ToCp1251(
-        "Ошибка проверки соответствия ФИО подписанта из декларации (%0:s) и из сертификата ЭП (%1:s)");
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+constexpr auto kPartMain = "декларация"_cp;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -165,19 +139,19 @@ void CMainQRBActorDoc::CheckPackage(CCheckResult* record, const std::string& mai
     RecordDate accepted{};   // B: acceptance by the authority
     const bool answer = package->IsAnswer();
     if (!CheckComposition(package.get(), record)) {
-        record->Diag().SetMessage(T().compositionFailed);
+        record->Diag().SetMessage("Ошибка проверки состава комплекта"_cp);
     } else if (answer) {
         RecordDate answerDate{};
         if (!CheckAnswerContent(record, mainFile, answerDate)) {
             record->SetResultCode(rcCheckFailed);
-            record->Diag().SetMessage(T().answerFailed);
+            record->Diag().SetMessage("Ошибка проверки содержимого ответа"_cp);
         }
         submitted = accepted = answerDate;
     } else if (CheckDeclarationContent(record, mainFile)) {
         CheckReceipt(record, package->ReceiptFile(), accepted, submitted);
     } else {
         record->SetResultCode(rcCheckFailed);
-        record->Diag().SetMessage(T().declarationFailed);
+        record->Diag().SetMessage("Ошибка проверки содержимого декларации"_cp);
     }
 
     if (record->GetMainResult2() == mrInputControl || record->GetMainResult2() == mrNotAuthentic) return;
@@ -221,7 +195,7 @@ bool CMainQRBActorDoc::CheckComposition(CPacketContentDoc* package, CCheckResult
             record->SetHash(hash);
         } catch (const std::exception&) {
             record->SetResultCode2(r2DocumentUnreadable);
-            parts.Add(T().partMain);
+            parts.Add(kPartMain);
         }
     }
     if (complete) return true;
@@ -229,7 +203,7 @@ bool CMainQRBActorDoc::CheckComposition(CPacketContentDoc* package, CCheckResult
     using platform::win::FileExists;
     if (package->IsAnswer()) {
         if (!FileExists(package->AuthoritySignatureFile())) {
-            parts.Add(T().partAnswerAuthority);
+            parts.Add("ЭЦП налогового органа под ответом"_cp);
             record->SetResultCode(rcNoAuthoritySignature);
             record->SetResultCode2(r2NoAuthoritySignature);
         }
@@ -251,11 +225,11 @@ bool CMainQRBActorDoc::CheckComposition(CPacketContentDoc* package, CCheckResult
             const std::string& part;
             int16_t code;
         } files[] = {
-            {package->MainFile(), T().partMain, r2DocumentUnreadable},
-            {package->TaxpayerSignatureFile(), T().partTaxpayer, r2NoPayerSignature},
-            {package->AuthoritySignatureFile(), T().partAuthority, r2NoAuthoritySignature},
-            {package->ReceiptFile(), T().partReceipt, r2NoReceipt},
-            {package->ReceiptSignatureFile(), T().partReceiptSignature, r2NoReceiptSignature},
+            {package->MainFile(), kPartMain, r2DocumentUnreadable},
+            {package->TaxpayerSignatureFile(), "ЭЦП налогоплательщика под декларацией"_cp, r2NoPayerSignature},
+            {package->AuthoritySignatureFile(), "ЭЦП налогового органа под декларацией"_cp, r2NoAuthoritySignature},
+            {package->ReceiptFile(), "квитанция о приеме налоговой декларации"_cp, r2NoReceipt},
+            {package->ReceiptSignatureFile(), "ЭЦП налогового органа под квитанцией"_cp, r2NoReceiptSignature},
         };
         for (const auto& f : files) {
             if (FileExists(f.file)) continue;
@@ -263,7 +237,8 @@ bool CMainQRBActorDoc::CheckComposition(CPacketContentDoc* package, CCheckResult
             record->SetResultCode2(f.code);
         }
     }
-    record->Diag().SetMessage(Format(parts.Count() == 1 ? T().missingOne : T().missingMany, {parts.Join(", ")}));
+    record->Diag().SetMessage(
+        Format(parts.Count() == 1 ? "В пакете отсутствует: %s"_cp : "В пакете отсутствуют: %s"_cp, {parts.Join(", ")}));
     return false;
 }
 
@@ -275,7 +250,8 @@ bool CMainQRBActorDoc::CheckDeclarationContent(CCheckResult* record, const std::
         const std::string name = ExtractFileNameNoExt(mainFile);
         if (!dekl.FileId().empty() && !platform::text::AnsiSameText(dekl.FileId(), name)) {
             record->SetResultCode2(r2ReceiptMismatch);
-            record->Base().AddMessage(Format(T().declarationIdMismatch, {name, dekl.FileId()}));
+            record->Base().AddMessage(Format(
+                "Несоответствие имени файла (%s) и идентификатора файла из декларации (%s)"_cp, {name, dekl.FileId()}));
             return false;
         }
         CCheckResultInfo& info = record->Info();
@@ -288,7 +264,7 @@ bool CMainQRBActorDoc::CheckDeclarationContent(CCheckResult* record, const std::
         info.SignerName = dekl.SignerName();
         return true;
     } catch (const std::exception& e) {
-        record->Base().AddMessage(Format(T().declarationError, {ExceptionMessage(e)}));
+        record->Base().AddMessage(Format("При проверке декларации: %s"_cp, {ExceptionMessage(e)}));
         record->SetResultCode2(r2DocumentUnreadable);
         return false;
     }
@@ -302,7 +278,8 @@ bool CMainQRBActorDoc::CheckAnswerContent(CCheckResult* record, const std::strin
         const std::string name = ExtractFileNameNoExt(mainFile);
         if (!iu.FileId().empty() && !platform::text::AnsiSameText(iu.FileId(), name)) {
             record->SetResultCode2(r2ReceiptMismatch);
-            record->Base().AddMessage(Format(T().answerIdMismatch, {name, iu.FileId()}));
+            record->Base().AddMessage(Format("Несоответствие имени файла (%s) и идентификатора файла из ответа (%s)"_cp,
+                                             {name, iu.FileId()}));
             return false;
         }
         CCheckResultInfo& info = record->Info();
@@ -315,7 +292,7 @@ bool CMainQRBActorDoc::CheckAnswerContent(CCheckResult* record, const std::strin
         if (IsUnknownDate(answerDate)) answerDate = iu.StateDate();
         return true;
     } catch (const std::exception& e) {
-        record->Base().AddMessage(Format(T().answerError, {ExceptionMessage(e)}));
+        record->Base().AddMessage(Format("При проверке ответа: %s"_cp, {ExceptionMessage(e)}));
         record->SetResultCode2(r2DocumentUnreadable);
         return false;
     }
@@ -337,12 +314,14 @@ void CMainQRBActorDoc::CheckReceipt(CCheckResult* record, const std::string& rec
             }
         }
         record->SetResultCode2(r2ReceiptMismatch);
-        const std::string message = Format(T().receiptMismatch, {names.Join(", "), title});
+        const std::string message =
+            Format("Имя файла из квитанции [%s] не соответствует представленному файлу декларации [%s]"_cp,
+                   {names.Join(", "), title});
         record->Base().AddMessage(message);
         record->Diag().SetMessage(message);
     } catch (const std::exception& e) {
         record->SetResultCode2(r2ReceiptUnreadable);
-        const std::string message = Format(T().receiptDateError, {ExceptionMessage(e)});
+        const std::string message = Format("Ошибка при выделении даты из квитанции: %s"_cp, {ExceptionMessage(e)});
         record->Base().AddMessage(message);
         record->Diag().SetMessage(message);
         submitted = accepted = platform::win::Now();
@@ -374,7 +353,9 @@ bool CMainQRBActorDoc::CheckSignerName(CCheckResult* record) {
     record->SetTemplateArg(taMismatchField, Format("%0:s/%1:s", {info.Inn, info.Kpp}));
     record->SetTemplateArg(taMismatchDocument, info.SignerName);
     record->SetTemplateArg(taMismatchSignature, info.CertSignerName);
-    record->Diag().SetMessage(Format(T().signerMismatch, {info.SignerName, info.CertSignerName}));
+    record->Diag().SetMessage(
+        Format("Ошибка проверки соответствия ФИО подписанта из декларации (%0:s) и из сертификата ЭП (%1:s)"_cp,
+               {info.SignerName, info.CertSignerName}));
     return false;
 }
 

@@ -8,7 +8,7 @@
 #include "Velt.Sys/QRBAppConfig.h"
 #include "engine/check/CheckResult.h"
 #include "engine/xml/XslTransformer.h"
-#include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 
 // The stylesheets' bytes, generated from engine/check/reports/*.xsl at build time.
@@ -24,19 +24,12 @@ extern const std::size_t kReportStylesheet104Size;
 namespace {
 
 using platform::text::Format;
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
-struct Texts {
-    std::string summary = Utf8ToCp1251(
-        "Проверка проведена [%0:s]\r\nДокументов:\r\n\tВсего: %1:d шт.\r\n\tиз них: \r\n"
-        "\t\tУспешно:              %2:d шт.\r\n\t\tОшибочная подпись:    %3:d шт.\r\n"
-        "\t\tОшибочный формат:     %4:d шт.\r\n\t\tНевозможно проверить: %5:d шт.");
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+constexpr auto kSummary =
+    "Проверка проведена [%0:s]\r\nДокументов:\r\n\tВсего: %1:d шт.\r\n\tиз них: \r\n"
+    "\t\tУспешно:              %2:d шт.\r\n\t\tОшибочная подпись:    %3:d шт.\r\n"
+    "\t\tОшибочный формат:     %4:d шт.\r\n\t\tНевозможно проверить: %5:d шт."_cp;
 
 constexpr const char* kXmlProtocol =
     "<?xml version=\"1.0\" encoding=\"windows-1251\"?><protocol><checkDate>%0:s</checkDate>"
@@ -101,7 +94,7 @@ std::string BuildXmlProtocol(const CStrArray& results, const platform::win::Loca
 
 std::string BuildSummaryProtocol(const CStrArray& results, const platform::win::LocalTime& now) {
     const RProtocolCounts c = CountProtocolResults(results);
-    return Format(T().summary,
+    return Format(kSummary,
                   {FormatDateTime(kProtocolDate, now), c.documents, c.success, c.error, c.unknown, c.delay});
 }
 

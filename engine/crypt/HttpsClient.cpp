@@ -6,7 +6,7 @@
 #include "platform/crypt/Objects.h"
 #include "platform/crypt/Store.h"
 #include "platform/inet/Inet.h"
-#include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/LastError.h"
 
@@ -14,27 +14,9 @@ namespace inet = platform::inet;
 
 namespace {
 
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
-struct Texts {
-    std::string emptyUrl = Utf8ToCp1251("Передан пустой URL");
-    std::string parseUrl = Utf8ToCp1251("Ошибка при разборе URL [%s]: [%s]");
-    std::string openSession = Utf8ToCp1251("Ошибка при открытии соединения: [%s]");
-    std::string connect = Utf8ToCp1251("Ошибка при установке соединения: [%s]");
-    std::string openRequest = Utf8ToCp1251("Ошибка при открытии запроса: [%s]");
-    std::string setOptions = Utf8ToCp1251("Ошибка при установки параметров соединения: [%s]");
-    std::string send = Utf8ToCp1251("Ошибка при отправке запроса: [%s]");
-    std::string receive = Utf8ToCp1251("Ошибка при получении ответа: [%s]");
-    std::string noCertificate = Utf8ToCp1251("Ошибка получения контекста сертификата");
-    std::string attachCertificate = Utf8ToCp1251("Ошибка установки сертификата: [%s]");
-    std::string winInet = Utf8ToCp1251("Не удалось соединиться с сервером: %s (код %d)");
-    std::string tooLarge = Utf8ToCp1251("Размер ответа превышает допустимый (%d байт)");
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+constexpr auto kTooLarge = "Размер ответа превышает допустимый (%d байт)"_cp;
 
 // Reads a whole text as a signed 32-bit number; 0 when it is not one.
 int32_t StrToIntDef0(const std::string& text) {
@@ -119,7 +101,7 @@ std::string CHttpsClient::Get(const std::string& url) {
 }
 
 void CHttpsClient::CheckUrl(const std::string& url) {
-    if (url.empty()) RaiseError(T().emptyUrl);
+    if (url.empty()) RaiseError("Передан пустой URL"_cp);
 }
 
 RUrlStruct CHttpsClient::ParseUrl(const std::string& url) {
@@ -138,7 +120,7 @@ RUrlStruct CHttpsClient::ParseUrl(const std::string& url) {
         }
         return result;
     } catch (const std::exception& e) {
-        RaiseErrorFmt(T().parseUrl, {url, ExceptionMessage(e)});
+        RaiseErrorFmt("Ошибка при разборе URL [%s]: [%s]"_cp, {url, ExceptionMessage(e)});
     }
 }
 
@@ -156,7 +138,7 @@ CHttpsClient::HINTERNET CHttpsClient::OpenSession() {
         if (session == nullptr) RaiseWinInetError(platform::win::GetLastError());
         return session;
     } catch (const std::exception& e) {
-        RaiseErrorFmt(T().openSession, {ExceptionMessage(e)});
+        RaiseErrorFmt("Ошибка при открытии соединения: [%s]"_cp, {ExceptionMessage(e)});
     }
 }
 
@@ -167,7 +149,7 @@ CHttpsClient::HINTERNET CHttpsClient::Connect(HINTERNET session, const RUrlStruc
         if (connection == nullptr) RaiseWinInetError(platform::win::GetLastError());
         return connection;
     } catch (const std::exception& e) {
-        RaiseErrorFmt(T().connect, {ExceptionMessage(e)});
+        RaiseErrorFmt("Ошибка при установке соединения: [%s]"_cp, {ExceptionMessage(e)});
     }
 }
 
@@ -178,7 +160,7 @@ CHttpsClient::HINTERNET CHttpsClient::OpenRequest(HINTERNET connection, const RU
         if (request == nullptr) RaiseWinInetError(platform::win::GetLastError());
         return request;
     } catch (const std::exception& e) {
-        RaiseErrorFmt(T().openRequest, {ExceptionMessage(e)});
+        RaiseErrorFmt("Ошибка при открытии запроса: [%s]"_cp, {ExceptionMessage(e)});
     }
 }
 
@@ -189,7 +171,7 @@ void CHttpsClient::SetOptions(HINTERNET request, const RUrlStruct& url) {
         if (Config->ConnectTimeout > 0) SetIntOption(request, inet::kOptionConnectTimeout, Config->ConnectTimeout);
         if (Config->ReceiveTimeout > 0) SetIntOption(request, inet::kOptionReceiveTimeout, Config->ReceiveTimeout);
     } catch (const std::exception& e) {
-        RaiseErrorFmt(T().setOptions, {ExceptionMessage(e)});
+        RaiseErrorFmt("Ошибка при установки параметров соединения: [%s]"_cp, {ExceptionMessage(e)});
     }
 }
 
@@ -225,7 +207,7 @@ void CHttpsClient::Send(HINTERNET request) {
             RaiseWinInetError(code);
         }
     } catch (const std::exception& e) {
-        RaiseErrorFmt(T().send, {ExceptionMessage(e)});
+        RaiseErrorFmt("Ошибка при отправке запроса: [%s]"_cp, {ExceptionMessage(e)});
     }
 }
 
@@ -237,11 +219,11 @@ void CHttpsClient::AttachClientCertificate(HINTERNET request) {
             platform::crypt::StoreOpenSystem("MY", false));
         if (!store) platform::RaiseLastOSError();
         platform::crypt::CertRef certificate(platform::crypt::StoreFindBySha1(store.get(), thumbprint));
-        if (!certificate) RaiseError(T().noCertificate);
+        if (!certificate) RaiseError("Ошибка получения контекста сертификата"_cp);
         if (!inet::SetClientCertificate(request, platform::crypt::CertEncoded(certificate.get())))
             RaiseWinInetError(platform::win::GetLastError());
     } catch (const std::exception& e) {
-        RaiseErrorFmt(T().attachCertificate, {ExceptionMessage(e)});
+        RaiseErrorFmt("Ошибка установки сертификата: [%s]"_cp, {ExceptionMessage(e)});
     }
 }
 
@@ -257,21 +239,21 @@ std::string CHttpsClient::ReadResponse(HINTERNET request) {
         if (limit > 0 && !inet::QueryInfoNumber(request, inet::kQueryContentLength, announced))
             platform::win::SetLastError(lastError);
         else if (limit > 0 && announced > limit)
-            RaiseErrorFmt(T().tooLarge, {static_cast<long long>(limit)});
+            RaiseErrorFmt(kTooLarge, {static_cast<long long>(limit)});
         std::string body;
         char piece[kReadPiece];
         for (;;) {
             size_t read = 0;
             if (!inet::ReadData(request, piece, sizeof piece, read)) RaiseWinInetError(platform::win::GetLastError());
             if (read == 0) break;
-            if (limit > 0 && body.size() + read > limit) RaiseErrorFmt(T().tooLarge, {static_cast<long long>(limit)});
+            if (limit > 0 && body.size() + read > limit) RaiseErrorFmt(kTooLarge, {static_cast<long long>(limit)});
             body.append(piece, read);
         }
         return body;
     } catch (const CHttpStatusException&) {
         throw;
     } catch (const std::exception& e) {
-        RaiseErrorFmt(T().receive, {ExceptionMessage(e)});
+        RaiseErrorFmt("Ошибка при получении ответа: [%s]"_cp, {ExceptionMessage(e)});
     }
 }
 
@@ -287,5 +269,6 @@ void CHttpsClient::CheckStatus(HINTERNET request) {
 
 void CHttpsClient::RaiseWinInetError(uint32_t code) {
     const char* text = inet::ErrorDescription(code);
-    RaiseErrorFmt(T().winInet, {text != nullptr ? text : "Error", static_cast<long long>(code)});
+    RaiseErrorFmt("Не удалось соединиться с сервером: %s (код %d)"_cp,
+                  {text != nullptr ? text : "Error", static_cast<long long>(code)});
 }

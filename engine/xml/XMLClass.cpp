@@ -4,25 +4,14 @@
 #include <vector>
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
-#include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 
 namespace {
 
-struct Texts {
-    std::string notForWriting = platform::text::Utf8ToCp1251("Класс не предназначен для записи");
-    std::string noFormCode = platform::text::Utf8ToCp1251("Не удалось определить КНД");
-    std::string badTime = platform::text::Utf8ToCp1251("Неверный формат времени [%s]");
-    std::string badDate = platform::text::Utf8ToCp1251("Неверный формат даты [%s]");
-    std::string surname = platform::text::Utf8ToCp1251("Фамилия");
-    std::string firstName = platform::text::Utf8ToCp1251("Имя");
-    std::string patronymic = platform::text::Utf8ToCp1251("Отчество");
-};
+using namespace platform::text::literals;
 
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+constexpr auto kBadDate = "Неверный формат даты [%s]"_cp;
 
 // The first three parts of a text split at "."; false when there are fewer.
 // A part that is no number counts 0.
@@ -81,7 +70,7 @@ void CXMLClass::Read() {
 platform::win::LocalTime CXMLClass::ParseTime(const std::string& text) {
     int parts[3];
     if (!SplitNumbers(text, parts) || parts[0] > 23 || parts[1] > 59 || parts[2] > 59)
-        RaiseErrorFmt(T().badTime, {text});
+        RaiseErrorFmt("Неверный формат времени [%s]"_cp, {text});
     platform::win::LocalTime time{};
     time.hour = parts[0];
     time.minute = parts[1];
@@ -91,12 +80,12 @@ platform::win::LocalTime CXMLClass::ParseTime(const std::string& text) {
 
 platform::win::LocalTime CXMLClass::ParseDateText(const std::string& text) {
     int parts[3];
-    if (!SplitNumbers(text, parts)) RaiseErrorFmt(T().badDate, {text});
+    if (!SplitNumbers(text, parts)) RaiseErrorFmt(kBadDate, {text});
     platform::win::LocalTime date{};
     if (parts[0] == 0 && parts[1] == 0 && parts[2] == 0) return date;
     int day = parts[0], month = parts[1], year = parts[2];
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-        RaiseErrorFmt(T().badDate, {text});
+        RaiseErrorFmt(kBadDate, {text});
     date.year = year;
     date.month = month;
     date.day = day;
@@ -110,10 +99,10 @@ std::string CXMLClass::CorrectionKindOf(const std::string& number) {
 }
 
 std::string CXMLClass::FullName(CXMLTextReader& reader) {
-    return platform::text::Format("%s %s %s", {reader.GetAttribute(T().surname), reader.GetAttribute(T().firstName),
-                                               reader.GetAttribute(T().patronymic)});
+    return platform::text::Format("%s %s %s", {reader.GetAttribute("Фамилия"_cp), reader.GetAttribute("Имя"_cp),
+                                               reader.GetAttribute("Отчество"_cp)});
 }
 
-void CXMLClass::RaiseNotForWriting() { RaiseError(T().notForWriting); }
+void CXMLClass::RaiseNotForWriting() { RaiseError("Класс не предназначен для записи"_cp); }
 
-void CXMLClass::RaiseNoFormCode() { RaiseError(T().noFormCode); }
+void CXMLClass::RaiseNoFormCode() { RaiseError("Не удалось определить КНД"_cp); }

@@ -1,80 +1,58 @@
 #include "engine/xml/XMLDekl.h"
 
 #include <cstdlib>
-#include <utility>
-#include <vector>
+#include <span>
 
-#include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 
 namespace {
 
-using platform::text::Utf8ToCp1251;
+using platform::text::Cp1251Text;
+using namespace platform::text::literals;
 
-struct Names {
-    std::string file = Utf8ToCp1251("Файл");
-    std::string fileId = Utf8ToCp1251("ИдФайл");
-    std::string infoType = Utf8ToCp1251("ТипИнф");
-    std::string formVersion = Utf8ToCp1251("ВерсФорм");
-    std::string formCode = Utf8ToCp1251("КНД");
-    std::string correctionNumber = Utf8ToCp1251("НомКорр");
-    std::string reportYear = Utf8ToCp1251("ОтчетГод");
-    std::string period = Utf8ToCp1251("Период");
-    std::string documentDate = Utf8ToCp1251("ДатаДок");
-    std::string organisationNdfl2 = Utf8ToCp1251("СвЮЛ");
-    std::string personNdfl2 = Utf8ToCp1251("СвФЛ");
-    std::string fio = Utf8ToCp1251("ФИО");
-    std::string taxpayer = Utf8ToCp1251("СвНП");
-    std::string organisation = Utf8ToCp1251("НПЮЛ");
-    std::string person = Utf8ToCp1251("НПФЛ");
-    std::string entrepreneur = Utf8ToCp1251("НПИП");
-    std::string person3 = Utf8ToCp1251("НПФЛ3");
-    std::string organisationName = Utf8ToCp1251("НаимОрг");
-    std::string organisationInn = Utf8ToCp1251("ИННЮЛ");
-    std::string personInn = Utf8ToCp1251("ИННФЛ");
-    std::string entrepreneurInn = Utf8ToCp1251("ИННИП");
-    std::string kpp = Utf8ToCp1251("КПП");
-    std::string phone = Utf8ToCp1251("Тлф");
-    std::string personFio = Utf8ToCp1251("ФИОФЛ");
-    std::string address = Utf8ToCp1251("СвАдрРФ");
-    std::string personData = Utf8ToCp1251("СведФЛ1");
-    std::string idDocument = Utf8ToCp1251("УдЛичн");
-    std::string idDocumentCode = Utf8ToCp1251("КодВидДок");
-    std::string idDocumentNumber = Utf8ToCp1251("СерНомДок");
-    std::string idDocumentIssuer = Utf8ToCp1251("ВыдДок");
-    std::string signer = Utf8ToCp1251("Подписант");
-    std::string document = Utf8ToCp1251("Документ");
-    std::string periodInfo = Utf8ToCp1251("ОписПерСвед");
-    std::string documentKind = Utf8ToCp1251("ВидДок");
-    std::string periodYear = Utf8ToCp1251("ГодПериодОтч");
-    std::string reportPeriod = Utf8ToCp1251("ПериодОтч");
-    std::string headcountDate = Utf8ToCp1251("ДатаСредСпЧисл");
-    std::vector<std::string> addressParts = {
-        Utf8ToCp1251("Индекс"), Utf8ToCp1251("КодРегион"),  Utf8ToCp1251("Район"),
-        Utf8ToCp1251("Город"),  Utf8ToCp1251("НаселПункт"), Utf8ToCp1251("Улица"),
-        Utf8ToCp1251("Дом"),    Utf8ToCp1251("Корпус"),     Utf8ToCp1251("Кварт")};
-    // Elements that name attached files, with the attribute that holds the name.
-    using Walk = std::vector<std::pair<std::string, std::string>>;
-    Walk accountingAttachments = {
-        {Utf8ToCp1251("ПояснЗап"), Utf8ToCp1251("НаимФайлПЗ")},
-        {Utf8ToCp1251("Пояснения"), Utf8ToCp1251("НаимФайлПЗ")},
-        {Utf8ToCp1251("АудитЗакл"), Utf8ToCp1251("НаимФайлАЗ")},
-        {Utf8ToCp1251("ЗаявСХПр"), Utf8ToCp1251("НаимФайлЗСХП")},
-    };
-    Walk vatAttachments = {
-        {Utf8ToCp1251("КнигаПокуп"), Utf8ToCp1251("НаимКнПок")},
-        {Utf8ToCp1251("КнигаПокупДЛ"), Utf8ToCp1251("НаимКнПокДЛ")},
-        {Utf8ToCp1251("КнигаПрод"), Utf8ToCp1251("НаимКнПрод")},
-        {Utf8ToCp1251("КнигаПродДЛ"), Utf8ToCp1251("НаимКнПродДЛ")},
-        {Utf8ToCp1251("ЖУчВыстСчФ"), Utf8ToCp1251("НаимЖУчВыстСчФ")},
-        {Utf8ToCp1251("ЖУчПолучСчФ"), Utf8ToCp1251("НаимЖУчПолучСчФ")},
-        {Utf8ToCp1251("ВыстСчФ_173.5"), Utf8ToCp1251("НаимВыстСчФ_173.5")},
-    };
+constexpr auto kFile = "Файл"_cp;
+constexpr auto kFormCode = "КНД"_cp;
+constexpr auto kCorrectionNumber = "НомКорр"_cp;
+constexpr auto kReportYear = "ОтчетГод"_cp;
+constexpr auto kDocumentDate = "ДатаДок"_cp;
+constexpr auto kFio = "ФИО"_cp;
+constexpr auto kTaxpayer = "СвНП"_cp;
+constexpr auto kOrganisation = "НПЮЛ"_cp;
+constexpr auto kPerson = "НПФЛ"_cp;
+constexpr auto kEntrepreneur = "НПИП"_cp;
+constexpr auto kOrganisationName = "НаимОрг"_cp;
+constexpr auto kOrganisationInn = "ИННЮЛ"_cp;
+constexpr auto kPersonInn = "ИННФЛ"_cp;
+constexpr auto kEntrepreneurInn = "ИННИП"_cp;
+constexpr auto kKpp = "КПП"_cp;
+constexpr auto kPersonFio = "ФИОФЛ"_cp;
+constexpr auto kAddress = "СвАдрРФ"_cp;
+constexpr auto kSigner = "Подписант"_cp;
+constexpr auto kDocument = "Документ"_cp;
+constexpr auto kReportPeriod = "ПериодОтч"_cp;
+
+constexpr Cp1251Text kAddressParts[] = {"Индекс"_cp, "КодРегион"_cp, "Район"_cp,  "Город"_cp, "НаселПункт"_cp,
+                                        "Улица"_cp,  "Дом"_cp,       "Корпус"_cp, "Кварт"_cp};
+// Elements that name attached files, with the attribute that holds the name.
+struct Attachment {
+    Cp1251Text element;
+    Cp1251Text attribute;
 };
-
-const Names& N() {
-    static const Names names;
-    return names;
-}
+constexpr Attachment kAccountingAttachments[] = {
+    {"ПояснЗап"_cp, "НаимФайлПЗ"_cp},
+    {"Пояснения"_cp, "НаимФайлПЗ"_cp},
+    {"АудитЗакл"_cp, "НаимФайлАЗ"_cp},
+    {"ЗаявСХПр"_cp, "НаимФайлЗСХП"_cp},
+};
+constexpr Attachment kVatAttachments[] = {
+    {"КнигаПокуп"_cp, "НаимКнПок"_cp},
+    {"КнигаПокупДЛ"_cp, "НаимКнПокДЛ"_cp},
+    {"КнигаПрод"_cp, "НаимКнПрод"_cp},
+    {"КнигаПродДЛ"_cp, "НаимКнПродДЛ"_cp},
+    {"ЖУчВыстСчФ"_cp, "НаимЖУчВыстСчФ"_cp},
+    {"ЖУчПолучСчФ"_cp, "НаимЖУчПолучСчФ"_cp},
+    {"ВыстСчФ_173.5"_cp, "НаимВыстСчФ_173.5"_cp},
+};
 
 int32_t NumberOrZero(const std::string& text) {
     bool digits = !text.empty() && text.size() <= 9;
@@ -107,12 +85,12 @@ void CXMLDekl::Clear() {
 
 void CXMLDekl::Read(CXMLTextReader& reader) {
     Clear();
-    reader.FindElement(N().file);
-    fileId_ = reader.GetAttribute(N().fileId);
-    infoType_ = reader.GetAttribute(N().infoType);
-    formVersion_ = reader.GetAttribute(N().formVersion);
+    reader.FindElement(kFile);
+    fileId_ = reader.GetAttribute("ИдФайл"_cp);
+    infoType_ = reader.GetAttribute("ТипИнф"_cp);
+    formVersion_ = reader.GetAttribute("ВерсФорм"_cp);
     ParseVersion(formVersion_, versionMajor_, versionMinor_);
-    reader.EnterElement(N().file);
+    reader.EnterElement(kFile);
 
     if (formVersion_.starts_with("5"))
         ReadVersion5(reader);
@@ -124,14 +102,14 @@ void CXMLDekl::ReadVersion5(CXMLTextReader& reader) {
     if (formVersion_ == "5.05" && fileId_.find("NO_NDFL2") != std::string::npos)
         ReadNdfl2(reader);
     else {
-        formCode_ = reader.GetAttribute(N().formCode);
+        formCode_ = reader.GetAttribute(kFormCode);
         if (formCode_.empty()) RaiseNoFormCode();
-        correctionKind_ = CorrectionKindOf(reader.GetAttribute(N().correctionNumber));
-        year_ = reader.GetAttribute(N().reportYear);
-        period_ = reader.GetAttribute(N().period);
-        documentDate_ = reader.GetAttribute(N().documentDate);
-        reader.FindElement(N().taxpayer);
-        reader.EnterElement(N().taxpayer);
+        correctionKind_ = CorrectionKindOf(reader.GetAttribute(kCorrectionNumber));
+        year_ = reader.GetAttribute(kReportYear);
+        period_ = reader.GetAttribute("Период"_cp);
+        documentDate_ = reader.GetAttribute(kDocumentDate);
+        reader.FindElement(kTaxpayer);
+        reader.EnterElement(kTaxpayer);
         ReadTaxpayer5(reader);
     }
     ReadSigner(reader);
@@ -141,16 +119,16 @@ void CXMLDekl::ReadVersion5(CXMLTextReader& reader) {
 void CXMLDekl::ReadNdfl2(CXMLTextReader& reader) {
     // Certificates of income of this version carry no form code of their own.
     formCode_ = "1151078";
-    correctionKind_ = CorrectionKindOf(reader.GetAttribute(N().correctionNumber));
-    year_ = reader.GetAttribute(N().reportYear);
+    correctionKind_ = CorrectionKindOf(reader.GetAttribute(kCorrectionNumber));
+    year_ = reader.GetAttribute(kReportYear);
     reader.Next();
     std::string kind = reader.GetElementName();
-    if (kind == N().organisationNdfl2) {
-        inn_ = reader.GetAttribute(N().organisationInn);
-        kpp_ = reader.GetAttribute(N().kpp);
-    } else if (kind == N().personNdfl2) {
-        inn_ = reader.GetAttribute(N().personInn);
-        reader.FindElement(N().fio);
+    if (kind == "СвЮЛ"_cp) {
+        inn_ = reader.GetAttribute(kOrganisationInn);
+        kpp_ = reader.GetAttribute(kKpp);
+    } else if (kind == "СвФЛ"_cp) {
+        inn_ = reader.GetAttribute(kPersonInn);
+        reader.FindElement(kFio);
         personName_ = FullName(reader);
         taxpayerName_ = personName_;
     }
@@ -158,54 +136,54 @@ void CXMLDekl::ReadNdfl2(CXMLTextReader& reader) {
 
 void CXMLDekl::ReadTaxpayer5(CXMLTextReader& reader) {
     std::string kind = reader.GetElementName();
-    if (kind == N().organisation) {
-        taxpayerName_ = reader.GetAttribute(N().organisationName);
-        inn_ = reader.GetAttribute(N().organisationInn);
-        kpp_ = reader.GetAttribute(N().kpp);
-    } else if (kind == N().person) {
-        inn_ = reader.GetAttribute(N().personInn);
+    if (kind == kOrganisation) {
+        taxpayerName_ = reader.GetAttribute(kOrganisationName);
+        inn_ = reader.GetAttribute(kOrganisationInn);
+        kpp_ = reader.GetAttribute(kKpp);
+    } else if (kind == kPerson) {
+        inn_ = reader.GetAttribute(kPersonInn);
         reader.EnterElement();
         personName_ = FullName(reader);
         taxpayerName_ = personName_;
-        reader.EnterElement(N().fio);
-        if (inn_.empty()) inn_ = reader.ReadElementText(N().personInn);
-    } else if (kind == N().entrepreneur) {
-        inn_ = reader.GetAttribute(N().entrepreneurInn);
-        if (inn_.empty()) inn_ = reader.GetAttribute(N().personInn);
+        reader.EnterElement(kFio);
+        if (inn_.empty()) inn_ = reader.ReadElementText(kPersonInn);
+    } else if (kind == kEntrepreneur) {
+        inn_ = reader.GetAttribute(kEntrepreneurInn);
+        if (inn_.empty()) inn_ = reader.GetAttribute(kPersonInn);
         reader.EnterElement();
         personName_ = FullName(reader);
         taxpayerName_ = personName_;
-    } else if (kind == N().person3) {
-        phone_ = reader.GetAttribute(N().phone);
+    } else if (kind == "НПФЛ3"_cp) {
+        phone_ = reader.GetAttribute("Тлф"_cp);
         reader.EnterElement();
-        reader.FindElement(N().personFio);
+        reader.FindElement(kPersonFio);
         personName_ = FullName(reader);
         taxpayerName_ = personName_;
         if (versionMinor_ < 12) {
-            reader.FindElement(N().address);
+            reader.FindElement(kAddress);
             address_ = "643";
-            for (const std::string& part : N().addressParts) address_ += "," + reader.GetAttribute(part);
-            reader.EnterElement(N().address);
+            for (const std::string& part : kAddressParts) address_ += "," + reader.GetAttribute(part);
+            reader.EnterElement(kAddress);
         }
-        reader.FindElement(N().personData);
-        inn_ = reader.GetAttribute(N().personInn);
+        reader.FindElement("СведФЛ1"_cp);
+        inn_ = reader.GetAttribute(kPersonInn);
         reader.EnterElement();
-        if (reader.GetElementName() == N().idDocument) {
-            idDocumentCode_ = reader.GetAttribute(N().idDocumentCode);
-            idDocumentNumber_ = reader.GetAttribute(N().idDocumentNumber);
-            idDocumentDate_ = reader.GetAttribute(N().documentDate);
-            idDocumentIssuer_ = reader.GetAttribute(N().idDocumentIssuer);
+        if (reader.GetElementName() == "УдЛичн"_cp) {
+            idDocumentCode_ = reader.GetAttribute("КодВидДок"_cp);
+            idDocumentNumber_ = reader.GetAttribute("СерНомДок"_cp);
+            idDocumentDate_ = reader.GetAttribute(kDocumentDate);
+            idDocumentIssuer_ = reader.GetAttribute("ВыдДок"_cp);
         }
     }
 }
 
 void CXMLDekl::ReadSigner(CXMLTextReader& reader) {
     try {
-        reader.FindElement(N().signer);
+        reader.FindElement(kSigner);
         signerName_.clear();
-        if (reader.GetElementName() == N().signer) {
-            reader.EnterElement(N().signer);
-            if (reader.GetElementName() == N().fio) signerName_ = FullName(reader);
+        if (reader.GetElementName() == kSigner) {
+            reader.EnterElement(kSigner);
+            if (reader.GetElementName() == kFio) signerName_ = FullName(reader);
         }
     } catch (const std::exception&) {
         // A document without a readable signer is signed by the taxpayer.
@@ -215,16 +193,16 @@ void CXMLDekl::ReadSigner(CXMLTextReader& reader) {
 }
 
 void CXMLDekl::ReadAttachments(CXMLTextReader& reader) {
-    const Names::Walk* walk = nullptr;
+    std::span<const Attachment> walk;
     if (formCode_ == "0710096" || formCode_ == "0710098" || formCode_ == "0710099")
-        walk = &N().accountingAttachments;
+        walk = kAccountingAttachments;
     else if (formCode_ == "1151001")
-        walk = &N().vatAttachments;
-    if (!walk) return;
+        walk = kVatAttachments;
+    if (walk.empty()) return;
     // The walk starts at the current tag: it may already be the first attachment.
     while (reader.TokenKind() != TXMLTokenizer::tkEnd) {
         std::string name = reader.GetElementName();
-        for (const auto& [element, attribute] : *walk) {
+        for (const auto& [element, attribute] : walk) {
             if (name != element) continue;
             std::string file = reader.GetAttribute(attribute);
             if (!file.empty()) attachments_ += (attachments_.empty() ? "" : "|") + file;
@@ -235,44 +213,44 @@ void CXMLDekl::ReadAttachments(CXMLTextReader& reader) {
 }
 
 void CXMLDekl::ReadVersion4(CXMLTextReader& reader) {
-    reader.FindElement(N().document);
-    reader.EnterElement(N().document);
-    reader.FindElement(N().taxpayer);
-    reader.EnterElement(N().taxpayer);
+    reader.FindElement(kDocument);
+    reader.EnterElement(kDocument);
+    reader.FindElement(kTaxpayer);
+    reader.EnterElement(kTaxpayer);
     std::string kind = reader.GetElementName();
-    if (kind == N().organisation) {
-        taxpayerName_ = reader.GetAttribute(N().organisationName);
-        inn_ = reader.GetAttribute(N().organisationInn);
-        kpp_ = reader.GetAttribute(N().kpp);
+    if (kind == kOrganisation) {
+        taxpayerName_ = reader.GetAttribute(kOrganisationName);
+        inn_ = reader.GetAttribute(kOrganisationInn);
+        kpp_ = reader.GetAttribute(kKpp);
         reader.EnterElement();
         personName_ = FullName(reader);  // the head of the organisation
-    } else if (kind == N().person) {
+    } else if (kind == kPerson) {
         reader.EnterElement();
         personName_ = FullName(reader);
-        reader.EnterElement(N().personFio);
+        reader.EnterElement(kPersonFio);
         taxpayerName_ = personName_;
-        inn_ = reader.ReadElementText(N().personInn);
-    } else if (kind == N().entrepreneur) {
-        inn_ = reader.GetAttribute(N().entrepreneurInn);
-        if (inn_.empty()) inn_ = reader.GetAttribute(N().personInn);
+        inn_ = reader.ReadElementText(kPersonInn);
+    } else if (kind == kEntrepreneur) {
+        inn_ = reader.GetAttribute(kEntrepreneurInn);
+        if (inn_.empty()) inn_ = reader.GetAttribute(kPersonInn);
         reader.EnterElement();
         personName_ = FullName(reader);
         taxpayerName_ = personName_;
     }
 
-    reader.FindElement(N().periodInfo);
-    formCode_ = reader.GetAttribute(N().formCode);
-    correctionKind_ = CorrectionKindOf(reader.GetAttribute(N().documentKind));
-    year_ = reader.GetAttribute(N().periodYear);
-    period_ = reader.GetAttribute(N().reportPeriod);
-    documentDate_ = reader.GetAttribute(N().documentDate);
+    reader.FindElement("ОписПерСвед"_cp);
+    formCode_ = reader.GetAttribute(kFormCode);
+    correctionKind_ = CorrectionKindOf(reader.GetAttribute("ВидДок"_cp));
+    year_ = reader.GetAttribute("ГодПериодОтч"_cp);
+    period_ = reader.GetAttribute(kReportPeriod);
+    documentDate_ = reader.GetAttribute(kDocumentDate);
     if (formCode_ == "1110018") {
         reader.Next();
-        std::string date = reader.GetAttribute(N().headcountDate);
+        std::string date = reader.GetAttribute("ДатаСредСпЧисл"_cp);
         if (!date.empty()) year_ = date.size() > 4 ? date.substr(date.size() - 4) : date;
     } else if (period_.empty()) {
         reader.EnterElement();
         reader.EnterElement();
-        period_ = reader.GetAttribute(N().reportPeriod);
+        period_ = reader.GetAttribute(kReportPeriod);
     }
 }

@@ -1,33 +1,15 @@
 #include "engine/xml/XMLIu.h"
 
-#include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 
 namespace {
 
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
-struct Names {
-    std::string file = Utf8ToCp1251("Файл");
-    std::string fileId = Utf8ToCp1251("ИдФайл");
-    std::string formVersion = Utf8ToCp1251("ВерсФорм");
-    std::string formCode = Utf8ToCp1251("КНД");
-    std::string documentDate = Utf8ToCp1251("ДатаДок");
-    std::string taxpayer = Utf8ToCp1251("СвНП");
-    std::string organisation = Utf8ToCp1251("НПЮЛ");
-    std::string person = Utf8ToCp1251("НПФЛ");
-    std::string organisationName = Utf8ToCp1251("НаимОрг");
-    std::string organisationInn = Utf8ToCp1251("ИННЮЛ");
-    std::string personInn = Utf8ToCp1251("ИННФЛ");
-    std::string kpp = Utf8ToCp1251("КПП");
-    std::string obligations = Utf8ToCp1251("СпрИспОбяз");
-    std::string settlements = Utf8ToCp1251("СвРасч");
-    std::string stateDate = Utf8ToCp1251("ДатаСостСв");
-};
-
-const Names& N() {
-    static const Names names;
-    return names;
-}
+constexpr auto kFile = "Файл"_cp;
+constexpr auto kTaxpayer = "СвНП"_cp;
+constexpr auto kPerson = "НПФЛ"_cp;
+constexpr auto kStateDate = "ДатаСостСв"_cp;
 
 }  // namespace
 
@@ -40,16 +22,16 @@ void CXMLIu::Write(CXMLTextWriter&) { RaiseNotForWriting(); }
 platform::win::LocalTime CXMLIu::ParseDate(const std::string& text) { return ParseDateText(text); }
 
 void CXMLIu::ReadTaxpayer(CXMLTextReader& reader) {
-    reader.FindElement(N().taxpayer);
-    reader.EnterElement(N().taxpayer);
+    reader.FindElement(kTaxpayer);
+    reader.EnterElement(kTaxpayer);
     std::string kind = reader.GetElementName();
-    if (kind == N().organisation) {
-        taxpayerName_ = reader.GetAttribute(N().organisationName);
-        inn_ = reader.GetAttribute(N().organisationInn);
-        kpp_ = reader.GetAttribute(N().kpp);
-    } else if (kind == N().person) {
-        inn_ = reader.GetAttribute(N().personInn);
-        reader.EnterElement(N().person);
+    if (kind == "НПЮЛ"_cp) {
+        taxpayerName_ = reader.GetAttribute("НаимОрг"_cp);
+        inn_ = reader.GetAttribute("ИННЮЛ"_cp);
+        kpp_ = reader.GetAttribute("КПП"_cp);
+    } else if (kind == kPerson) {
+        inn_ = reader.GetAttribute("ИННФЛ"_cp);
+        reader.EnterElement(kPerson);
         taxpayerName_ = FullName(reader);
     }
 }
@@ -64,21 +46,21 @@ void CXMLIu::Read(CXMLTextReader& reader) {
     kpp_.clear();
     stateDate_.clear();
 
-    reader.FindElement(N().file);
-    fileId_ = reader.GetAttribute(N().fileId);
-    formVersion_ = reader.GetAttribute(N().formVersion);
-    reader.EnterElement(N().file);
-    formCode_ = reader.GetAttribute(N().formCode);
+    reader.FindElement(kFile);
+    fileId_ = reader.GetAttribute("ИдФайл"_cp);
+    formVersion_ = reader.GetAttribute("ВерсФорм"_cp);
+    reader.EnterElement(kFile);
+    formCode_ = reader.GetAttribute("КНД"_cp);
     if (formCode_.empty()) RaiseNoFormCode();
-    documentDate_ = reader.GetAttribute(N().documentDate);
+    documentDate_ = reader.GetAttribute("ДатаДок"_cp);
 
     if (formCode_ == "1120101") {
         ReadTaxpayer(reader);
-        reader.FindElement(N().obligations);
-        stateDate_ = reader.GetAttribute(N().stateDate);
+        reader.FindElement("СпрИспОбяз"_cp);
+        stateDate_ = reader.GetAttribute(kStateDate);
     } else if (formCode_ == "1160080" || formCode_ == "1160081") {
-        reader.FindElement(N().settlements);
-        stateDate_ = reader.GetAttribute(N().stateDate);
+        reader.FindElement("СвРасч"_cp);
+        stateDate_ = reader.GetAttribute(kStateDate);
         ReadTaxpayer(reader);
     }
 }

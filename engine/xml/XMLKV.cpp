@@ -1,32 +1,16 @@
 #include "engine/xml/XMLKV.h"
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
-#include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 
 namespace {
 
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
 constexpr const char* kReceiptFormCode = "1166002";
 
-struct Names {
-    std::string file = Utf8ToCp1251("Файл");
-    std::string document = Utf8ToCp1251("Документ");
-    std::string formCode = Utf8ToCp1251("КНД");
-    std::string receipt = Utf8ToCp1251("СвКвит");
-    std::string submissionDate = Utf8ToCp1251("ДатаПредст");
-    std::string submissionTime = Utf8ToCp1251("ВремПредст");
-    std::string receivedDate = Utf8ToCp1251("ДатаПост");
-    std::string acceptedDate = Utf8ToCp1251("ДатаПрин");
-    std::string processedFile = Utf8ToCp1251("ИмяОбрабФайла");
-    std::string fileId = Utf8ToCp1251("ИдФайл");
-    std::string wrongFormat = Utf8ToCp1251("Неверный формат квитанции о приеме (КНД = %s, должен быть %s)");
-};
-
-const Names& N() {
-    static const Names names;
-    return names;
-}
+constexpr auto kReceipt = "СвКвит"_cp;
+constexpr auto kProcessedFile = "ИмяОбрабФайла"_cp;
 
 }  // namespace
 
@@ -44,31 +28,33 @@ void CXMLKV::Read(CXMLTextReader& reader) {
     fileId_.clear();
     processedFiles_.Clear();
 
-    reader.FindElement(N().file);
-    reader.FindElement(N().document);
-    formCode_ = reader.GetAttribute(N().formCode);
-    if (formCode_ != kReceiptFormCode) RaiseErrorFmt(N().wrongFormat, {formCode_, kReceiptFormCode});
+    reader.FindElement("Файл"_cp);
+    reader.FindElement("Документ"_cp);
+    formCode_ = reader.GetAttribute("КНД"_cp);
+    if (formCode_ != kReceiptFormCode)
+        RaiseErrorFmt("Неверный формат квитанции о приеме (КНД = %s, должен быть %s)"_cp,
+                      {formCode_, kReceiptFormCode});
 
-    reader.FindElement(N().receipt);
-    platform::win::LocalTime date = ParseDate(reader.GetAttribute(N().submissionDate));
-    platform::win::LocalTime time = ParseTime(reader.GetAttribute(N().submissionTime));
+    reader.FindElement(kReceipt);
+    platform::win::LocalTime date = ParseDate(reader.GetAttribute("ДатаПредст"_cp));
+    platform::win::LocalTime time = ParseTime(reader.GetAttribute("ВремПредст"_cp));
     date.hour = time.hour;
     date.minute = time.minute;
     date.second = time.second;
     submission_ = date;
-    received_ = ParseDate(reader.GetAttribute(N().receivedDate));
-    accepted_ = ParseDate(reader.GetAttribute(N().acceptedDate));
-    std::string processed = reader.GetAttribute(N().processedFile);
-    fileId_ = reader.GetAttribute(N().fileId);
+    received_ = ParseDate(reader.GetAttribute("ДатаПост"_cp));
+    accepted_ = ParseDate(reader.GetAttribute("ДатаПрин"_cp));
+    std::string processed = reader.GetAttribute(kProcessedFile);
+    fileId_ = reader.GetAttribute("ИдФайл"_cp);
 
     if (!processed.empty()) {
         processedFiles_.Add(processed);
         return;
     }
-    reader.EnterElement(N().receipt);
+    reader.EnterElement(kReceipt);
     while (reader.TokenKind() != TXMLTokenizer::tkEnd) {
-        if (reader.GetElementName() == N().processedFile)
-            processedFiles_.Add(reader.ReadElementText(N().processedFile));  // moves on by itself
+        if (reader.GetElementName() == kProcessedFile)
+            processedFiles_.Add(reader.ReadElementText(kProcessedFile));  // moves on by itself
         else
             reader.Next();
     }

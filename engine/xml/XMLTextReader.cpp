@@ -4,21 +4,13 @@
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 
 namespace {
 
-struct Texts {
-    std::string notFound = platform::text::Utf8ToCp1251("Элемент [%s] не найден");
-    std::string unexpected =
-        platform::text::Utf8ToCp1251("Не найден ожидаемый узел [%s] (вместо найденного %s)");
-    std::string noElement = platform::text::Utf8ToCp1251("Нет элемента с именем [%s]");
-    std::string notOnlyText = platform::text::Utf8ToCp1251("В элементе [%s] содержится не только текст");
-};
+using namespace platform::text::literals;
 
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+constexpr auto kNotOnlyText = "В элементе [%s] содержится не только текст"_cp;
 
 std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
     std::string out;
@@ -116,7 +108,7 @@ void CXMLTextReader::FindElement(const std::string& name) {
     try {
         for (;;) {
             SkipToTag();
-            if (Tokenizer().Kind() == TXMLTokenizer::tkEnd) RaiseErrorFmt(T().notFound, {name});
+            if (Tokenizer().Kind() == TXMLTokenizer::tkEnd) RaiseErrorFmt("Элемент [%s] не найден"_cp, {name});
             if (IsElement(name)) return;
             Tokenizer().Next();
         }
@@ -127,7 +119,8 @@ void CXMLTextReader::FindElement(const std::string& name) {
 
 void CXMLTextReader::EnterElement(const std::string& name) {
     try {
-        if (!name.empty() && !IsElement(name)) RaiseErrorFmt(T().unexpected, {name, TagText()});
+        if (!name.empty() && !IsElement(name))
+            RaiseErrorFmt("Не найден ожидаемый узел [%s] (вместо найденного %s)"_cp, {name, TagText()});
         Next();
     } catch (const std::exception& e) {
         HandleException(e, std::string());
@@ -157,7 +150,7 @@ std::string CXMLTextReader::GetAttribute(const std::string& name) {
 
 std::string CXMLTextReader::ReadElementText(const std::string& name) {
     try {
-        if (!IsElement(name)) RaiseErrorFmt(T().noElement, {name});
+        if (!IsElement(name)) RaiseErrorFmt("Нет элемента с именем [%s]"_cp, {name});
         if (Tokenizer().Kind() == TXMLTokenizer::tkEmptyTag) {
             Next();
             return std::string();
@@ -168,9 +161,9 @@ std::string CXMLTextReader::ReadElementText(const std::string& name) {
             Next();
             return std::string();
         }
-        if (kind != TXMLTokenizer::tkText) RaiseErrorFmt(T().notOnlyText, {name});
+        if (kind != TXMLTokenizer::tkText) RaiseErrorFmt(kNotOnlyText, {name});
         std::string text = Tokenizer().Text();
-        if (Tokenizer().Next() != TXMLTokenizer::tkEndTag) RaiseErrorFmt(T().notOnlyText, {name});
+        if (Tokenizer().Next() != TXMLTokenizer::tkEndTag) RaiseErrorFmt(kNotOnlyText, {name});
         Next();
         return Decode(std::move(text));
     } catch (const std::exception& e) {

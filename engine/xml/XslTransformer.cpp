@@ -3,22 +3,12 @@
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "Velt.Sys.Rtl/Utils.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/xml/Xsl.h"
 
 namespace {
 
-struct Texts {
-    std::string badStylesheet = platform::text::Utf8ToCp1251("Ошибка разбора таблицы стилей XSL: %s");
-    std::string badStylesheetAt = platform::text::Utf8ToCp1251("Ошибка разбора таблицы стилей XSL (строка %d): %s");
-    std::string badDocument = platform::text::Utf8ToCp1251("Ошибка разбора XML-документа: %s");
-    std::string badDocumentAt = platform::text::Utf8ToCp1251("Ошибка разбора XML-документа (строка %d): %s");
-    std::string failed = platform::text::Utf8ToCp1251("Ошибка XSL-преобразования: %s");
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+using namespace platform::text::literals;
 
 constexpr const char* kUtf8Declaration = "encoding=\"utf-8\"";
 constexpr const char* kCp1251Declaration = "encoding=\"windows-1251\"";
@@ -37,12 +27,13 @@ void CXslTransformer::Transform(const std::string& stylesheet, const std::string
     if (platform::xml::XslTransform(stylesheet, *source, result, error)) return;
     switch (error.stage) {
     case platform::xml::XslError::kStylesheet:
-        if (error.line > 0) RaiseErrorFmt(T().badStylesheetAt, {error.line, error.message});
-        RaiseErrorFmt(T().badStylesheet, {error.message});
+        if (error.line > 0)
+            RaiseErrorFmt("Ошибка разбора таблицы стилей XSL (строка %d): %s"_cp, {error.line, error.message});
+        RaiseErrorFmt("Ошибка разбора таблицы стилей XSL: %s"_cp, {error.message});
     case platform::xml::XslError::kDocument:
-        if (error.line > 0) RaiseErrorFmt(T().badDocumentAt, {error.line, error.message});
-        RaiseErrorFmt(T().badDocument, {error.message});
-    default:
-        RaiseErrorFmt(T().failed, {error.message});
+        if (error.line > 0)
+            RaiseErrorFmt("Ошибка разбора XML-документа (строка %d): %s"_cp, {error.line, error.message});
+        RaiseErrorFmt("Ошибка разбора XML-документа: %s"_cp, {error.message});
+    default: RaiseErrorFmt("Ошибка XSL-преобразования: %s"_cp, {error.message});
     }
 }

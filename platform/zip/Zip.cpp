@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
@@ -13,22 +14,11 @@ namespace platform::zip {
 namespace {
 
 using text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
-struct Texts {
-    std::string notZip = Utf8ToCp1251("Файл не является zip-архивом");
-    std::string cannotOpen = Utf8ToCp1251("Не удалось открыть zip-архив [%s]: %s");
-    std::string unsafeName = Utf8ToCp1251("Недопустимое имя файла в zip-архиве: [%s]");
-    std::string tooLarge = Utf8ToCp1251("Размер распакованных файлов zip-архива превышает допустимый (%s байт)");
-    std::string tooManyEntries = Utf8ToCp1251("Число файлов в zip-архиве превышает допустимое (%s)");
-    std::string cannotRead = Utf8ToCp1251("Не удалось прочитать файл [%s] zip-архива: %s");
-    std::string cannotWrite = Utf8ToCp1251("Не удалось записать файл [%s]: %s");
-    std::string notOpen = Utf8ToCp1251("zip-архив не открыт");
-};
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+constexpr auto kTooLarge = "Размер распакованных файлов zip-архива превышает допустимый (%s байт)"_cp;
+constexpr auto kCannotRead = "Не удалось прочитать файл [%s] zip-архива: %s"_cp;
+constexpr auto kCannotWrite = "Не удалось записать файл [%s]: %s"_cp;
 
 struct ArchiveDeleter {
     // Read-only: nothing to write back, so the archive is discarded.
@@ -137,10 +127,11 @@ bool ZipArchive::Open(const std::string& path, ZipError& error) {
     int code = 0;
     zip_t* archive = zip_open(win::ToSystemPath(path).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) {
-        if (code == ZIP_ER_NOZIP) return Fail(error, ZipError::kNotZip, std::string(), T().notZip);
+        if (code == ZIP_ER_NOZIP)
+            return Fail(error, ZipError::kNotZip, std::string(), "Файл не является zip-архивом"_cp);
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);
-        std::string message = text::Format(T().cannotOpen, {path, LibraryText(&ze)});
+        std::string message = text::Format("Не удалось открыть zip-архив [%s]: %s"_cp, {path, LibraryText(&ze)});
         zip_error_fini(&ze);
         return Fail(error, ZipError::kOpen, std::string(), message);
     }
@@ -159,7 +150,7 @@ bool ZipArchive::IsOpen() const { return impl_->archive != nullptr; }
 bool ZipArchive::List(std::vector<ZipEntry>& entries, ZipError& error) const {
     entries.clear();
     error = ZipError();
-    if (!impl_->archive) return Fail(error, ZipError::kOpen, std::string(), T().notOpen);
+    if (!impl_->archive) return Fail(error, ZipError::kOpen, std::string(), "zip-архив не открыт"_cp);
     zip_t* archive = impl_->archive.get();
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -168,7 +159,7 @@ bool ZipArchive::List(std::vector<ZipEntry>& entries, ZipError& error) const {
         if (zip_stat_index(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
             entries.clear();
             return Fail(error, ZipError::kRead, std::string(),
-                        text::Format(T().cannotRead, {std::to_string(i), LibraryText(zip_get_error(archive))}));
+                        text::Format(kCannotRead, {std::to_string(i), LibraryText(zip_get_error(archive))}));
         }
         ZipEntry entry;
         entry.name = DecodeName(st.name);
@@ -184,17 +175,19 @@ bool ZipArchive::ExtractAll(const std::string& folder, ZipError& error, uint64_t
     std::vector<ZipEntry> entries;
     if (!List(entries, error)) return false;
     if (entries.size() > maxEntries)
-        return Fail(error, ZipError::kTooManyEntries, std::string(),
-                    text::Format(T().tooManyEntries, {std::to_string(maxEntries)}));
+        return Fail(
+            error, ZipError::kTooManyEntries, std::string(),
+            text::Format("Число файлов в zip-архиве превышает допустимое (%s)"_cp, {std::to_string(maxEntries)}));
 
     // Everything that can be judged from the directory is judged before a byte is written.
     uint64_t declared = 0;
     for (const ZipEntry& entry : entries) {
         if (!IsSafeEntryName(entry.name))
-            return Fail(error, ZipError::kUnsafeName, entry.name, text::Format(T().unsafeName, {entry.name}));
+            return Fail(error, ZipError::kUnsafeName, entry.name,
+                        text::Format("Недопустимое имя файла в zip-архиве: [%s]"_cp, {entry.name}));
         if (entry.size > maxUnpackedSize - declared)  // declared never passes the bound here
             return Fail(error, ZipError::kTooLarge, entry.name,
-                        text::Format(T().tooLarge, {std::to_string(maxUnpackedSize)}));
+                        text::Format(kTooLarge, {std::to_string(maxUnpackedSize)}));
         declared += entry.size;
     }
 
@@ -218,7 +211,7 @@ bool ZipArchive::ExtractAll(const std::string& folder, ZipError& error, uint64_t
         for (size_t p = 0; p < folders; ++p) {
             path += "/" + parts[p];
             if (!makeFolder(path))
-                return Fail(error, ZipError::kWrite, entry.name, text::Format(T().cannotWrite, {path, ErrnoText()}));
+                return Fail(error, ZipError::kWrite, entry.name, text::Format(kCannotWrite, {path, ErrnoText()}));
         }
         if (entry.directory) continue;
         path += "/" + parts.back();
@@ -226,25 +219,25 @@ bool ZipArchive::ExtractAll(const std::string& folder, ZipError& error, uint64_t
         std::unique_ptr<zip_file_t, EntryDeleter> source(zip_fopen_index(archive, zip_uint64_t(i), 0));
         if (!source)
             return Fail(error, ZipError::kRead, entry.name,
-                        text::Format(T().cannotRead, {entry.name, LibraryText(zip_get_error(archive))}));
+                        text::Format(kCannotRead, {entry.name, LibraryText(zip_get_error(archive))}));
         const bool existed = win::FileExists(path);
         win::File target;
         if (!target.Open(path, win::File::kWrite, win::File::kShareNone, win::File::kCreateAlways))
-            return Fail(error, ZipError::kWrite, entry.name, text::Format(T().cannotWrite, {path, ErrnoText()}));
+            return Fail(error, ZipError::kWrite, entry.name, text::Format(kCannotWrite, {path, ErrnoText()}));
         if (!existed) created.File(path);
         for (;;) {
             const zip_int64_t n = zip_fread(source.get(), buffer.data(), buffer.size());
             if (n < 0)
                 return Fail(error, ZipError::kRead, entry.name,
-                            text::Format(T().cannotRead, {entry.name, LibraryText(zip_file_get_error(source.get()))}));
+                            text::Format(kCannotRead, {entry.name, LibraryText(zip_file_get_error(source.get()))}));
             if (n == 0) break;
             // The directory may understate what an entry really unpacks to.
             unpacked += uint64_t(n);
             if (unpacked > maxUnpackedSize)
                 return Fail(error, ZipError::kTooLarge, entry.name,
-                            text::Format(T().tooLarge, {std::to_string(maxUnpackedSize)}));
+                            text::Format(kTooLarge, {std::to_string(maxUnpackedSize)}));
             if (!target.Write(buffer.data(), size_t(n)))
-                return Fail(error, ZipError::kWrite, entry.name, text::Format(T().cannotWrite, {path, ErrnoText()}));
+                return Fail(error, ZipError::kWrite, entry.name, text::Format(kCannotWrite, {path, ErrnoText()}));
         }
         target.Close();
     }
