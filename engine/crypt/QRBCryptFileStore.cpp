@@ -10,35 +10,34 @@
 #include "platform/crypt/Objects.h"
 #include "platform/crypt/Provider.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
 
 namespace win = platform::win;
 namespace pc = platform::crypt;
-using platform::text::Utf8ToCp1251;
+using namespace platform::text::literals;
 
 namespace {
 
-struct Texts {
-    std::string certExists = Utf8ToCp1251("Сертификат [%s] не установлен. Такой сертификат уже существует");
-    std::string certInstalled = Utf8ToCp1251("Сертификат [%s] установлен");
-    std::string rootRefused = Utf8ToCp1251(
-        "Корневой сертификат [%s] не установлен. Корневые сертификаты необходимо установить вручную");
-    std::string crlRefused = Utf8ToCp1251("Список отзывов сертификатов для [%s] не установлен");
-    std::string crlInstalled = Utf8ToCp1251("Список отзывов сертификатов для [%s] установлен");
-    std::string certImportError = Utf8ToCp1251("Ошибка при импорте сертификата [%s]: [%s]");
-    std::string crlImportError = Utf8ToCp1251("Ошибка при импорте CRL [%s]: [%s]");
-    std::string folderError = Utf8ToCp1251("Не удалось создать папку [%s]");
-    std::string writeError = Utf8ToCp1251("Не удалось записать файл [%s]");
-};
+// The cache's texts (code page 1251).
+namespace texts {
 
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
+constexpr auto certExists = "Сертификат [%s] не установлен. Такой сертификат уже существует"_cp;
+constexpr auto certInstalled = "Сертификат [%s] установлен"_cp;
+constexpr auto rootRefused =
+    "Корневой сертификат [%s] не установлен. Корневые сертификаты необходимо установить вручную"_cp;
+constexpr auto crlRefused = "Список отзывов сертификатов для [%s] не установлен"_cp;
+constexpr auto crlInstalled = "Список отзывов сертификатов для [%s] установлен"_cp;
+constexpr auto certImportError = "Ошибка при импорте сертификата [%s]: [%s]"_cp;
+constexpr auto crlImportError = "Ошибка при импорте CRL [%s]: [%s]"_cp;
+constexpr auto folderError = "Не удалось создать папку [%s]"_cp;
+constexpr auto writeError = "Не удалось записать файл [%s]"_cp;
+
+}  // namespace texts
 
 void ForceFolder(const std::string& folder) {
-    if (!ForceFolders(folder)) RaiseErrorFmt(T().folderError, {folder});
+    if (!ForceFolders(folder)) RaiseErrorFmt(texts::folderError, {folder});
 }
 
 // The file appears whole or not at all: written beside its place, then renamed.
@@ -52,7 +51,7 @@ void WriteWhole(const std::string& file, const std::string& bytes) {
     }
     if (!win::MoveFile(temporary, file)) {
         win::DeleteFile(temporary);
-        RaiseErrorFmt(T().writeError, {file});
+        RaiseErrorFmt(texts::writeError, {file});
     }
 }
 
@@ -146,15 +145,15 @@ bool CQRBCryptFileStore::SaveCertificate(CCryptCertificate* certificate, bool ro
                                                                    certificate->Thumbprint()}));
     }
     if (win::FileExists(file)) {
-        log.WriteFmt(T().certExists, {certificate->SubjectName()});
+        log.WriteFmt(texts::certExists, {certificate->SubjectName()});
         return false;
     }
     if (certificate->SubjectDN() != certificate->IssuerDN() || rootsAllowed) {
         WriteWhole(file, encoded);
-        log.WriteFmt(T().certInstalled, {certificate->SubjectName()});
+        log.WriteFmt(texts::certInstalled, {certificate->SubjectName()});
         return true;
     }
-    log.WriteFmt(T().rootRefused, {certificate->SubjectName()});
+    log.WriteFmt(texts::rootRefused, {certificate->SubjectName()});
     return false;
 }
 
@@ -182,13 +181,13 @@ bool CQRBCryptFileStore::SaveCrl(CCryptCrl* crl, CCryptCertificate* issuer) {
     // written, and the older ones go after it is in place, so a failure loses nothing.
     for (int32_t i = 0; i < own.Count(); ++i) {
         if (platform::text::AnsiCompareStr(file, own.GetString(i)) <= 0) {
-            config_->GetLog().WriteFmt(T().crlRefused, {issuerName});
+            config_->GetLog().WriteFmt(texts::crlRefused, {issuerName});
             return false;
         }
     }
     if (win::FileExists(file)) {
         if (LoadFileToString(file) == encoded) {
-            config_->GetLog().WriteFmt(T().crlRefused, {issuerName});
+            config_->GetLog().WriteFmt(texts::crlRefused, {issuerName});
             return false;
         }
         // Another key's list holds the name: this one is written beside it.
@@ -197,7 +196,7 @@ bool CQRBCryptFileStore::SaveCrl(CCryptCrl* crl, CCryptCertificate* issuer) {
     WriteWhole(file, encoded);
     for (int32_t i = 0; i < own.Count(); ++i)
         if (own.GetString(i) != file) win::DeleteFile(own.GetString(i));
-    config_->GetLog().WriteFmt(T().crlInstalled, {issuerName});
+    config_->GetLog().WriteFmt(texts::crlInstalled, {issuerName});
     return true;
 }
 
@@ -233,7 +232,7 @@ bool CQRBCryptFileStore::InstallCertificate(CCryptCertificate* certificate, bool
             name = certificate->SubjectName();
         } catch (const std::exception&) {
         }
-        const std::string message = platform::text::Format(T().certImportError, {name, ExceptionMessage(e)});
+        const std::string message = platform::text::Format(texts::certImportError, {name, ExceptionMessage(e)});
         config_->GetLog().Write(message);
         RaiseError(message);
     }
@@ -248,7 +247,7 @@ bool CQRBCryptFileStore::InstallCrl(CCryptCrl* crl, CCryptCertificate* issuer) {
             name = crl->IssuerNameInfo()->CommonName();
         } catch (const std::exception&) {
         }
-        const std::string message = platform::text::Format(T().crlImportError, {name, ExceptionMessage(e)});
+        const std::string message = platform::text::Format(texts::crlImportError, {name, ExceptionMessage(e)});
         config_->GetLog().Write(message);
         RaiseError(message);
     }

@@ -22,15 +22,6 @@ namespace win = platform::win;
 using platform::text::Format;
 using namespace verifier_internal;
 
-namespace verifier_internal {
-
-const Texts& T() {
-    static const Texts texts;
-    return texts;
-}
-
-}  // namespace verifier_internal
-
 // ---- Construction -----------------------------------------------------------------------------
 
 CQRBCryptManager3Doc::CQRBCryptManager3Doc(CQRBAppConfig* config) : CDocument(config) {
@@ -87,11 +78,11 @@ CQRBAppConfig* CQRBCryptManager3Doc::Config() const { return static_cast<CQRBApp
 std::string CQRBCryptManager3Doc::SignTypeText(uint8_t kind) {
     switch (kind) {
         case stPayerDeclaration:
-            return T().kindPayer;
+            return texts::kindPayer;
         case stLurnDeclaration:
-            return T().kindLurnDeclaration;
+            return texts::kindLurnDeclaration;
         case stLurnReceipt:
-            return T().kindLurnReceipt;
+            return texts::kindLurnReceipt;
         default:
             return std::string();
     }
@@ -99,7 +90,7 @@ std::string CQRBCryptManager3Doc::SignTypeText(uint8_t kind) {
 
 std::string CQRBCryptManager3Doc::FormatDownloadUrls(const CStrArray* urls) {
     if (urls == nullptr || urls->Count() == 0) return std::string();
-    return Format(T().downloadUrls, {urls->Join("], [")});
+    return Format(texts::downloadUrls, {urls->Join("], [")});
 }
 
 // ---- The check -----------------------------------------------------------------------------
@@ -108,7 +99,7 @@ int32_t CQRBCryptManager3Doc::CheckSignature(enSignType kind, CCheckResult* reco
                                              const std::string& signature, TDateTime start, TDateTime end) {
     if (start == 0 || end == 0) {
         record->SetResultCode(rcCheckFailed);
-        record->Diag().SetMessage(T().badPeriod);
+        record->Diag().SetMessage(texts::badPeriod);
         return ocBadSignature;
     }
     return h_CheckSignature(kind, record, data, signature, start, end);
@@ -168,31 +159,30 @@ int32_t CQRBCryptManager3Doc::VerifySignature(CCheckResult* record, const std::s
     struct Mapping {
         uint8_t resultCode;
         int16_t resultCode2;
-        const std::string* message;
+        const platform::text::Cp1251Text* message;
         int32_t outcome;
     };
-    const Texts& t = T();
-    Mapping m{rcChanged, r2None, &t.badSignature, ocSignatureMismatch};
+    Mapping m{rcChanged, r2None, &texts::badSignature, ocSignatureMismatch};
     switch (code) {
         case pc::kNteBadSignature:
-            m = {rcChanged, r2None, &t.badSignature, ocBadSignature};
+            m = {rcChanged, r2None, &texts::badSignature, ocBadSignature};
             break;
         case pc::kCryptEUnknownAlgo:
-            m = {rcNoCryptoProvider, r2NoCryptoProvider, &t.badAlgorithm, ocUnknownAlgorithm};
+            m = {rcNoCryptoProvider, r2NoCryptoProvider, &texts::badAlgorithm, ocUnknownAlgorithm};
             break;
         case pc::kCryptEHashValue:
-            m = {rcChanged, r2None, &t.badSignature, ocSignatureMismatch};
+            m = {rcChanged, r2None, &texts::badSignature, ocSignatureMismatch};
             break;
         case pc::kCryptEBadEncode:
         case pc::kCryptEUnexpectedMsgType:
-            m = {rcNoCertificateInfo, r2None, &t.noCertificate, ocBadSignature};
+            m = {rcNoCertificateInfo, r2None, &texts::noCertificate, ocBadSignature};
             break;
         case pc::kCryptENotFound:
-            m = {rcNoCertificateInfo, r2None, &t.noCertificate, ocNoSignerCertificate};
+            m = {rcNoCertificateInfo, r2None, &texts::noCertificate, ocNoSignerCertificate};
             break;
         case pc::kCryptEAsn1Eod:
         case pc::kCryptEAsn1BadTag:
-            m = {rcChanged, r2None, &t.badTag, ocBadSignature};
+            m = {rcChanged, r2None, &texts::badTag, ocBadSignature};
             break;
         default:
             break;
@@ -223,7 +213,7 @@ int32_t CQRBCryptManager3Doc::h_checkSignatureChain(enSignType kind, CCheckResul
         record->SetResultCode(rcCheckFailed);
         record->SetTemplateArg(taDocumentIssuer, signer->IssuerNameInfo()->CommonName());
         record->SetTemplateArg(taPayerValidFrom, DateText(signer->NotBefore()));
-        record->Diag().SetMessage(Format(T().payerUntrusted, {signer->GetSubjectDN(), signer->IssuerDN()}));
+        record->Diag().SetMessage(Format(texts::payerUntrusted, {signer->GetSubjectDN(), signer->IssuerDN()}));
         return ocUntrustedIssuer;
     }
     if (kind == stLurnDeclaration || kind == stLurnReceipt) {
@@ -235,7 +225,7 @@ int32_t CQRBCryptManager3Doc::h_checkSignatureChain(enSignType kind, CCheckResul
         }
         record->SetResultCode(rcCheckFailed);
         record->SetTemplateArg(taTrustedIssuer, signer->IssuerNameInfo()->CommonName());
-        const std::string& format = kind == stLurnDeclaration ? T().lurnDeclarationUntrusted : T().lurnReceiptUntrusted;
+        const std::string& format = kind == stLurnDeclaration ? texts::lurnDeclarationUntrusted : texts::lurnReceiptUntrusted;
         record->Diag().SetMessage(Format(format, {signer->GetSubjectDN(), signer->IssuerDN()}));
         return ocUntrustedIssuer;
     }

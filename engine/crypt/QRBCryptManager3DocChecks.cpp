@@ -61,7 +61,7 @@ int32_t CQRBCryptManager3Doc::h_checkChain(CCheckResult* record, CQRBCert* signe
         CQRBAppConfig::TraceInt("h_checkChain./qrbparent", signer->TrustedParentCount());
         CQRBAppConfig::TraceInt("h_checkChain./parent", signer->CandidateCount());
         if (!(signer->Linked && HasValidTrustedPath(signer, start, end))) {
-            config->GetLog().WriteFmt(T().buildChainFailed, {signer->GetSubjectDN()});
+            config->GetLog().WriteFmt(texts::buildChainFailed, {signer->GetSubjectDN()});
             if (DownloadParents(record, signer)) {
                 chainEngine_->ResetParents(signer);
                 chainEngine_->ResetTrust(signer);
@@ -76,7 +76,7 @@ int32_t CQRBCryptManager3Doc::h_checkChain(CCheckResult* record, CQRBCert* signe
         record->SetTemplateArg(taRootName, signer->IssuerNameInfo()->CommonName());
         if (record->GetResultCode() == rcNone) {
             record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(T().noChain, {signer->GetSubjectDN(), signer->IssuerDN()}) +
+            record->Diag().SetMessage(Format(texts::noChain, {signer->GetSubjectDN(), signer->IssuerDN()}) +
                                       FormatDownloadUrls(signer->Extensions()->CaIssuerUrls()));
         }
         return ocNoChain;
@@ -89,7 +89,7 @@ int32_t CQRBCryptManager3Doc::h_checkChain(CCheckResult* record, CQRBCert* signe
         record->SetTemplateArg(taOfficialValidTo, DateText(to));
         record->SetTemplateArg(taPayerValidTo, DateText(to));
         record->SetResultCode(rcNoAuthority);
-        record->Diag().SetMessage(Format(p == ppOutside ? T().outsideValidity : T().nearValidityEnd,
+        record->Diag().SetMessage(Format(p == ppOutside ? texts::outsideValidity : texts::nearValidityEnd,
                                          {DateTimeText(start), DateTimeText(end), DateTimeText(from),
                                           DateTimeText(to)}));
         return ocOutsideValidity;
@@ -106,10 +106,9 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
                                            TDateTime end, CStrArray& path) {
     if (certificate->SelfSigned) return 0;
     if (certificate->CandidateCount() == 0)
-        RaiseErrorFmt(T().noParents, {certificate->SerialNumber(), certificate->GetSubjectDN()});
+        RaiseErrorFmt(texts::noParents, {certificate->SerialNumber(), certificate->GetSubjectDN()});
     PathGuard guard(path, certificate);
     CQRBAppConfig* config = Config();
-    const Texts& t = T();
     const std::string issuerName = certificate->IssuerNameInfo()->CommonName();
 
     // The list that counts is the one of the certificate's own issuer on a
@@ -124,7 +123,7 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
         if (!DownloadCrl(record, certificate)) {
             record->SetTemplateArg(taDocumentIssuer, issuerName);
             record->SetTemplateArg(taTrustedIssuer, issuerName);
-            record->SetTemplateArg(taCrlNextUpdate, list != nullptr ? DateTimeText(list->NextUpdate()) : t.noInformation);
+            record->SetTemplateArg(taCrlNextUpdate, list != nullptr ? DateTimeText(list->NextUpdate()) : texts::noInformation);
             return ocNoCrl;
         }
         chainEngine_->ResetParents(certificate);
@@ -136,9 +135,9 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
     if (list == nullptr) {
         record->SetTemplateArg(taDocumentIssuer, issuerName);
         record->SetTemplateArg(taTrustedIssuer, issuerName);
-        record->SetTemplateArg(taCrlNextUpdate, t.noInformation);
+        record->SetTemplateArg(taCrlNextUpdate, texts::noInformation);
         record->SetResultCode(rcCheckFailed);
-        record->Diag().SetMessage(Format(t.noCrl, {certificate->IssuerDN(), urls}));
+        record->Diag().SetMessage(Format(texts::noCrl, {certificate->IssuerDN(), urls}));
         return ocNoCrl;
     }
     const TDateTime nextUpdate = list->NextUpdate();
@@ -149,10 +148,10 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
         record->SetTemplateArg(taCrlNextUpdate, DateTimeText(nextUpdate));
         record->SetResultCode(rcCheckFailed);
         if (q == ppOutside)
-            record->Diag().SetMessage(Format(t.crlNotActual, {DateTimeText(nextUpdate), certificate->IssuerDN(),
+            record->Diag().SetMessage(Format(texts::crlNotActual, {DateTimeText(nextUpdate), certificate->IssuerDN(),
                                                               DateTimeText(start), DateTimeText(end), urls}));
         else
-            record->Diag().SetMessage(Format(t.nearCrlUpdate, {DateTimeText(start), DateTimeText(end),
+            record->Diag().SetMessage(Format(texts::nearCrlUpdate, {DateTimeText(start), DateTimeText(end),
                                                                DateTimeText(nextUpdate), certificate->IssuerDN(),
                                                                urls}));
         return ocCrlNotActual;
@@ -165,10 +164,10 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
             record->SetTemplateArg(taOfficialValidTo, DateText(revoked));
             record->SetTemplateArg(taPayerValidTo, DateText(revoked));
             if (r == ppOutside)
-                record->Diag().SetMessage(Format(t.wasRevoked, {ShortDateText(start), ShortDateText(end),
+                record->Diag().SetMessage(Format(texts::wasRevoked, {ShortDateText(start), ShortDateText(end),
                                                                 certificate->GetSubjectDN(), ShortDateText(revoked)}));
             else
-                record->Diag().SetMessage(Format(t.nearRevocation, {ShortDateText(start), ShortDateText(end),
+                record->Diag().SetMessage(Format(texts::nearRevocation, {ShortDateText(start), ShortDateText(end),
                                                                     certificate->GetSubjectDN(),
                                                                     ShortDateText(revoked)}));
             return ocRevokedInChain;
@@ -202,7 +201,7 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
     if (!walked) {
         record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(
-            Format(t.noIssuerForPeriod, {certificate->IssuerDN(), ShortDateText(start), ShortDateText(end)}));
+            Format(texts::noIssuerForPeriod, {certificate->IssuerDN(), ShortDateText(start), ShortDateText(end)}));
         return ocNoChain;
     }
     return outcome;

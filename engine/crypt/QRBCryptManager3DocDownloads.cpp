@@ -32,14 +32,13 @@ bool CQRBCryptManager3Doc::DownloadParents(CCheckResult* record, CCryptCertifica
 
 bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCertificate* certificate,
                                                CStrArray& fetched) {
-    const Texts& t = T();
     CQRBAppConfig* config = Config();
     CLog& log = config->GetLog();
-    log.WriteFmt(t.downloadingParent, {certificate->IssuerDN(), certificate->SubjectDN()});
+    log.WriteFmt(texts::downloadingParent, {certificate->IssuerDN(), certificate->SubjectDN()});
     CStrArray* addresses = certificate->Extensions()->CaIssuerUrls();
     if (addresses->Count() == 0) {
         record->SetResultCode(rcRootCertificate);
-        record->Diag().SetMessage(Format(t.noCaIssuers, {certificate->SubjectDN(), certificate->IssuerDN()}));
+        record->Diag().SetMessage(Format(texts::noCaIssuers, {certificate->SubjectDN(), certificate->IssuerDN()}));
         return false;
     }
     for (int32_t i = 0; i < addresses->Count(); ++i) {
@@ -47,19 +46,19 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
         int32_t index = 0;
         if (failedUrls_->Find(url, index)) continue;
         if (fetched.Find(url, index)) {
-            log.WriteFmt(t.alreadyFetched, {url});
+            log.WriteFmt(texts::alreadyFetched, {url});
             return false;
         }
         fetched.Add(url);
-        log.WriteFmt(t.downloading, {url});
+        log.WriteFmt(texts::downloading, {url});
         std::string body;
         try {
             body = Fetch ? Fetch(url) : client_->Get(url);
         } catch (const std::exception& e) {
             failedUrls_->Add(url);
             record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(t.certDownloadFailed, {FormatDownloadUrls(addresses)}));
-            log.WriteFmt(t.downloadFailedLog, {ExceptionMessage(e)});
+            record->Diag().SetMessage(Format(texts::certDownloadFailed, {FormatDownloadUrls(addresses)}));
+            log.WriteFmt(texts::downloadFailedLog, {ExceptionMessage(e)});
             continue;
         }
         auto downloaded = std::make_unique<CCryptCertificate>();
@@ -68,8 +67,8 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
         } catch (const std::exception& e) {
             failedUrls_->Add(url);
             record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(t.notCertificate, {url}));
-            log.WriteFmt(t.notCertificateLog, {ExceptionMessage(e)});
+            record->Diag().SetMessage(Format(texts::notCertificate, {url}));
+            log.WriteFmt(texts::notCertificateLog, {ExceptionMessage(e)});
             continue;
         }
         win::SetLastError(0);
@@ -79,14 +78,14 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
             !pc::CertVerifySignedBy(certificate->CertContext(), downloaded->CertContext())) {
             win::SetLastError(0);
             record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(t.notParent, {url, downloaded->SubjectDN()}));
-            log.WriteFmt(t.notParentLog, {downloaded->SubjectDN()});
+            record->Diag().SetMessage(Format(texts::notParent, {url, downloaded->SubjectDN()}));
+            log.WriteFmt(texts::notParentLog, {downloaded->SubjectDN()});
             continue;
         }
         record->SetResultCode(rcNone);
         const std::string thumbprint = downloaded->Thumbprint();
         if (fetched.Find(thumbprint, index)) {
-            log.WriteFmt(t.alreadyFetched, {downloaded->SubjectDN()});
+            log.WriteFmt(texts::alreadyFetched, {downloaded->SubjectDN()});
             return false;
         }
         fetched.Add(thumbprint);
@@ -98,8 +97,8 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
             record->SetResultCode(rcRootCertificate);
             record->SetResultCode2(r2InstallRoot);
             record->SetTemplateArg(taRootName, downloaded->SubjectNameInfo()->CommonName());
-            record->Diag().SetMessage(Format(t.rootManually, {downloaded->SubjectDN(), FormatDownloadUrls(addresses)}));
-            log.Write(t.chainEnd);
+            record->Diag().SetMessage(Format(texts::rootManually, {downloaded->SubjectDN(), FormatDownloadUrls(addresses)}));
+            log.Write(texts::chainEnd);
             return false;
         }
         const bool installed = fileStore_->InstallCertificate(downloaded.get(), false);
@@ -110,35 +109,34 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
     }
     if (record->GetResultCode() == rcNone) {
         record->SetResultCode(rcRootCertificate);
-        record->Diag().SetMessage(t.unknownCertDownloadError);
+        record->Diag().SetMessage(texts::unknownCertDownloadError);
     }
     return false;
 }
 
 bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* certificate) {
-    const Texts& t = T();
     CQRBAppConfig* config = Config();
     CLog& log = config->GetLog();
-    log.WriteFmt(t.downloadingCrl, {certificate->IssuerDN()});
+    log.WriteFmt(texts::downloadingCrl, {certificate->IssuerDN()});
     CStrArray* addresses = certificate->Extensions()->CrlDistributionUrls();
     if (addresses->Count() == 0) {
         record->SetResultCode(rcCrlOutdated);
-        record->Diag().SetMessage(Format(t.noCrlPoint, {certificate->SubjectDN()}));
+        record->Diag().SetMessage(Format(texts::noCrlPoint, {certificate->SubjectDN()}));
         return false;
     }
     for (int32_t i = 0; i < addresses->Count(); ++i) {
         const std::string url = config->MapDownloadUrl(addresses->GetString(i));
         int32_t index = 0;
         if (failedUrls_->Find(url, index)) continue;
-        log.WriteFmt(t.downloading, {url});
+        log.WriteFmt(texts::downloading, {url});
         std::string body;
         try {
             body = Fetch ? Fetch(url) : client_->Get(url);
         } catch (const std::exception& e) {
             failedUrls_->Add(url);
             record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(t.crlDownloadFailed, {FormatDownloadUrls(addresses)}));
-            log.WriteFmt(t.downloadFailedLog, {ExceptionMessage(e)});
+            record->Diag().SetMessage(Format(texts::crlDownloadFailed, {FormatDownloadUrls(addresses)}));
+            log.WriteFmt(texts::downloadFailedLog, {ExceptionMessage(e)});
             continue;
         }
         CCryptCrl crl;
@@ -149,7 +147,7 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
             // Only a list signed by the certificate's own issuer on a trusted
             // path may be used, or replace what the cache holds.
             issuer = TrustedIssuerOfList(certificate, &crl);
-            if (issuer == nullptr) refusal = Format(t.crlNotSigned, {certificate->IssuerDN()});
+            if (issuer == nullptr) refusal = Format(texts::crlNotSigned, {certificate->IssuerDN()});
         } catch (const std::exception& e) {
             refusal = ExceptionMessage(e);
         }
@@ -157,8 +155,8 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
             win::SetLastError(0);  // the failed signature check is said by the text itself
             failedUrls_->Add(url);
             record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(t.notCrl, {url}));
-            log.WriteFmt(t.notCrlLog, {refusal});
+            record->Diag().SetMessage(Format(texts::notCrl, {url}));
+            log.WriteFmt(texts::notCrlLog, {refusal});
             continue;
         }
         win::SetLastError(0);
@@ -168,7 +166,7 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
     }
     if (record->GetResultCode() == rcNone) {
         record->SetResultCode(rcCrlOutdated);
-        record->Diag().SetMessage(t.unknownCrlDownloadError);
+        record->Diag().SetMessage(texts::unknownCrlDownloadError);
     }
     return false;
 }

@@ -10,89 +10,87 @@
 #include "engine/crypt/QRBChainEngine.h"
 #include "platform/crypt/Objects.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
 
 namespace verifier_internal {
 
 namespace pc = platform::crypt;
 namespace win = platform::win;
-using platform::text::Utf8ToCp1251;
 
-struct Texts {
-    // Kinds of signature.
-    std::string kindPayer = Utf8ToCp1251("Подпись налогоплательщика под декларацией");
-    std::string kindLurnDeclaration = Utf8ToCp1251("Подпись налогового органа под декларацией");
-    std::string kindLurnReceipt = Utf8ToCp1251("Подпись налогового органа под квитанцией");
-    // The check.
-    std::string badPeriod = Utf8ToCp1251("Неверное время подписания");
-    std::string badSignature = Utf8ToCp1251("Ошибка при проверке подписи");
-    std::string badAlgorithm = Utf8ToCp1251("Ошибка при проверке подписи: ошибка алгоритма");
-    std::string noCertificate =
-        Utf8ToCp1251("Ошибка при проверке подписи: невозможно выделить сертификат из подписи");
-    std::string badTag = Utf8ToCp1251("Неверное значение тега ASN1");
-    std::string payerUntrusted = Utf8ToCp1251(
-        "Сертификат подписи плательщика [%s] под декларацией выдан УЦ, не входящим в сеть доверенных УЦ ЛУРН "
-        "России: [%s]");
-    std::string lurnDeclarationUntrusted =
-        Utf8ToCp1251("Сертификат подписи налогового органа под декларацией [%s] выдан не УЦ ЛУРН России: [%s]");
-    std::string lurnReceiptUntrusted = Utf8ToCp1251(
-        "Сертификат подписи налогового органа под квитанцией о приёме [%s] выдан не УЦ ЛУРН России: [%s]");
-    std::string downloadUrls = Utf8ToCp1251(". Url для скачивания: [%s]");
-    // Chain and revocation checks.
-    std::string buildChainFailed = Utf8ToCp1251(
-        "Не удалось построить цепочку для сертификата: [%s]. Пробуем скачать необходимые сертификаты");
-    std::string outsideValidity =
-        Utf8ToCp1251("Период подписи [%s;%s] вне срока действия сертификата [%s - %s]");
-    std::string nearValidityEnd = Utf8ToCp1251(
-        "Период подписи [%s;%s] недопустимо близок к окончанию срока действия сертификата [%s - %s]");
-    std::string noChain = Utf8ToCp1251("Не удалось построить цепочку для сертификата [%s]. УЦ: [%s]");
-    std::string noParents = Utf8ToCp1251("Нет родительских сертификатов у сертификата [%s] [%s]");
-    std::string noInformation = Utf8ToCp1251("[нет информации]");
-    std::string noCrl = Utf8ToCp1251("Не найден список отозванных сертификатов для УЦ [%s]%s");
-    std::string crlNotActual = Utf8ToCp1251(
-        "Нет актуального списка отозванных сертификатов [%s] для УЦ [%s] на период [%s;%s]%s");
-    std::string nearCrlUpdate = Utf8ToCp1251(
-        "Период подписи [%s;%s] недопустимо близок к сроку действия списка отозванных сертификатов [%s] для УЦ "
-        "[%s]%s");
-    std::string wasRevoked = Utf8ToCp1251("На период подписания [%s;%s] сертификат [%s] был отозван [%s]");
-    std::string nearRevocation =
-        Utf8ToCp1251("Период подписи [%s;%s] недопустимо близок к дате отзыва сертификата [%s]: [%s]");
-    std::string noIssuerForPeriod = Utf8ToCp1251("Не найден сертификат УЦ [%s], действующий на период [%s;%s]");
-    // Loading.
-    std::string loading = Utf8ToCp1251("Загрузка сертификатов и списков отозванных в память");
-    std::string readingCertificate = Utf8ToCp1251("Считывание в хранилище файла с сертификатом: [%s]");
-    std::string readingCrl = Utf8ToCp1251("Считывание в хранилище списка отозванных сертификатов: [%s]");
-    std::string importError = Utf8ToCp1251("Ошибка при импорте: [%s]");
-    std::string loaderFailed = Utf8ToCp1251("Ошибка при загрузке хранилища: [%s]");
-    // Downloads.
-    std::string downloadingParent = Utf8ToCp1251("Скачиваем родительский сертификат [%s] для [%s]");
-    std::string noCaIssuers = Utf8ToCp1251(
-        "В сертификате подписанта [%s] отсутствует точка распространения сертификата УЦ [%s]");
-    std::string downloading = Utf8ToCp1251("Скачивание: [%s]");
-    std::string certDownloadFailed = Utf8ToCp1251("Не удалось скачать сертификат%s");
-    std::string downloadFailedLog = Utf8ToCp1251("Не удалось скачать: [%s]");
-    std::string notCertificate = Utf8ToCp1251("По ссылке [%s] не сертификат");
-    std::string notCertificateLog = Utf8ToCp1251("По ссылке не сертификат: [%s]");
-    std::string notParent = Utf8ToCp1251("По ссылке [%s] не родительский сертификат: [%s]");
-    std::string notParentLog = Utf8ToCp1251("По ссылке не родительский сертификат: [%s]");
-    std::string rootManually = Utf8ToCp1251("Корневой сертификат [%s] необходимо установить вручную%s");
-    std::string chainEnd = Utf8ToCp1251("Дошли до конца цепочки");
-    std::string alreadyFetched = Utf8ToCp1251("Уже скачано при подъёме по цепочке: [%s]");
-    std::string unknownCertDownloadError = Utf8ToCp1251("Неизвестная ошибка при скачивании сертификата УЦ");
-    std::string downloadingCrl = Utf8ToCp1251("Скачиваем CRL для [%s]");
-    std::string noCrlPoint = Utf8ToCp1251(
-        "В сертификате подписанта [%s] не указана точка распространения списка отозванных сертификатов");
-    std::string crlDownloadFailed = Utf8ToCp1251("Не удалось скачать список отозванных сертификатов%s");
-    std::string notCrl = Utf8ToCp1251("По ссылке [%s] не список отозванных сертификатов");
-    std::string notCrlLog = Utf8ToCp1251("По ссылке не CRL: [%s]");
-    std::string crlNotSigned = Utf8ToCp1251("Список не подписан сертификатом УЦ [%s]");
-    std::string rootClaimedTwice = Utf8ToCp1251(
-        "Доверенный корень [%s=%s] заявлен двумя разными ключами: [%s] и [%s]. Ни один из них не считается "
-        "доверенным");
-    std::string unknownCrlDownloadError =
-        Utf8ToCp1251("Неизвестная ошибка при скачивании списка отозванных сертификатов");
-};
+// The verifier's texts (code page 1251).
+namespace texts {
 
-const Texts& T();
+using namespace platform::text::literals;
+
+// Kinds of signature.
+inline constexpr auto kindPayer = "Подпись налогоплательщика под декларацией"_cp;
+inline constexpr auto kindLurnDeclaration = "Подпись налогового органа под декларацией"_cp;
+inline constexpr auto kindLurnReceipt = "Подпись налогового органа под квитанцией"_cp;
+// The check.
+inline constexpr auto badPeriod = "Неверное время подписания"_cp;
+inline constexpr auto badSignature = "Ошибка при проверке подписи"_cp;
+inline constexpr auto badAlgorithm = "Ошибка при проверке подписи: ошибка алгоритма"_cp;
+inline constexpr auto noCertificate = "Ошибка при проверке подписи: невозможно выделить сертификат из подписи"_cp;
+inline constexpr auto badTag = "Неверное значение тега ASN1"_cp;
+inline constexpr auto payerUntrusted =
+    "Сертификат подписи плательщика [%s] под декларацией выдан УЦ, не входящим в сеть доверенных УЦ ЛУРН "
+    "России: [%s]"_cp;
+inline constexpr auto lurnDeclarationUntrusted = "Сертификат подписи налогового органа под декларацией [%s] выдан не УЦ ЛУРН России: [%s]"_cp;
+inline constexpr auto lurnReceiptUntrusted =
+    "Сертификат подписи налогового органа под квитанцией о приёме [%s] выдан не УЦ ЛУРН России: [%s]"_cp;
+inline constexpr auto downloadUrls = ". Url для скачивания: [%s]"_cp;
+// Chain and revocation checks.
+inline constexpr auto buildChainFailed =
+    "Не удалось построить цепочку для сертификата: [%s]. Пробуем скачать необходимые сертификаты"_cp;
+inline constexpr auto outsideValidity = "Период подписи [%s;%s] вне срока действия сертификата [%s - %s]"_cp;
+inline constexpr auto nearValidityEnd =
+    "Период подписи [%s;%s] недопустимо близок к окончанию срока действия сертификата [%s - %s]"_cp;
+inline constexpr auto noChain = "Не удалось построить цепочку для сертификата [%s]. УЦ: [%s]"_cp;
+inline constexpr auto noParents = "Нет родительских сертификатов у сертификата [%s] [%s]"_cp;
+inline constexpr auto noInformation = "[нет информации]"_cp;
+inline constexpr auto noCrl = "Не найден список отозванных сертификатов для УЦ [%s]%s"_cp;
+inline constexpr auto crlNotActual =
+    "Нет актуального списка отозванных сертификатов [%s] для УЦ [%s] на период [%s;%s]%s"_cp;
+inline constexpr auto nearCrlUpdate =
+    "Период подписи [%s;%s] недопустимо близок к сроку действия списка отозванных сертификатов [%s] для УЦ "
+    "[%s]%s"_cp;
+inline constexpr auto wasRevoked = "На период подписания [%s;%s] сертификат [%s] был отозван [%s]"_cp;
+inline constexpr auto nearRevocation = "Период подписи [%s;%s] недопустимо близок к дате отзыва сертификата [%s]: [%s]"_cp;
+inline constexpr auto noIssuerForPeriod = "Не найден сертификат УЦ [%s], действующий на период [%s;%s]"_cp;
+// Loading.
+inline constexpr auto loading = "Загрузка сертификатов и списков отозванных в память"_cp;
+inline constexpr auto readingCertificate = "Считывание в хранилище файла с сертификатом: [%s]"_cp;
+inline constexpr auto readingCrl = "Считывание в хранилище списка отозванных сертификатов: [%s]"_cp;
+inline constexpr auto importError = "Ошибка при импорте: [%s]"_cp;
+inline constexpr auto loaderFailed = "Ошибка при загрузке хранилища: [%s]"_cp;
+// Downloads.
+inline constexpr auto downloadingParent = "Скачиваем родительский сертификат [%s] для [%s]"_cp;
+inline constexpr auto noCaIssuers =
+    "В сертификате подписанта [%s] отсутствует точка распространения сертификата УЦ [%s]"_cp;
+inline constexpr auto downloading = "Скачивание: [%s]"_cp;
+inline constexpr auto certDownloadFailed = "Не удалось скачать сертификат%s"_cp;
+inline constexpr auto downloadFailedLog = "Не удалось скачать: [%s]"_cp;
+inline constexpr auto notCertificate = "По ссылке [%s] не сертификат"_cp;
+inline constexpr auto notCertificateLog = "По ссылке не сертификат: [%s]"_cp;
+inline constexpr auto notParent = "По ссылке [%s] не родительский сертификат: [%s]"_cp;
+inline constexpr auto notParentLog = "По ссылке не родительский сертификат: [%s]"_cp;
+inline constexpr auto rootManually = "Корневой сертификат [%s] необходимо установить вручную%s"_cp;
+inline constexpr auto chainEnd = "Дошли до конца цепочки"_cp;
+inline constexpr auto alreadyFetched = "Уже скачано при подъёме по цепочке: [%s]"_cp;
+inline constexpr auto unknownCertDownloadError = "Неизвестная ошибка при скачивании сертификата УЦ"_cp;
+inline constexpr auto downloadingCrl = "Скачиваем CRL для [%s]"_cp;
+inline constexpr auto noCrlPoint =
+    "В сертификате подписанта [%s] не указана точка распространения списка отозванных сертификатов"_cp;
+inline constexpr auto crlDownloadFailed = "Не удалось скачать список отозванных сертификатов%s"_cp;
+inline constexpr auto notCrl = "По ссылке [%s] не список отозванных сертификатов"_cp;
+inline constexpr auto notCrlLog = "По ссылке не CRL: [%s]"_cp;
+inline constexpr auto crlNotSigned = "Список не подписан сертификатом УЦ [%s]"_cp;
+inline constexpr auto rootClaimedTwice =
+    "Доверенный корень [%s=%s] заявлен двумя разными ключами: [%s] и [%s]. Ни один из них не считается "
+    "доверенным"_cp;
+inline constexpr auto unknownCrlDownloadError = "Неизвестная ошибка при скачивании списка отозванных сертификатов"_cp;
+}  // namespace texts
+
 
 inline constexpr const char* kSignerPolicy = "1.2.643.100.113.1";
 

@@ -68,7 +68,7 @@ void CQRBCryptManager3Doc::OnLoaderTerminate(CSimpleThread* sender) {
         try {
             std::rethrow_exception(fatal);
         } catch (const std::exception& e) {
-            Config()->GetLog().WriteFmt(T().loaderFailed, {ExceptionMessage(e)});
+            Config()->GetLog().WriteFmt(texts::loaderFailed, {ExceptionMessage(e)});
         } catch (...) {
         }
     }
@@ -109,7 +109,7 @@ void CQRBCryptManager3Doc::LoadFromFolders() {
 
 void CQRBCryptManager3Doc::LoadCacheFiles() {
     CLog& log = Config()->GetLog();
-    log.Write(T().loading);
+    log.Write(texts::loading);
     const std::string folder = Config()->GetCacheDir();
     CStrArray files;
     CStrArray::ListFiles(folder, "*", &files);
@@ -121,18 +121,18 @@ void CQRBCryptManager3Doc::LoadCacheFiles() {
         const std::string name = path.substr(path.rfind('/') + 1);
         try {
             if (win::MatchesMask(name, "*.cer") || win::MatchesMask(name, "*.crt")) {
-                log.WriteFmt(T().readingCertificate, {path});
+                log.WriteFmt(texts::readingCertificate, {path});
                 CCryptCertificate certificate;
                 certificate.LoadFromFile(path);
                 memoryStore_->AddCertificate(&certificate, false);
             } else if (win::MatchesMask(name, "*.crl")) {
-                log.WriteFmt(T().readingCrl, {path});
+                log.WriteFmt(texts::readingCrl, {path});
                 CCryptCrl crl;
                 crl.LoadFromFile(path);
                 memoryStore_->AddCrl(&crl, false);
             }
         } catch (const std::exception& e) {
-            log.WriteFmt(T().importError, {ExceptionMessage(e)});
+            log.WriteFmt(texts::importError, {ExceptionMessage(e)});
         }
     }
 }

@@ -89,7 +89,7 @@ bool CQRBCryptManager3Doc::IsSoleClaimant(CVarArray& roots, CQRBCert* certificat
         int32_t index = 0;
         if (!reportedClaims_.Find(entry, index)) {
             reportedClaims_.Add(entry);
-            Config()->GetLog().WriteFmt(T().rootClaimedTwice,
+            Config()->GetLog().WriteFmt(texts::rootClaimedTwice,
                                         {certificate->SerialNumber(), certificate->SubjectNameInfo()->CommonName(),
                                          certificate->Thumbprint(), other->Thumbprint()});
         }
