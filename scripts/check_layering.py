@@ -3,7 +3,8 @@
 
     check_layering.py <source root>
 
-The layers, lowest first: platform/ <- Velt.Sys.Rtl <- Velt.Sys <- engine/
+The layers, lowest first: platform/ (base <- text <- win <- the library and
+window layers) <- Velt.Sys.Rtl <- Velt.Sys <- engine/
 (xml, crypt, check) <- console, wizard, settings, settings_cpl. The controls
 (controls/, winutil/) stand on platform/ alone. Library headers of OpenSSL,
 libcurl, libxml2, libxslt and libzip are seen only by platform/; Qt only by
@@ -33,6 +34,11 @@ ALLOWED = {
     "controls": {"platform", "controls"},
     "winutil": {"platform", "winutil"},
 }
+# Inside platform/: base <- text <- win <- the library layers; the window layers
+# (ui, wnd, com) may also use gdi. A layer never includes one beside or above it.
+PLATFORM_BELOW = {"base": {"base"}, "text": {"base", "text"}, "win": {"base", "text", "win"}}
+PLATFORM_LIBRARY = {"base", "text", "win"}
+PLATFORM_WINDOW = {"base", "text", "win", "gdi", "ui", "wnd", "com"}
 THIRD_PARTY = re.compile(r"^(openssl|curl|libxml|libxslt|libexslt)/|^zip\.h$|^zipconf\.h$")
 QT = re.compile(r"^(Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/.*|qt[a-z0-9_]*\.h)$")
 # Window units: the places besides platform/ where Qt may be included. The
@@ -46,6 +52,14 @@ QT_PLACES = (
     re.compile(r"^winutil/"),
 )
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def platform_may_see(layer):
+    if layer in PLATFORM_BELOW:
+        return PLATFORM_BELOW[layer]
+    if layer in ("ui", "wnd", "com"):
+        return PLATFORM_WINDOW
+    return PLATFORM_LIBRARY | {layer}
 
 
 def faults_of(root, relative):
@@ -71,6 +85,8 @@ def faults_of(root, relative):
                     parts = header.split("/")
                     if len(parts) >= 3 and parts[2].startswith("Internal") and parts[1] != platform_layer:
                         faults.append(f"{where}: an internal header of platform/{parts[1]} outside its layer")
+                    elif platform_layer and len(parts) >= 3 and parts[1] not in platform_may_see(platform_layer):
+                        faults.append(f"{where}: platform/{platform_layer} may not include from platform/{parts[1]}/")
     return faults
 
 

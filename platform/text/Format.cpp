@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/win/Exception.h"
+#include "platform/base/Exception.h"
 
 namespace platform::text {
 

@@ -13,9 +13,4 @@ void RaiseLastOSError() {
     RaiseOSError(code);
 }
 
-void AssertionFailed(const std::string& message, const char* unit) {
-    if (unit == nullptr || *unit == '\0') throw EAssertionFailed(message);
-    throw EAssertionFailed(message + " (" + unit + ")");
-}
-
 }  // namespace platform
