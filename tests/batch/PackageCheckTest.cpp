@@ -30,25 +30,74 @@ protected:
 
 TEST_F(PackageCheck, RealPackages) {
     struct Case {
-        const char* name;
-        const char* package;
-        const char* id;
-        bool clientSign;
-        int16_t code2;
-        uint8_t code;
-        std::vector<uint8_t> kinds;  // signature checks in order
+        const char* name = "";
+        const char* package = "";     // test PKI package folder
+        const char* id = "";          // its main document's name
+        bool clientSign = false;      // CheckClientSign
+        int16_t code2 = 0;            // expected result codes
+        uint8_t code = 0;
+        std::vector<uint8_t> kinds = {};  // signature checks in order
     };
     const Case cases[] = {
-        {"authentic, taxpayer not checked", "decl_good", kGoodId, false, 101, 11, {1, 2}},
-        {"authentic, taxpayer checked", "decl_good", kGoodId, true, 102, 11, {0, 1, 2}},
-        {"answer", "answer_good", kAnswerId, false, 101, 11, {2}},
-        {"answer, CheckClientSign on", "answer_good", kAnswerId, true, 101, 11, {2}},
-        {"other signer named, names not compared", "decl_other_signer", kOtherSignerId, false, 101, 11, {1, 2}},
-        {"other signer named", "decl_other_signer", kOtherSignerId, true, 203, 33, {0}},
-        {"changed after signing (authority)", "decl_changed", kChangedId, false, 204, 22, {1, 2}},
-        {"changed after signing (taxpayer)", "decl_changed", kChangedId, true, 206, 22, {0}},
-        {"authority's signer revoked", "decl_revoked_authority", kRevokedId, false, 201, 21, {1, 2}},
-        {"no receipt", "decl_no_receipt", kNoReceiptId, false, 403, 36, {}},
+        {.name = "authentic, taxpayer not checked",
+         .package = "decl_good",
+         .id = kGoodId,
+         .code2 = 101,
+         .code = 11,
+         .kinds = {1, 2}},
+        {.name = "authentic, taxpayer checked",
+         .package = "decl_good",
+         .id = kGoodId,
+         .clientSign = true,
+         .code2 = 102,
+         .code = 11,
+         .kinds = {0, 1, 2}},
+        {.name = "answer", .package = "answer_good", .id = kAnswerId, .code2 = 101, .code = 11, .kinds = {2}},
+        {.name = "answer, CheckClientSign on",
+         .package = "answer_good",
+         .id = kAnswerId,
+         .clientSign = true,
+         .code2 = 101,
+         .code = 11,
+         .kinds = {2}},
+        {.name = "other signer named, names not compared",
+         .package = "decl_other_signer",
+         .id = kOtherSignerId,
+         .code2 = 101,
+         .code = 11,
+         .kinds = {1, 2}},
+        {.name = "other signer named",
+         .package = "decl_other_signer",
+         .id = kOtherSignerId,
+         .clientSign = true,
+         .code2 = 203,
+         .code = 33,
+         .kinds = {0}},
+        {.name = "changed after signing (authority)",
+         .package = "decl_changed",
+         .id = kChangedId,
+         .code2 = 204,
+         .code = 22,
+         .kinds = {1, 2}},
+        {.name = "changed after signing (taxpayer)",
+         .package = "decl_changed",
+         .id = kChangedId,
+         .clientSign = true,
+         .code2 = 206,
+         .code = 22,
+         .kinds = {0}},
+        {.name = "authority's signer revoked",
+         .package = "decl_revoked_authority",
+         .id = kRevokedId,
+         .code2 = 201,
+         .code = 21,
+         .kinds = {1, 2}},
+        {.name = "no receipt",
+         .package = "decl_no_receipt",
+         .id = kNoReceiptId,
+         .code2 = 403,
+         .code = 36,
+         .kinds = {}},
     };
     auto doc = MakeDoc();
     for (const auto& c : cases) {

@@ -125,17 +125,16 @@ TEST_F(ChainEngineTest, IssuersMissingFromTheCollectionAreAdded) {
     // A signer taken out of a signature: not in the store, not in the collection.
     Chain chain(config.get(), {"root_a", "ca1"}, {"ca1_current.crl"});
     chain.certificates.Clear();
-    CQRBCert signer;
-    signer.LoadFromText(testpki::Read("signer_revoked.crt"));
+    auto signer = LoadCert<CQRBCert>("signer_revoked");
 
-    chain.engine.BuildParents(&signer, true);
+    chain.engine.BuildParents(signer.get(), true);
 
     ASSERT_EQ(chain.certificates.Count(), 2);
-    ASSERT_EQ(signer.CandidateCount(), 1);
-    EXPECT_EQ(signer.Candidate(0), chain.certificates.Item(0));
-    EXPECT_EQ(chain.Name(signer.Candidate(0)), "ca1");
-    EXPECT_EQ(chain.Name(signer.Candidate(0)->Candidate(0)), "root_a");
-    EXPECT_EQ(signer.RevocationDate, kRevokedAt);
+    ASSERT_EQ(signer->CandidateCount(), 1);
+    EXPECT_EQ(signer->Candidate(0), chain.certificates.Item(0));
+    EXPECT_EQ(chain.Name(signer->Candidate(0)), "ca1");
+    EXPECT_EQ(chain.Name(signer->Candidate(0)->Candidate(0)), "root_a");
+    EXPECT_EQ(signer->RevocationDate, kRevokedAt);
     EXPECT_EQ(chain.crls.Count(), 1);
 }
 
@@ -391,15 +390,14 @@ TEST_F(ChainEngineTest, LinkAnyLinksASingleCertificateOnce) {
     Chain chain(config.get(), {"root_a", "ca1"});
     chain.engine.BuildAllParents(true);
     chain.engine.PropagateTrust();
-    CQRBCert signer;
-    signer.LoadFromText(testpki::Read("signer.crt"));
-    chain.engine.BuildParents(&signer, true);
+    auto signer = LoadCert<CQRBCert>("signer");
+    chain.engine.BuildParents(signer.get(), true);
 
-    EXPECT_TRUE(chain.engine.LinkAny(&signer));
-    EXPECT_FALSE(chain.engine.LinkAny(&signer));  // a linked certificate is never relinked
-    EXPECT_EQ(chain.Name(signer.BestParent), "ca1");
-    EXPECT_EQ(chain.Name(signer.TrustAnchor), "root_a");
-    EXPECT_EQ(signer.TrustedParentCount(), 1);
+    EXPECT_TRUE(chain.engine.LinkAny(signer.get()));
+    EXPECT_FALSE(chain.engine.LinkAny(signer.get()));  // a linked certificate is never relinked
+    EXPECT_EQ(chain.Name(signer->BestParent), "ca1");
+    EXPECT_EQ(chain.Name(signer->TrustAnchor), "root_a");
+    EXPECT_EQ(signer->TrustedParentCount(), 1);
 }
 
 TEST_F(ChainEngineTest, InitRefusesCollectionsOfTheWrongClass) {

@@ -41,7 +41,7 @@ protected:
         if (testSigner) CQRBAppConfigTestSeam::SetListSignerThumbprint(*config, testpki::Info("list_signer.sha1"));
         return config;
     }
-    std::string Log(CQRBAppConfig& config) { return ReadAll(config.GetLogFileName()); }
+    std::string Log(CQRBAppConfig& config) { return TempFolder::ReadFile(config.GetLogFileName()); }
     static std::string SubjectDN(const char* name) { return crypttest::LoadCert(name)->SubjectDN(); }
 };
 
@@ -55,7 +55,7 @@ TEST_F(SignedInspectionListTest, TheProductionSignerIsAFixedThumbprint) {
 }
 
 TEST_F(SignedInspectionListTest, AcceptedFromTheExpectedSigner) {
-    WriteAll(Work("Lurn_Certs_2024.p7s"), testpki::Read("list_good.p7s"));
+    TempFolder::WriteFile(Work("Lurn_Certs_2024.p7s"), testpki::Read("list_good.p7s"));
     auto config = MakeChecking();
     config->InspectionCerts.Add("stale entry");
 
@@ -90,7 +90,7 @@ TEST_F(SignedInspectionListTest, RefusedAndLoggedFromAnyOtherSigner) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteAll(Work("Lurn_Certs_1.p7s"), testpki::Read(c.file));
+        TempFolder::WriteFile(Work("Lurn_Certs_1.p7s"), testpki::Read(c.file));
         auto config = MakeChecking(c.testSigner);
 
         config->LoadSignedInspectionCerts();
@@ -121,8 +121,8 @@ TEST_F(SignedInspectionListTest, AFailingListEndsTheLoading) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteAll(Work("Lurn_Certs_a.p7s"), testpki::Read(c.workFile));
-        WriteAll(Lomax("Lurn_Certs_b.p7s"), testpki::Read(c.lomaxFile));
+        TempFolder::WriteFile(Work("Lurn_Certs_a.p7s"), testpki::Read(c.workFile));
+        TempFolder::WriteFile(Lomax("Lurn_Certs_b.p7s"), testpki::Read(c.lomaxFile));
         auto config = MakeChecking();
 
         config->LoadSignedInspectionCerts();
@@ -138,7 +138,7 @@ TEST_F(SignedInspectionListTest, AFailingListEndsTheLoading) {
 }
 
 TEST_F(SignedInspectionListTest, WithoutASignatureCheckEveryListIsRefused) {
-    WriteAll(Work("Lurn_Certs_1.p7s"), testpki::Read("list_good.p7s"));
+    TempFolder::WriteFile(Work("Lurn_Certs_1.p7s"), testpki::Read("list_good.p7s"));
     auto config = Make();
     CQRBAppConfigTestSeam::SetListSignerThumbprint(*config, testpki::Info("list_signer.sha1"));
 
@@ -164,7 +164,7 @@ TEST_F(SignedInspectionListTest, NoListFilesNothingLoggedAndTheListEmptied) {
 // The programs never install the list check themselves: creating the signature
 // verifier does, so a run's lists are checked instead of all being refused.
 TEST_F(SignedInspectionListTest, TheVerifierInstallsTheListCheck) {
-    WriteAll(Work("Lurn_Certs_2024.p7s"), testpki::Read("list_good.p7s"));
+    TempFolder::WriteFile(Work("Lurn_Certs_2024.p7s"), testpki::Read("list_good.p7s"));
     auto config = Make();
     CQRBAppConfigTestSeam::SetListSignerThumbprint(*config, testpki::Info("list_signer.sha1"));
     {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TestFolder.h"
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/Utils.h"
 #include "engine/check/CheckResult.h"
@@ -238,25 +238,25 @@ TEST(CheckResultFile, ProtocolFileName) {
 }
 
 TEST(CheckResultFile, SaveWritesTheProtocolReplacingAnOldOne) {
-    TestFolder dir;
+    TempFolder dir;
     const std::string source = dir / "NO_TEST_0001.xml";
     const std::string protocol = dir / "NO_TEST_0001_prot.txt";
-    TestFolder::Write(protocol, std::string(5000, 'x'));
+    TempFolder::WriteFile(protocol, std::string(5000, 'x'));
 
     for (uint8_t level : {3, 1, 0}) {
         SCOPED_TRACE(int(level));
         CCheckResult r(source, level, "");
         Fill(r);
         EXPECT_EQ(r.SaveProtocolFile(), protocol);
-        EXPECT_EQ(TestFolder::Read(protocol), r.GetProtocolText());
+        EXPECT_EQ(TempFolder::ReadFile(protocol), r.GetProtocolText());
     }
     // Level 0 leaves an empty file.
-    EXPECT_TRUE(TestFolder::IsFile(protocol));
-    EXPECT_EQ(TestFolder::Read(protocol), "");
+    EXPECT_TRUE(TempFolder::IsFile(protocol));
+    EXPECT_EQ(TempFolder::ReadFile(protocol), "");
 }
 
 TEST(CheckResultFile, WriteProtocolFailureGoesToTheErrorHook) {
-    TestFolder dir;
+    TempFolder dir;
     CCheckResult r(dir / "missing/NO_TEST_0001.xml", 1, "");
     int calls = 0;
     std::string message;
@@ -277,7 +277,7 @@ TEST(CheckResultFile, WriteProtocolFailureGoesToTheErrorHook) {
 }
 
 TEST(CheckResultFile, WriteProtocolWithTheDefaultHookRaisesThePrefixedError) {
-    TestFolder dir;
+    TempFolder dir;
     CCheckResult r(dir / "missing/NO_TEST_0001.xml", 1, "");
     try {
         r.WriteProtocol();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFolder.h"
+#include "TempFolder.h"
 #include "engine/check/CheckResult.h"
 
 namespace {
@@ -67,7 +67,7 @@ class CopyOrMoveFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < kCount; ++i) {
-            TestFolder::Write(Src(i), "new-" + std::to_string(i));
+            TempFolder::WriteFile(Src(i), "new-" + std::to_string(i));
             record_.AddFile(Src(i));
         }
     }
@@ -88,12 +88,12 @@ protected:
         for (int i = 0; i < kCount; ++i) {
             SCOPED_TRACE(kNames[i]);
             const std::string entry = record_.Files().GetString(i);
-            EXPECT_TRUE(TestFolder::IsFile(entry)) << entry;
-            EXPECT_EQ(TestFolder::Read(entry), "new-" + std::to_string(i));
+            EXPECT_TRUE(TempFolder::IsFile(entry)) << entry;
+            EXPECT_EQ(TempFolder::ReadFile(entry), "new-" + std::to_string(i));
         }
     }
 
-    TestFolder dir_;
+    TempFolder dir_;
     CCheckResult record_{dir_ / "in/pkg/NO_T.xml", 1, "/pkg"};
 };
 
@@ -103,8 +103,8 @@ TEST_F(CopyOrMoveFiles, MoveIntoAnEmptyFolder) {
                   exists.Callback()),
               5);
     for (int i = 0; i < kCount; ++i) {
-        EXPECT_EQ(TestFolder::Read(Dst(i)), "new-" + std::to_string(i));
-        EXPECT_FALSE(TestFolder::IsFile(Src(i)));
+        EXPECT_EQ(TempFolder::ReadFile(Dst(i)), "new-" + std::to_string(i));
+        EXPECT_FALSE(TempFolder::IsFile(Src(i)));
         EXPECT_EQ(record_.Files().GetString(i), Dst(i));
     }
     EXPECT_EQ(record_.GetSourcePath(), Dst(0));
@@ -116,58 +116,58 @@ TEST_F(CopyOrMoveFiles, PackageFolderKeptOnRequest) {
                   true),
               5);
     for (int i = 0; i < kCount; ++i) {
-        EXPECT_EQ(TestFolder::Read(dir_ / (std::string("out/pkg/") + kNames[i])), "new-" + std::to_string(i));
-        EXPECT_TRUE(TestFolder::IsFile(Src(i)));
+        EXPECT_EQ(TempFolder::ReadFile(dir_ / (std::string("out/pkg/") + kNames[i])), "new-" + std::to_string(i));
+        EXPECT_TRUE(TempFolder::IsFile(Src(i)));
         EXPECT_EQ(record_.Files().GetString(i), Src(i));
     }
     EXPECT_EQ(record_.GetSourcePath(), Src(0));
 }
 
 TEST_F(CopyOrMoveFiles, CopyOverFiveExistingFilesAsksOnce) {
-    for (int i = 0; i < kCount; ++i) TestFolder::Write(Dst(i), "old");
+    for (int i = 0; i < kCount; ++i) TempFolder::WriteFile(Dst(i), "old");
     ExistsLog exists({""});  // replace
     EXPECT_EQ(Run(false, Unexpected("move error"), Unexpected("copy error"), Unexpected("delete error"),
                   exists.Callback()),
               10);
     ASSERT_EQ(exists.asked.size(), 1u);
     EXPECT_EQ(exists.asked[0], Dst(0));
-    for (int i = 0; i < kCount; ++i) EXPECT_EQ(TestFolder::Read(Dst(i)), "new-" + std::to_string(i));
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(TempFolder::ReadFile(Dst(i)), "new-" + std::to_string(i));
     ExpectNothingLost();
 }
 
 TEST_F(CopyOrMoveFiles, WithoutExistsCallbackExistingFilesAreReplaced) {
-    TestFolder::Write(Dst(3), "old");
+    TempFolder::WriteFile(Dst(3), "old");
     EXPECT_EQ(Run(false, Unexpected("move error"), Unexpected("copy error"), Unexpected("delete error"), nullptr),
               6);
-    EXPECT_EQ(TestFolder::Read(Dst(3)), "new-3");
+    EXPECT_EQ(TempFolder::ReadFile(Dst(3)), "new-3");
 }
 
 TEST_F(CopyOrMoveFiles, CancelEndsTheDocumentKeepingWhatIsDone) {
-    TestFolder::Write(Dst(2), "old");
+    TempFolder::WriteFile(Dst(2), "old");
     ExistsLog exists({"!"});
     EXPECT_EQ(Run(true, Unexpected("move error"), Unexpected("copy error"), Unexpected("delete error"),
                   exists.Callback()),
               2);
-    EXPECT_EQ(TestFolder::Read(Dst(2)), "old");
-    EXPECT_FALSE(TestFolder::IsFile(Dst(3)));
+    EXPECT_EQ(TempFolder::ReadFile(Dst(2)), "old");
+    EXPECT_FALSE(TempFolder::IsFile(Dst(3)));
     for (int i = 0; i < 2; ++i) EXPECT_EQ(record_.Files().GetString(i), Dst(i));
     for (int i = 2; i < kCount; ++i) EXPECT_EQ(record_.Files().GetString(i), Src(i));
     ExpectNothingLost();
 }
 
 TEST_F(CopyOrMoveFiles, ClashingFilesGoToTheReplacementFolder) {
-    TestFolder::Write(Dst(1), "old-1");
-    TestFolder::Write(Dst(3), "old-3");
+    TempFolder::WriteFile(Dst(1), "old-1");
+    TempFolder::WriteFile(Dst(3), "old-3");
     ExistsLog exists({dir_ / "alt"});
     EXPECT_EQ(Run(false, Unexpected("move error"), Unexpected("copy error"), Unexpected("delete error"),
                   exists.Callback()),
               5);
     EXPECT_EQ(exists.asked.size(), 1u);
-    EXPECT_EQ(TestFolder::Read(Dst(1)), "old-1");
-    EXPECT_EQ(TestFolder::Read(Dst(3)), "old-3");
-    EXPECT_EQ(TestFolder::Read(Alt(1)), "new-1");
-    EXPECT_EQ(TestFolder::Read(Alt(3)), "new-3");
-    for (int i : {0, 2, 4}) EXPECT_EQ(TestFolder::Read(Dst(i)), "new-" + std::to_string(i));
+    EXPECT_EQ(TempFolder::ReadFile(Dst(1)), "old-1");
+    EXPECT_EQ(TempFolder::ReadFile(Dst(3)), "old-3");
+    EXPECT_EQ(TempFolder::ReadFile(Alt(1)), "new-1");
+    EXPECT_EQ(TempFolder::ReadFile(Alt(3)), "new-3");
+    for (int i : {0, 2, 4}) EXPECT_EQ(TempFolder::ReadFile(Dst(i)), "new-" + std::to_string(i));
 }
 
 // A file already in the replacement folder is only replaced when the operator
@@ -194,9 +194,9 @@ TEST_F(CopyOrMoveFiles, FileInTheReplacementFolderNeedsItsOwnAnswer) {
         std::filesystem::remove_all(Out());
         std::filesystem::remove_all(alt);
         std::filesystem::remove_all(alt2);
-        TestFolder::Write(Dst(0), "old-0");
-        TestFolder::Write(Dst(1), "old-1");
-        TestFolder::Write(Alt(1), "alt-old");
+        TempFolder::WriteFile(Dst(0), "old-0");
+        TempFolder::WriteFile(Dst(1), "old-1");
+        TempFolder::WriteFile(Alt(1), "alt-old");
         ExistsLog exists({alt, c.secondAnswer});
         EXPECT_EQ(Run(false, Unexpected("move error"), Unexpected("copy error"), Unexpected("delete error"),
                       exists.Callback()),
@@ -204,16 +204,16 @@ TEST_F(CopyOrMoveFiles, FileInTheReplacementFolderNeedsItsOwnAnswer) {
         ASSERT_EQ(exists.asked.size(), 2u);
         EXPECT_EQ(exists.asked[0], Dst(0));
         EXPECT_EQ(exists.asked[1], Alt(1));
-        EXPECT_EQ(TestFolder::Read(Alt(0)), "new-0");
-        EXPECT_EQ(TestFolder::Read(Alt(1)), c.altContent);
-        EXPECT_EQ(TestFolder::Read(Dst(0)), "old-0");
-        EXPECT_EQ(TestFolder::Read(Dst(1)), "old-1");
+        EXPECT_EQ(TempFolder::ReadFile(Alt(0)), "new-0");
+        EXPECT_EQ(TempFolder::ReadFile(Alt(1)), c.altContent);
+        EXPECT_EQ(TempFolder::ReadFile(Dst(0)), "old-0");
+        EXPECT_EQ(TempFolder::ReadFile(Dst(1)), "old-1");
         const std::string other = alt2 + "/" + kNames[1];
-        EXPECT_EQ(TestFolder::IsFile(other), !c.otherContent.empty());
+        EXPECT_EQ(TempFolder::IsFile(other), !c.otherContent.empty());
         if (!c.otherContent.empty()) {
-            EXPECT_EQ(TestFolder::Read(other), c.otherContent);
+            EXPECT_EQ(TempFolder::ReadFile(other), c.otherContent);
         }
-        for (int i = 2; i < kCount; ++i) EXPECT_EQ(TestFolder::IsFile(Dst(i)), c.restCopied) << kNames[i];
+        for (int i = 2; i < kCount; ++i) EXPECT_EQ(TempFolder::IsFile(Dst(i)), c.restCopied) << kNames[i];
         ExpectNothingLost();
     }
 }
@@ -234,7 +234,7 @@ TEST_F(CopyOrMoveFiles, MoveFailingHalfWayLosesNothing) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir_ / "in");
         std::filesystem::remove_all(Out());
-        for (int i = 0; i < kCount; ++i) TestFolder::Write(Src(i), "new-" + std::to_string(i));
+        for (int i = 0; i < kCount; ++i) TempFolder::WriteFile(Src(i), "new-" + std::to_string(i));
         std::filesystem::create_directories(Dst(c.blocked));
         ErrorLog errors;
         CCheckResult fresh(Src(0), 1, "/pkg");
@@ -249,8 +249,8 @@ TEST_F(CopyOrMoveFiles, MoveFailingHalfWayLosesNothing) {
             SCOPED_TRACE(kNames[i]);
             const bool moved = i != c.blocked && i < last;
             EXPECT_EQ(fresh.Files().GetString(i), moved ? Dst(i) : Src(i));
-            EXPECT_EQ(TestFolder::Read(fresh.Files().GetString(i)), "new-" + std::to_string(i));
-            EXPECT_EQ(TestFolder::IsFile(Src(i)), !moved);
+            EXPECT_EQ(TempFolder::ReadFile(fresh.Files().GetString(i)), "new-" + std::to_string(i));
+            EXPECT_EQ(TempFolder::IsFile(Src(i)), !moved);
         }
         EXPECT_EQ(fresh.GetSourcePath(), c.blocked == 0 ? Src(0) : Dst(0));
     }
@@ -282,7 +282,7 @@ TEST_F(CopyOrMoveFiles, DeleteErrorAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(Out());
-        TestFolder::Write(Dst(1), "old");
+        TempFolder::WriteFile(Dst(1), "old");
         // A read-only file cannot be deleted.
         std::filesystem::permissions(Dst(1), std::filesystem::perms::owner_read);
         ErrorLog errors;
@@ -296,7 +296,7 @@ TEST_F(CopyOrMoveFiles, DeleteErrorAnswers) {
                       exists.Callback()),
                   c.count);
         EXPECT_EQ(errors.targets.size(), 1u);
-        EXPECT_EQ(TestFolder::Read(Dst(1)), c.dstContent);
+        EXPECT_EQ(TempFolder::ReadFile(Dst(1)), c.dstContent);
         ExpectNothingLost();
     }
 }
@@ -318,7 +318,7 @@ TEST_F(CopyOrMoveFiles, CopyErrorAnswers) {
                   c.count);
         ASSERT_EQ(errors.targets.size(), 1u);
         EXPECT_EQ(errors.targets[0], Dst(3));
-        EXPECT_EQ(TestFolder::IsFile(Dst(4)), c.answer == Answer::Skip);
+        EXPECT_EQ(TempFolder::IsFile(Dst(4)), c.answer == Answer::Skip);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFolder.h"
+#include "TempFolder.h"
 #include "engine/check/PacketContentDoc.h"
 
 namespace {
@@ -64,8 +64,8 @@ TEST(PacketContentDoc, Assembly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestFolder dir;
-        for (const auto& f : c.present) TestFolder::Write(dir / f, "x");
+        TempFolder dir;
+        for (const auto& f : c.present) TempFolder::WriteFile(dir / f, "x");
         // The main file may be given with its folder; only its name is kept.
         DocPtr<CPacketContentDoc> doc(new CPacketContentDoc(dir.Path(), dir / c.mainFile));
         EXPECT_EQ(doc->IsAnswer(), c.answer);
@@ -77,9 +77,9 @@ TEST(PacketContentDoc, Assembly) {
 }
 
 TEST(PacketContentDoc, EmptyFolderGivesBareNames) {
-    TestFolder dir;
+    TempFolder dir;
     for (const auto& f : {"NO_A.xml", "NO_A.p7s", "NO_A.LURN.p7s", "NO_A.KV.xml", "NO_A.KV.p7s"})
-        TestFolder::Write(dir / f, "x");
+        TempFolder::WriteFile(dir / f, "x");
     char* saved = ::getcwd(nullptr, 0);
     ASSERT_NE(saved, nullptr);
     ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
@@ -93,9 +93,9 @@ TEST(PacketContentDoc, EmptyFolderGivesBareNames) {
 }
 
 TEST(PacketContentDoc, CloseAndReopen) {
-    TestFolder dir;
+    TempFolder dir;
     for (const auto& f : {"NO_A.xml", "NO_A.xml.p7s", "NO_A.xml.LURN.p7s", "NO_A.xml.KV.xml", "NO_A.xml.KV.p7s"})
-        TestFolder::Write(dir / f, "x");
+        TempFolder::WriteFile(dir / f, "x");
 
     DocPtr<CPacketContentDoc> incomplete(new CPacketContentDoc(dir.Path(), "NO_B.xml"));
     EXPECT_FALSE(incomplete->OpenDocument(0));

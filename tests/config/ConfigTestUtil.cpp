@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/win/MessageBox.h"
 #include "platform/win/System.h"
@@ -12,7 +10,7 @@ namespace win = platform::win;
 
 void ConfigTest::SetUp() {
     ::setenv("XDG_DATA_HOME", (tmp.Path() + "/data").c_str(), 1);
-    ::setenv("TMP", (tmp.Path() + "/tmp").c_str(), 1);
+    ::setenv("TMP", (tmp.Path() + "/temp").c_str(), 1);
     ::setenv("VELT_REGISTRY_DIR", (tmp.Path() + "/reg").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (tmp.Path() + "/run").c_str(), 1);
     std::filesystem::create_directories(tmp.Path() + "/run");
@@ -30,14 +28,4 @@ std::unique_ptr<CQRBAppConfig> ConfigTest::Make(std::vector<std::string> switche
     switches.insert(switches.begin(), "prog");
     win::SetParams(switches);
     return std::make_unique<CQRBAppConfig>();
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -10,7 +10,7 @@
 
 #include "TestUtil.h"
 #include "Velt.Sys/QRBAppConfig.h"
-#include "rtl_utils/TempFolder.h"
+#include "TempFolder.h"
 
 class ConfigTest : public ::testing::Test {
 protected:
@@ -22,7 +22,7 @@ protected:
 
     std::string SettingsDir() const { return tmp.Path() + "/data/ZQ/"; }
     std::string IniPath() const { return SettingsDir() + "ZQ.ini"; }
-    std::string SharedTempDir() const { return tmp.Path() + "/tmp/ZQ/"; }
+    std::string SharedTempDir() const { return tmp.Path() + "/temp/ZQ/"; }
     void WriteIni(const std::string& bytes) const { tmp.MakeFile("data/ZQ/ZQ.ini", bytes); }
     std::string ReadIni() const { return tmp.Read("data/ZQ/ZQ.ini"); }
     // HKEY_LOCAL_MACHINE of the sandbox.
@@ -30,7 +30,3 @@ protected:
 
     TempFolder tmp;
 };
-
-// Whole file by its (ASCII) path; empty when missing.
-std::string ReadAll(const std::string& path);
-void WriteAll(const std::string& path, const std::string& bytes);

@@ -77,22 +77,22 @@ protected:
 };
 
 TEST_F(InspectionListsTest, TheNewestDateWinsAndTheWorkFolderFirst) {
-    WriteAll(Work("Lurn_CertsInn_a.txt"), "#01.02.2024\r\n111\r\n");
-    WriteAll(Lomax("Lurn_CertsInn_b.txt"), "#01.02.2024\r\n222\r\n");
-    WriteAll(Lomax("Lurn_CertsInn_old.txt"), "#15.01.2024\r\n333\r\n");
-    WriteAll(Work("Lurn_CertsInn_bad.txt"), "#32.01.2030\r\n444\r\n");
-    WriteAll(Work("Lurn_CertsInn_long.txt"), "#01.01.2030 x\r\n555\r\n");
-    WriteAll(Work("Lurn_CertsSha1_x.txt"), "#01.01.2030\r\n666\r\n");
+    TempFolder::WriteFile(Work("Lurn_CertsInn_a.txt"), "#01.02.2024\r\n111\r\n");
+    TempFolder::WriteFile(Lomax("Lurn_CertsInn_b.txt"), "#01.02.2024\r\n222\r\n");
+    TempFolder::WriteFile(Lomax("Lurn_CertsInn_old.txt"), "#15.01.2024\r\n333\r\n");
+    TempFolder::WriteFile(Work("Lurn_CertsInn_bad.txt"), "#32.01.2030\r\n444\r\n");
+    TempFolder::WriteFile(Work("Lurn_CertsInn_long.txt"), "#01.01.2030 x\r\n555\r\n");
+    TempFolder::WriteFile(Work("Lurn_CertsSha1_x.txt"), "#01.01.2030\r\n666\r\n");
     auto config = Make();
     EXPECT_EQ(config->FindNewestListFile("Lurn_CertsInn_*.txt"), Work("Lurn_CertsInn_a.txt"));
 
-    WriteAll(Lomax("Lurn_CertsInn_c.txt"), "  #02.02.2024  \r\n777\r\n");
+    TempFolder::WriteFile(Lomax("Lurn_CertsInn_c.txt"), "  #02.02.2024  \r\n777\r\n");
     EXPECT_EQ(config->FindNewestListFile("Lurn_CertsInn_*.txt"), Lomax("Lurn_CertsInn_c.txt"));
     EXPECT_EQ(config->FindNewestListFile("Lurn_CertsNone_*.txt"), "");
 }
 
 TEST_F(InspectionListsTest, ListFileEntries) {
-    WriteAll(Work("list.txt"), "#01.02.2024\r\n 333 \r\n# comment\r\n\r\n111\r\nbbb\r\nBBB\r\n");
+    TempFolder::WriteFile(Work("list.txt"), "#01.02.2024\r\n 333 \r\n# comment\r\n\r\n111\r\nbbb\r\nBBB\r\n");
     auto config = Make();
     CStrArray list;
     list.SetSortMode(CStrArray::smString);
@@ -103,7 +103,7 @@ TEST_F(InspectionListsTest, ListFileEntries) {
     config->LoadListFile("", &list);
     config->LoadListFile(Work("missing.txt"), &list);
     EXPECT_EQ(list.Count(), 3);
-    const std::string log = ReadAll(config->GetLogFileName());
+    const std::string log = TempFolder::ReadFile(config->GetLogFileName());
     const std::string missing = Work("missing.txt");
     EXPECT_NE(log.find(W("Ошибка при получении списка из файла: [") + missing + W("] [Файл не найден: [") + missing +
                        "]]"),
@@ -112,8 +112,8 @@ TEST_F(InspectionListsTest, ListFileEntries) {
 }
 
 TEST_F(InspectionListsTest, LoadingReplacesBothLists) {
-    WriteAll(Work("Lurn_CertsInn_1.txt"), "#01.02.2024\r\n7700000001\r\n7700000002\r\n");
-    WriteAll(Lomax("Lurn_CertsSha1_1.txt"), "#01.02.2024\r\nAABBCC\r\n");
+    TempFolder::WriteFile(Work("Lurn_CertsInn_1.txt"), "#01.02.2024\r\n7700000001\r\n7700000002\r\n");
+    TempFolder::WriteFile(Lomax("Lurn_CertsSha1_1.txt"), "#01.02.2024\r\nAABBCC\r\n");
     auto config = Make();
     config->InspectionInnList.Add("old");
     config->InspectionSha1List.Add("old");

@@ -47,11 +47,11 @@ pid_t EndedChild(const std::function<void()>& body) {
 
 TEST_F(ConfigTest, EachProcessKeepsItsOwnTemporaryFolder) {
     const std::string own = SharedTempDir() + std::to_string(::getpid()) + "/";
-    WriteAll(own + "stale.txt", "from a process that had this id before");
+    TempFolder::WriteFile(own + "stale.txt", "from a process that had this id before");
     auto config = Make();
     ASSERT_EQ(config->TempDir, own);
     EXPECT_FALSE(win::FileExists(own + "stale.txt"));  // emptied at start
-    WriteAll(own + "unpacked/doc.xml", "<doc/>");
+    TempFolder::WriteFile(own + "unpacked/doc.xml", "<doc/>");
 
     // Another program starts and exits normally beside us.
     std::string childFolder;
@@ -60,13 +60,13 @@ TEST_F(ConfigTest, EachProcessKeepsItsOwnTemporaryFolder) {
         return other.TempDir != own && win::DirectoryExists(other.TempDir) ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadAll(own + "unpacked/doc.xml"), "<doc/>");
+    EXPECT_EQ(TempFolder::ReadFile(own + "unpacked/doc.xml"), "<doc/>");
 
     // One that dies without cleaning up leaves its folder until the next start.
     const pid_t crashed = EndedChild([] { new CQRBAppConfig; });
     const std::string crashedFolder = SharedTempDir() + std::to_string(crashed) + "/";
     EXPECT_TRUE(win::DirectoryExists(crashedFolder));
-    WriteAll(SharedTempDir() + "not-a-process/keep.txt", "x");
+    TempFolder::WriteFile(SharedTempDir() + "not-a-process/keep.txt", "x");
 
     EXPECT_EQ(InChild([] {
                   CQRBAppConfig next;
@@ -75,7 +75,7 @@ TEST_F(ConfigTest, EachProcessKeepsItsOwnTemporaryFolder) {
               0);
     EXPECT_FALSE(win::DirectoryExists(crashedFolder));
     EXPECT_TRUE(win::FileExists(SharedTempDir() + "not-a-process/keep.txt"));
-    EXPECT_EQ(ReadAll(own + "unpacked/doc.xml"), "<doc/>");
+    EXPECT_EQ(TempFolder::ReadFile(own + "unpacked/doc.xml"), "<doc/>");
 
     config.reset();
     EXPECT_FALSE(win::DirectoryExists(own));  // removed at exit

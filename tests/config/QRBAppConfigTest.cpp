@@ -94,28 +94,32 @@ TEST_F(ConfigTest, IntegerSettings) {
 
 TEST_F(ConfigTest, CheckerSwitches) {
     struct Case {
-        const char* name;
-        std::vector<std::string> switches;
-        bool silent;
-        std::string source, output, joined;
-        uint8_t override, summary, mode;
+        const char* name = "";
+        std::vector<std::string> switches = {};
+        // What the configuration then says.
+        bool silent = false;
+        std::string source = "", output = "", joined = "";
+        uint8_t override = 0, summary = 1, mode = 0;
     };
     const std::vector<Case> cases = {
-        {"none", {}, false, "", "", "", 0, 1, 0},
-        {"s:0 stays off", {"/s:0"}, false, "", "", "", 0, 1, 0},
-        {"s:1", {"/s:1"}, true, "", "", "", 0, 1, 0},
-        {"s:yes", {"/s:yes"}, true, "", "", "", 0, 1, 0},
-        {"s without value", {"-s:"}, true, "", "", "", 0, 1, 0},
-        {"name in capitals", {"/S:1"}, true, "", "", "", 0, 1, 0},
-        {"'=' is no switch", {"/s=1", "/d=2"}, false, "", "", "", 0, 1, 0},
-        {"an empty parameter never matches", {"", "/f:x"}, false, "x", "", "", 0, 1, 0},
-        {"d keeps the low byte", {"/d:257"}, false, "", "", "", 1, 1, 0},
-        {"d not a number", {"/d:abc"}, false, "", "", "", 0, 1, 0},
-        {"d negative", {"/d:-1"}, false, "", "", "", 255, 1, 0},
-        {"po is never p", {"/po:joined.txt"}, false, "", "", "joined.txt", 0, 1, 0},
-        {"p and po", {"/po:j", "/p:2"}, false, "", "", "j", 0, 2, 0},
-        {"values with colons, first match wins", {"/f:/src:dir", "/o:out.html", "/m:3", "/f:later"},
-         false, "/src:dir", "out.html", "", 0, 1, 3},
+        {.name = "none"},
+        {.name = "s:0 stays off", .switches = {"/s:0"}},
+        {.name = "s:1", .switches = {"/s:1"}, .silent = true},
+        {.name = "s:yes", .switches = {"/s:yes"}, .silent = true},
+        {.name = "s without value", .switches = {"-s:"}, .silent = true},
+        {.name = "name in capitals", .switches = {"/S:1"}, .silent = true},
+        {.name = "'=' is no switch", .switches = {"/s=1", "/d=2"}},
+        {.name = "an empty parameter never matches", .switches = {"", "/f:x"}, .source = "x"},
+        {.name = "d keeps the low byte", .switches = {"/d:257"}, .override = 1},
+        {.name = "d not a number", .switches = {"/d:abc"}},
+        {.name = "d negative", .switches = {"/d:-1"}, .override = 255},
+        {.name = "po is never p", .switches = {"/po:joined.txt"}, .joined = "joined.txt"},
+        {.name = "p and po", .switches = {"/po:j", "/p:2"}, .joined = "j", .summary = 2},
+        {.name = "values with colons, first match wins",
+         .switches = {"/f:/src:dir", "/o:out.html", "/m:3", "/f:later"},
+         .source = "/src:dir",
+         .output = "out.html",
+         .mode = 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,7 +265,7 @@ TEST_F(ConfigTest, DebugTraceOfNamedValues) {
 
 TEST_F(ConfigTest, DefaultHostsFileWhenMissing) {
     auto config = Make();
-    EXPECT_EQ(ReadAll(config->HostsPath),
+    EXPECT_EQ(TempFolder::ReadFile(config->HostsPath),
               W("; Настроечный файл для Тарвелика\r\n"
                 "; Сопоставление хостов для скачивания CRL и корневых сертификатов\r\n"
                 "; Формат:\r\n"
@@ -270,9 +274,9 @@ TEST_F(ConfigTest, DefaultHostsFileWhenMissing) {
                 "; LURN Russia\r\n"
                 "lurn-ca.intranet.example\tlurn-ca.example\r\n"));
 
-    WriteAll(config->HostsPath, "own\tmapping\r\n");
+    TempFolder::WriteFile(config->HostsPath, "own\tmapping\r\n");
     auto again = Make();
-    EXPECT_EQ(ReadAll(again->HostsPath), "own\tmapping\r\n");
+    EXPECT_EQ(TempFolder::ReadFile(again->HostsPath), "own\tmapping\r\n");
 }
 
 TEST_F(ConfigTest, HostsFileOfANewWorkFolderComesAtTheNextStart) {
@@ -291,7 +295,7 @@ TEST_F(ConfigTest, MapDownloadUrl) {
     auto config = Make();
     EXPECT_EQ(config->MapDownloadUrl("http://lurn-ca.intranet.example/cdp/a.crl"), "http://lurn-ca.example/cdp/a.crl");
 
-    WriteAll(config->HostsPath,
+    TempFolder::WriteFile(config->HostsPath,
              "; comment\tline\r\n"
              "  Ca.Local \t mirror.local  \r\n"
              "no-tab-line\r\n"
@@ -361,7 +365,7 @@ TEST_F(ConfigTest, LogSettingsDump) {
         "Специализированные сертификаты\r\n"
         "Корневые сертификаты УЦ КОРВЕЛ ЛУРН России\r\n"
         "\tСерийный номер: @0A, CN: Корвель");
-    EXPECT_EQ(ReadAll(work + "/LOG/2024/03/2024-03-05.log"), expected);
+    EXPECT_EQ(TempFolder::ReadFile(work + "/LOG/2024/03/2024-03-05.log"), expected);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(ConsoleBlockTest, AFailureCreatingTheDriverIsFatalAlsoWhenSilent) {
         events.clear();
         const std::string out = Path("out.txt");
         EXPECT_EQ(RunBlock({silent, "/f:" + DocsDir()}, failing, out), -1);
-        EXPECT_EQ(ReadFile(out), "FATAL ERROR: Драйвер не создан\n");
+        EXPECT_EQ(TempFolder::ReadFile(out), "FATAL ERROR: Драйвер не создан\n");
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].source, kEventSourceName);
         EXPECT_EQ(events[0].eventId, 0u);
@@ -109,7 +109,7 @@ TEST_F(ConsoleBlockTest, TheErrorHandlerPrintsTheExceptionAndTheFinalResultRepla
     };
     const std::string out = Path("out.txt");
     EXPECT_EQ(RunBlock({"/m:2"}, factory, out), 302);
-    const std::string text = ReadFile(out);
+    const std::string text = TempFolder::ReadFile(out);
     EXPECT_EQ(text.rfind("Exception: Сбой\n", 0), 0u) << text;
     EXPECT_TRUE(events.empty());
 }
@@ -124,7 +124,7 @@ TEST_F(ConsoleBlockTest, WithoutAnyRecordTheDriverSaysNothingWasChecked) {
     platform::win::SetLastError(0);
     WithStdoutTo(out, [&] { (new CMainConsoleActor(&config))->Destroy(); });
     EXPECT_EQ(GetProcessExitCode(), 302);
-    EXPECT_EQ(ReadFile(out), U(CCheckResultEnumTool2::GetBaseText(3)) + "\n" +
+    EXPECT_EQ(TempFolder::ReadFile(out), U(CCheckResultEnumTool2::GetBaseText(3)) + "\n" +
                                  "Необходимо обратиться за консультацией в службу сопровождения ПП «Тарвелика» "
                                  "(код ошибки: -1 «Неизвестная ошибка»)\n" +
                                  "Ни одного файла не было обработано\n\n");

@@ -86,7 +86,7 @@ TEST_F(ConsoleTest, SeveralDocumentsAreAllCheckedButOnlyTheFirstResultIsPrintedA
     EXPECT_TRUE(fs::exists(DocsDir() + "/sub/NO_NDS_7701_7701_7701234567770101001_20240510_A1B2_prot.txt"));
     std::string xml;
     for (const auto& entry : fs::directory_iterator(SettingsDir() + "/PROTOCOL"))
-        if (entry.path().extension() == ".xml") xml = ReadFile(entry.path());
+        if (entry.path().extension() == ".xml") xml = TempFolder::ReadFile(entry.path());
     ASSERT_NE(xml.find("<documentCount>3</documentCount>"), std::string::npos) << xml;
 
     // The first record of the run decides what is printed and returned.
@@ -251,7 +251,7 @@ TEST_F(ConsoleTest, ModesTwoAndThreeWriteTheirReportAndEndWithZero) {
         EXPECT_EQ(Count(r.lines, kProgress), 2);
         EXPECT_EQ(r.lines[2], "Режим: " + c.args[0].substr(3));
         EXPECT_EQ(r.lines[3], report);
-        const std::string html = ReadFile(report);
+        const std::string html = TempFolder::ReadFile(report);
         EXPECT_NE(html.find(W(c.title)), std::string::npos) << "report " << report;
     }
 }

@@ -17,19 +17,6 @@ namespace console_test {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 std::string Console(const std::string& cp1251) { return platform::text::Cp1251ToUtf8(cp1251); }
 
 RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, const std::string& stdoutPath,
@@ -90,16 +77,8 @@ RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, c
 }
 
 void ConsoleTest::SetUp() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/velt_console_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = tmp_.Path();
     fs::create_directories(dir_ / "docs");
-}
-
-void ConsoleTest::TearDown() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
 }
 
 void ConsoleTest::MakeSettings(bool withRoot, bool withRootCrl) {
@@ -110,7 +89,7 @@ void ConsoleTest::MakeSettings(bool withRoot, bool withRootCrl) {
     std::string ini = "[ZQ]\r\nStandAloneOperation=1\r\nProcessUnzipped=1\r\n";
     if (withRoot) ini += "[CertLurn]\r\n0100=Test CA 1\r\n";
     ini += "[CertKorvel]\r\n01=Test Root A\r\n";
-    WriteFile(set / "ZQ.ini", ini);
+    TempFolder::WriteFile(set / "ZQ.ini", ini);
     fs::create_directories(set / "CACHE" / "crt");
     fs::create_directories(set / "CACHE" / "crl");
     for (const char* name : {"root_a.crt", "ca1.crt"})

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace console_test {
 
 struct RunResult {
@@ -34,7 +36,6 @@ std::string Console(const std::string& cp1251);
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // The settings folder: ZQ.ini with StandAloneOperation and ProcessUnzipped on
     // and the authority's root (ca1) in [CertLurn] unless withRoot is false; the
@@ -52,10 +53,8 @@ protected:
     RunResult Run(std::vector<std::string> args, EnvList env = {}, const std::string& stdoutPath = std::string(),
                   bool readerGone = false);
 
+    TempFolder tmp_{"velt_console"};
     std::filesystem::path dir_;
 };
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace console_test

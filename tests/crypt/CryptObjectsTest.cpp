@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "crypt/CryptTestUtil.h"
@@ -211,14 +212,12 @@ TEST(CryptCertificate, LoadingFailures) {
 }
 
 TEST(CryptCertificate, FileRoundTrip) {
-    char tmpl[] = "/tmp/velt_crypt_XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    TempFolder dir("velt_crypt");
     auto cert = LoadCert("signer");
-    cert->SaveToFile(dir + "/saved.crt");
+    cert->SaveToFile(dir / "saved.crt");
     CCryptCertificate again;
-    again.LoadFromFile(dir + "/saved.crt");
+    again.LoadFromFile(dir / "saved.crt");
     EXPECT_EQ(again.Thumbprint(), cert->Thumbprint());
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(CryptCertificate, ReattachingForgetsCachedValues) {

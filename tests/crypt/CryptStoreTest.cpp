@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "crypt/CryptTestUtil.h"
@@ -189,12 +190,10 @@ TEST(CryptStore, NewestCrlOnlyFromTheCollectionWhenNotAdding) {
 }
 
 TEST(CryptSystemStore, OpensTheUsersFolder) {
-    char tmpl[] = "/tmp/velt_sysstore_XXXXXX";
-    std::string dir = mkdtemp(tmpl);
-    std::system(("mkdir -p '" + dir + "/ROOT'").c_str());
-    std::ofstream(dir + "/ROOT/root_a.crt", std::ios::binary) << Read("root_a.crt");
-    std::ofstream(dir + "/ROOT/root_a.crl", std::ios::binary) << Read("root_a.crl");
-    setenv("VELT_CERT_STORES", dir.c_str(), 1);
+    TempFolder dir("velt_sysstore");
+    dir.MakeFile("ROOT/root_a.crt", Read("root_a.crt"));
+    dir.MakeFile("ROOT/root_a.crl", Read("root_a.crl"));
+    setenv("VELT_CERT_STORES", dir.Path().c_str(), 1);
 
     CCryptSystemStore store;
     store.Open(false, kStoreNameRoot);
@@ -208,7 +207,6 @@ TEST(CryptSystemStore, OpensTheUsersFolder) {
     CCryptSystemStore bad;
     EXPECT_EQ(crypttest::RaisedCode([&] { bad.Open(false, "../ROOT"); }), platform::crypt::kEInvalidArg);
     unsetenv("VELT_CERT_STORES");
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // One store read from two threads at once, each thread with wrappers and

@@ -12,12 +12,15 @@
 
 namespace crypttest {
 
-inline std::unique_ptr<CCryptCertificate> LoadCert(const std::string& name) {
-    auto c = std::make_unique<CCryptCertificate>();
+// The test PKI's certificate "<name>.crt", as the wrapper class or one derived from it.
+template <class Certificate = CCryptCertificate>
+std::unique_ptr<Certificate> LoadCert(const std::string& name) {
+    auto c = std::make_unique<Certificate>();
     c->LoadFromText(testpki::Read(name + ".crt"));
     return c;
 }
 
+// The test PKI's revocation list by its file name ("ca1_current.crl").
 inline std::unique_ptr<CCryptCrl> LoadCrl(const std::string& file) {
     auto c = std::make_unique<CCryptCrl>();
     c->LoadFromText(testpki::Read(file));

@@ -11,23 +11,13 @@
 #include "platform/win/LastError.h"
 
 namespace pc = platform::crypt;
+using testpki::Cert;
+using testpki::Crl;
 using testpki::Hex;
 using testpki::Read;
 using testpki::Utc;
 
 namespace {
-
-pc::CertRef Cert(const std::string& name) {
-    pc::CertRef c(pc::CertCreate(Read(name + ".crt")));
-    EXPECT_TRUE(c) << name;
-    return c;
-}
-
-pc::CrlRef Crl(const std::string& file) {
-    pc::CrlRef c(pc::CrlCreate(Read(file)));
-    EXPECT_TRUE(c) << file;
-    return c;
-}
 
 std::string ExtensionValue(const std::vector<pc::Extension>& exts, const std::string& oid) {
     for (const auto& e : exts)

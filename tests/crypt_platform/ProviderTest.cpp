@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 
+#include "TempFolder.h"
 #include "crypt_platform/TestPki.h"
 #include "platform/crypt/Errors.h"
 #include "platform/crypt/Message.h"
@@ -38,19 +39,16 @@ const Vector kVectors[] = {
 
 // What the openssl command with the GOST engine says about the bytes.
 std::string OpensslGost94(const std::string& data) {
-    char name[] = "/tmp/velt_gost94_XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) return "mkstemp failed";
-    close(fd);
-    std::ofstream(name, std::ios::binary) << data;
-    std::string cmd = std::string("openssl dgst -engine gost -md_gost94 -r ") + name + " 2>/dev/null";
+    TempFolder dir("velt_gost94");
+    const std::string name = dir / "data.bin";
+    TempFolder::WriteFile(name, data);
+    std::string cmd = "openssl dgst -engine gost -md_gost94 -r " + name + " 2>/dev/null";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[256];
         while (fgets(buf, sizeof buf, p)) out += buf;
         pclose(p);
     }
-    std::remove(name);
     out = out.substr(0, out.find(' '));
     for (char& c : out) c = char(toupper(static_cast<unsigned char>(c)));
     return out;

@@ -7,28 +7,19 @@
 #include <fstream>
 #include <thread>
 
+#include "TempFolder.h"
 #include "crypt_platform/TestPki.h"
 #include "platform/crypt/Errors.h"
 #include "platform/crypt/Store.h"
 #include "platform/win/LastError.h"
 
 namespace pc = platform::crypt;
+using testpki::Cert;
+using testpki::Crl;
 using testpki::Hex;
 using testpki::Read;
 
 namespace {
-
-pc::CertRef Cert(const std::string& name) {
-    pc::CertRef c(pc::CertCreate(Read(name + ".crt")));
-    EXPECT_TRUE(c) << name;
-    return c;
-}
-
-pc::CrlRef Crl(const std::string& file) {
-    pc::CrlRef c(pc::CrlCreate(Read(file)));
-    EXPECT_TRUE(c) << file;
-    return c;
-}
 
 struct StoreCloser {
     void operator()(pc::StoreContext* s) const { pc::StoreClose(s); }
@@ -59,21 +50,6 @@ pc::CertRef VerifiedIssuer(pc::StoreContext* store, const pc::CertContext* subje
     } while (found && failed);
     return pc::CertRef(found);
 }
-
-// A temporary folder removed with everything in it.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/velt_store_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    void Put(const std::string& rel, const std::string& data) const {
-        std::string full = path + "/" + rel;
-        std::system(("mkdir -p \"$(dirname '" + full + "')\"").c_str());
-        std::ofstream(full, std::ios::binary) << data;
-    }
-};
 
 // Sets an environment variable for the scope of a test.
 struct EnvVar {
@@ -277,14 +253,14 @@ TEST(MemoryStore, SharedBetweenThreads) {
 }
 
 TEST(SystemStore, ReadsTheFolderOfItsName) {
-    TempDir dir;
-    dir.Put("ROOT/root_a.crt", Read("root_a.crt"));
-    dir.Put("ROOT/ca1.pem", Read("ca1.pem"));
-    dir.Put("ROOT/bundle.pem", Read("cross_x.pem") + Read("cross_y.pem"));
-    dir.Put("ROOT/ca1_current.crl", Read("ca1_current.crl"));
-    dir.Put("ROOT/bad.cer", "not a certificate");
-    dir.Put("ROOT/readme.txt", Read("signer.crt"));
-    EnvVar env("VELT_CERT_STORES", dir.path.c_str());
+    TempFolder dir("velt_store");
+    dir.MakeFile("ROOT/root_a.crt", Read("root_a.crt"));
+    dir.MakeFile("ROOT/ca1.pem", Read("ca1.pem"));
+    dir.MakeFile("ROOT/bundle.pem", Read("cross_x.pem") + Read("cross_y.pem"));
+    dir.MakeFile("ROOT/ca1_current.crl", Read("ca1_current.crl"));
+    dir.MakeFile("ROOT/bad.cer", "not a certificate");
+    dir.MakeFile("ROOT/readme.txt", Read("signer.crt"));
+    EnvVar env("VELT_CERT_STORES", dir.Path().c_str());
 
     StorePtr store(pc::StoreOpenSystem("root", false));
     ASSERT_TRUE(store);
@@ -304,10 +280,10 @@ TEST(SystemStore, ReadsTheFolderOfItsName) {
 }
 
 TEST(SystemStore, DefaultsToTheUsersConfigFolder) {
-    TempDir dir;
-    dir.Put("velt/certs/CA/ca1.crt", Read("ca1.crt"));
+    TempFolder dir("velt_store");
+    dir.MakeFile("velt/certs/CA/ca1.crt", Read("ca1.crt"));
     EnvVar stores("VELT_CERT_STORES", nullptr);
-    EnvVar config("XDG_CONFIG_HOME", dir.path.c_str());
+    EnvVar config("XDG_CONFIG_HOME", dir.Path().c_str());
     StorePtr store(pc::StoreOpenSystem("CA", false));
     ASSERT_TRUE(store);
     EXPECT_EQ(Thumbprints(store.get()), std::vector<std::string>{testpki::Info("ca1.sha1")});

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/crypt/Objects.h"
+
 namespace testpki {
 
 inline std::string Path(const std::string& name) { return std::string(VELT_TEST_PKI_DIR) + "/" + name; }
@@ -21,6 +23,20 @@ inline std::string Read(const std::string& name) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A certificate ("signer": signer.crt) or a revocation list ("ca1_current.crl")
+// of the test PKI as a context; one that does not decode fails the calling test.
+inline platform::crypt::CertRef Cert(const std::string& name) {
+    platform::crypt::CertRef c(platform::crypt::CertCreate(Read(name + ".crt")));
+    EXPECT_TRUE(c) << name;
+    return c;
+}
+
+inline platform::crypt::CrlRef Crl(const std::string& file) {
+    platform::crypt::CrlRef c(platform::crypt::CrlCreate(Read(file)));
+    EXPECT_TRUE(c) << file;
+    return c;
 }
 
 // A fact of info.txt ("signer.sha1", "content.gost94").

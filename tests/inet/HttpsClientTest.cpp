@@ -5,6 +5,7 @@
 #include <string>
 
 #include "LocalServer.h"
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "engine/crypt/HttpsClient.h"
 #include "platform/inet/Inet.h"
@@ -356,15 +357,15 @@ protected:
         options.identity = inettest::MakeIdentity();
         options.requireClientCertificate = true;
     }
-    inettest::TempDir stores;
+    TempFolder stores{"velt_inet"};
     ScopedEnv storesEnv{"VELT_CERT_STORES", stores.Path().c_str()};
     LocalServer::Options options;
     inettest::TlsIdentity personal = inettest::MakeIdentity({"personal", false, -3600, 86400});
 };
 
 TEST_F(HttpsClientCertificate, FromThePersonalStoreWhenTheServerAsks) {
-    stores.Write("MY/personal.crt", personal.certPem);
-    stores.Write("MY/personal.key", personal.keyPem);
+    stores.MakeFile("MY/personal.crt", personal.certPem);
+    stores.MakeFile("MY/personal.key", personal.keyPem);
     client.Config->ClientCertificate = personal.sha1Hex;
     LocalServer server([](LocalServer::Connection& c) { c.Send(Response("200 OK", "authenticated")); }, options);
     EXPECT_EQ(client.Get(server.Url("/private.crl")), "authenticated");
@@ -378,7 +379,7 @@ TEST_F(HttpsClientCertificate, FromThePersonalStoreWhenTheServerAsks) {
 }
 
 TEST_F(HttpsClientCertificate, FailuresNameTheirStage) {
-    stores.Write("MY/personal.crt", personal.certPem);  // its key is nowhere
+    stores.MakeFile("MY/personal.crt", personal.certPem);  // its key is nowhere
     const inettest::TlsIdentity absent = inettest::MakeIdentity({"absent", false, -3600, 86400});
     const std::string sending = W("Ошибка при отправке запроса: [");
     const std::string attaching = W("Ошибка установки сертификата: [");

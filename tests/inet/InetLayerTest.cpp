@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LocalServer.h"
+#include "TempFolder.h"
 #include "platform/inet/Inet.h"
 #include "platform/win/LastError.h"
 
@@ -518,7 +519,7 @@ protected:
         serverOptions.identity = inettest::MakeIdentity();
         serverOptions.requireClientCertificate = true;
     }
-    inettest::TempDir stores;
+    TempFolder stores{"velt_inet"};
     ScopedEnv storesEnv{"VELT_CERT_STORES", stores.Path().c_str()};
     LocalServer::Options serverOptions;
     inettest::TlsIdentity client = inettest::MakeIdentity({"client", false, -3600, 86400});
@@ -548,10 +549,10 @@ TEST_F(InetClientCertificate, KeyFromThePersonalStoreIsUsed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        inettest::TempDir folder;
+        TempFolder folder{"velt_inet"};
         ScopedEnv env("VELT_CERT_STORES", folder.Path().c_str());
-        folder.Write("MY/stranger.key", stranger.keyPem);  // another key first: it must not be taken
-        folder.Write(c.file, c.content);
+        folder.MakeFile("MY/stranger.key", stranger.keyPem);  // another key first: it must not be taken
+        folder.MakeFile(c.file, c.content);
         LocalServer server([](LocalServer::Connection& conn) { conn.Send(Response("200 OK", "for you")); },
                            serverOptions);
         Chain chain(server.Port(), "x", kSecureFlags);
@@ -568,7 +569,7 @@ TEST_F(InetClientCertificate, KeyFromThePersonalStoreIsUsed) {
 
 TEST_F(InetClientCertificate, CertificateWithoutItsKeyIsRefused) {
     const inettest::TlsIdentity stranger = inettest::MakeIdentity({"stranger", false, -3600, 86400});
-    stores.Write("MY/stranger.key", stranger.keyPem);
+    stores.MakeFile("MY/stranger.key", stranger.keyPem);
     Chain chain(1, "x", kSecureFlags);
     EXPECT_FALSE(inet::SetClientCertificate(chain.Req(), client.certDer));
     EXPECT_EQ(platform::win::GetLastError(), inet::kErrorClientAuthNotSetup);

@@ -114,16 +114,4 @@ private:
     std::string old_;
 };
 
-// A fresh folder under the temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& Path() const { return path_; }
-    void Write(const std::string& relative, const std::string& content) const;
-
-private:
-    std::string path_;
-};
-
 }  // namespace inettest

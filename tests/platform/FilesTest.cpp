@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
@@ -31,7 +31,7 @@ std::set<std::string> Names(const std::vector<DirEntry>& entries) {
 
 }  // namespace
 
-class FilesTest : public TempDirTest {};
+class FilesTest : public TempFolderTest {};
 
 TEST_F(FilesTest, CyrillicNamesAreUtf8OnDiskAndListedBackUnchanged) {
     const std::string folder = Path(W("Папка отчётов"));
@@ -151,7 +151,7 @@ TEST_F(FilesTest, ReadOnlyFileRefusesDeleteAndWritingUntilCleared) {
     EXPECT_FALSE(f.Open(file, File::kWrite, File::kShareNone, File::kOpenExisting));
     EXPECT_EQ(GetLastError(), kErrorAccessDenied);
     EXPECT_FALSE(f.Open(file, File::kRead, File::kShareRead, File::kCreateAlways));  // would truncate
-    EXPECT_EQ(ReadRaw(file), "keep");
+    EXPECT_EQ(TempFolder::ReadFile(file), "keep");
     EXPECT_TRUE(f.Open(file, File::kRead, File::kShareRead, File::kOpenExisting));
     f.Close();
 
@@ -200,7 +200,7 @@ TEST_F(FilesTest, ExclusiveOpenShutsOutOtherOpeners) {
         EXPECT_EQ(GetLastError(), kErrorSharingViolation);
         EXPECT_FALSE(other.IsOpen());
     }
-    EXPECT_EQ(ReadRaw(file), "data");
+    EXPECT_EQ(TempFolder::ReadFile(file), "data");
 
     holder.Close();
     File reader1, reader2, writer;
@@ -247,7 +247,7 @@ TEST_F(FilesTest, DispositionsAndPlainIo) {
 
 TEST_F(FilesTest, MappingAppendsBeyondTheOldEnd) {
     const std::string file = Path("append.log");
-    WriteRaw(file, "0123456789");
+    TempFolder::WriteFile(file, "0123456789");
     File f;
     ASSERT_TRUE(f.Open(file, File::kReadWrite, File::kShareNone, File::kOpenExisting));
     MappedView view;
@@ -258,7 +258,7 @@ TEST_F(FilesTest, MappingAppendsBeyondTheOldEnd) {
     view.Unmap();
     EXPECT_EQ(view.Data(), nullptr);
     f.Close();
-    EXPECT_EQ(ReadRaw(file), "0123456789abcde");
+    EXPECT_EQ(TempFolder::ReadFile(file), "0123456789abcde");
 
     MappedView empty;
     EXPECT_FALSE(empty.Map(f, 4));  // closed file
@@ -273,20 +273,20 @@ TEST_F(FilesTest, MoveAndCopyRespectExistingTargets) {
     SetLastError(0);
     EXPECT_FALSE(MoveFile(Path("a"), Path("b")));
     EXPECT_EQ(GetLastError(), kErrorFileExists);
-    EXPECT_EQ(ReadRaw(Path("a")), "A");
-    EXPECT_EQ(ReadRaw(Path("b")), "B");
+    EXPECT_EQ(TempFolder::ReadFile(Path("a")), "A");
+    EXPECT_EQ(TempFolder::ReadFile(Path("b")), "B");
 
     EXPECT_TRUE(MoveFile(Path("a"), Path(W("ц"))));
     EXPECT_FALSE(fs::exists(Path("a")));
-    EXPECT_EQ(ReadRaw(fs::path(Dir()) / "ц"), "A");
+    EXPECT_EQ(TempFolder::ReadFile(fs::path(Dir()) / "ц"), "A");
 
     EXPECT_FALSE(CopyFile(Path("b"), Path(W("ц")), true));
     EXPECT_EQ(GetLastError(), kErrorFileExists);
-    EXPECT_EQ(ReadRaw(fs::path(Dir()) / "ц"), "A");
+    EXPECT_EQ(TempFolder::ReadFile(fs::path(Dir()) / "ц"), "A");
     EXPECT_TRUE(CopyFile(Path("b"), Path(W("ц")), false));
-    EXPECT_EQ(ReadRaw(fs::path(Dir()) / "ц"), "B");
+    EXPECT_EQ(TempFolder::ReadFile(fs::path(Dir()) / "ц"), "B");
     EXPECT_TRUE(CopyFile(Path("b"), Path("c"), true));
-    EXPECT_EQ(ReadRaw(Path("c")), "B");
+    EXPECT_EQ(TempFolder::ReadFile(Path("c")), "B");
 
     ASSERT_TRUE(SetFileAttributes(Path("c"), kAttrReadOnly));
     EXPECT_FALSE(CopyFile(Path("b"), Path("c"), false));
@@ -297,7 +297,7 @@ TEST_F(FilesTest, MoveAndCopyRespectExistingTargets) {
 }
 
 TEST_F(FilesTest, SizeAndTime) {
-    WriteRaw(Path("f"), "123");
+    TempFolder::WriteFile(Path("f"), "123");
     uint64_t size = 0;
     ASSERT_TRUE(GetFileSize(Path("f"), size));
     EXPECT_EQ(size, 3u);

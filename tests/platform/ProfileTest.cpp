@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Profile.h"
@@ -45,11 +45,11 @@ std::string SampleIni() {
 
 }  // namespace
 
-class ProfileTest : public TempDirTest {
+class ProfileTest : public TempFolderTest {
 protected:
     std::string Ini() const { return Path("ZQ.ini"); }
-    void Write(const std::string& bytes) const { WriteRaw(Ini(), bytes); }
-    std::string Read() const { return ReadRaw(Ini()); }
+    void Write(const std::string& bytes) const { TempFolder::WriteFile(Ini(), bytes); }
+    std::string Read() const { return TempFolder::ReadFile(Ini()); }
     // Files in the folder besides the INI file (temporary files must not stay).
     size_t Entries() const { return size_t(std::distance(fs::directory_iterator(Dir()), fs::directory_iterator())); }
 };
@@ -184,7 +184,7 @@ TEST_F(ProfileTest, UnwritablePlacesFailWithTheLastError) {
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
     EXPECT_FALSE(fs::exists(Path("missing")));
 
-    WriteRaw(Path("plain"), "x");
+    TempFolder::WriteFile(Path("plain"), "x");
     SetLastError(0);
     EXPECT_FALSE(WritePrivateProfileString("A", "b", "c", Path("plain/ZQ.ini")));
     EXPECT_NE(GetLastError(), 0u);
@@ -231,10 +231,10 @@ TEST_F(ProfileTest, RefusesTextThatWouldBreakTheFile) {
     }
 }
 
-class RegistryTest : public TempDirTest {
+class RegistryTest : public TempFolderTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        TempFolderTest::SetUp();
         const char* old = std::getenv("VELT_REGISTRY_DIR");
         hadOld_ = old != nullptr;
         if (hadOld_) old_ = old;
@@ -243,7 +243,7 @@ protected:
     void TearDown() override {
         if (hadOld_) ::setenv("VELT_REGISTRY_DIR", old_.c_str(), 1);
         else ::unsetenv("VELT_REGISTRY_DIR");
-        TempDirTest::TearDown();
+        TempFolderTest::TearDown();
     }
 
 private:
@@ -255,7 +255,7 @@ TEST_F(RegistryTest, ReadsTheHiveFileNamedByTheEnvironment) {
     EXPECT_EQ(RegistryFile(Hive::LocalMachine), Path("reg/HKLM.reg"));
     EXPECT_EQ(RegistryFile(Hive::CurrentUser), Path("reg/HKCU.reg"));
     fs::create_directory(Path("reg"));
-    WriteRaw(Path("reg/HKLM.reg"), W("[Software\\Lomax]\r\npath=\"/opt/Ломакс/\"\r\n[Empty\\Key]\r\n"));
+    TempFolder::WriteFile(Path("reg/HKLM.reg"), W("[Software\\Lomax]\r\npath=\"/opt/Ломакс/\"\r\n[Empty\\Key]\r\n"));
 
     std::string value;
     ASSERT_TRUE(RegReadString(Hive::LocalMachine, "SOFTWARE\\Lomax", "Path", value));
@@ -270,7 +270,7 @@ TEST_F(RegistryTest, ReadsTheHiveFileNamedByTheEnvironment) {
 
 TEST_F(RegistryTest, WritesCreateTheHive) {
     ASSERT_TRUE(RegWriteString(Hive::CurrentUser, "Software\\Velt", "Last", W("Проверка")));
-    EXPECT_EQ(ReadRaw(Path("reg/HKCU.reg")), W("[Software\\Velt]\r\nLast=Проверка\r\n"));
+    EXPECT_EQ(TempFolder::ReadFile(Path("reg/HKCU.reg")), W("[Software\\Velt]\r\nLast=Проверка\r\n"));
     std::string value;
     ASSERT_TRUE(RegReadString(Hive::CurrentUser, "software\\velt", "LAST", value));
     EXPECT_EQ(value, W("Проверка"));

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "platform/text/CodePage.h"
 #include "platform/win/EventLog.h"
@@ -230,7 +230,7 @@ TEST(MessageBoxes, DefaultWritesToStandardErrorAndNothingRaises) {
                                       BoxIcon::Information));
 }
 
-class VersionBlockTest : public TempDirTest {};
+class VersionBlockTest : public TempFolderTest {};
 
 TEST_F(VersionBlockTest, FoundInThisProgram) {
     std::vector<std::pair<std::string, std::string>> strings;
@@ -249,10 +249,10 @@ TEST_F(VersionBlockTest, FoundInThisProgram) {
 TEST_F(VersionBlockTest, AbsentFromOtherFiles) {
     std::vector<std::pair<std::string, std::string>> strings{{"stale", "x"}};
     unsigned language = 1, codePage = 1;
-    WriteRaw(Path("plain.txt"), "just some text, no block");
+    TempFolder::WriteFile(Path("plain.txt"), "just some text, no block");
     EXPECT_FALSE(ReadVersionBlock(Path("plain.txt"), strings, language, codePage));
     EXPECT_TRUE(strings.empty());
-    WriteRaw(Path("empty"), "");
+    TempFolder::WriteFile(Path("empty"), "");
     EXPECT_FALSE(ReadVersionBlock(Path("empty"), strings, language, codePage));
     EXPECT_FALSE(ReadVersionBlock(Path("missing"), strings, language, codePage));
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
@@ -260,10 +260,10 @@ TEST_F(VersionBlockTest, AbsentFromOtherFiles) {
     // A marker without a complete table is no block.
     const std::string marker = std::string("\x01") + "VeltVersion" + "Block\x02";
     const char cut[] = "ProductName=X\0";
-    WriteRaw(Path("cut"), "junk" + marker + std::string(cut, sizeof cut - 1));
+    TempFolder::WriteFile(Path("cut"), "junk" + marker + std::string(cut, sizeof cut - 1));
     EXPECT_FALSE(ReadVersionBlock(Path("cut"), strings, language, codePage));
     const char built[] = "Translation=040904B0\0Comments=ok\0\0";
-    WriteRaw(Path("built"), "junk" + marker + std::string(built, sizeof built - 1));
+    TempFolder::WriteFile(Path("built"), "junk" + marker + std::string(built, sizeof built - 1));
     ASSERT_TRUE(ReadVersionBlock(Path("built"), strings, language, codePage));
     EXPECT_EQ(language, 0x0409u);
     EXPECT_EQ(codePage, 0x04B0u);

@@ -130,17 +130,17 @@ TEST_F(ProtocolFilesTest, XmlAndSummaryGoToTheProtocolFolder) {
     EXPECT_TRUE(WriteSummaryProtocol(*config, selected, run.results, summary));
 
     EXPECT_EQ(xml, W(kTwoRecordsXml));
-    EXPECT_EQ(ReadAll(Protocols() + "lomax_protocol_20240305_101112.xml"), xml);
+    EXPECT_EQ(TempFolder::ReadFile(Protocols() + "lomax_protocol_20240305_101112.xml"), xml);
     EXPECT_EQ(summary, BuildSummaryProtocol(run.results, ProtocolNow()));
-    EXPECT_EQ(ReadAll(Protocols() + "lomax_protocol_20240305_101112.txt"), summary);
+    EXPECT_EQ(TempFolder::ReadFile(Protocols() + "lomax_protocol_20240305_101112.txt"), summary);
     EXPECT_TRUE(fs::is_empty(tmp.Path() + "/selected"));
 }
 
 TEST_F(ProtocolFilesTest, AFileOfTheSameNameIsReplaced) {
-    WriteAll(Protocols() + "lomax_protocol_20240305_101112.xml", std::string(100000, 'x'));
+    TempFolder::WriteFile(Protocols() + "lomax_protocol_20240305_101112.xml", std::string(100000, 'x'));
     std::string xml;
     EXPECT_TRUE(WriteXmlProtocol(*config, selected, run.results, xml));
-    EXPECT_EQ(ReadAll(Protocols() + "lomax_protocol_20240305_101112.xml"), W(kTwoRecordsXml));
+    EXPECT_EQ(TempFolder::ReadFile(Protocols() + "lomax_protocol_20240305_101112.xml"), W(kTwoRecordsXml));
 }
 
 TEST_F(ProtocolFilesTest, WithoutProtocolFolderTheFirstSelectedFolderTakesThem) {
@@ -148,7 +148,7 @@ TEST_F(ProtocolFilesTest, WithoutProtocolFolderTheFirstSelectedFolderTakesThem) 
     selected.Add(tmp.Path() + "/second");
     std::string xml;
     EXPECT_TRUE(WriteXmlProtocol(*config, selected, run.results, xml));
-    EXPECT_EQ(ReadAll(tmp.Path() + "/selected/lomax_protocol_20240305_101112.xml"), W(kTwoRecordsXml));
+    EXPECT_EQ(TempFolder::ReadFile(tmp.Path() + "/selected/lomax_protocol_20240305_101112.xml"), W(kTwoRecordsXml));
     EXPECT_FALSE(fs::exists(tmp.Path() + "/second"));
 }
 
@@ -167,7 +167,7 @@ TEST_F(ProtocolFilesTest, WithoutAnyFolderNothingIsWrittenAndTheKeptTextStays) {
 
 TEST_F(ProtocolFilesTest, AFailedWriteRaisesAndKeepsTheEarlierText) {
     // The work folder's place is taken by a file, so the protocol folder cannot be made.
-    WriteAll(tmp.Path() + "/blocked", "file");
+    TempFolder::WriteFile(tmp.Path() + "/blocked", "file");
     config->WorkDir = tmp.Path() + "/blocked/";
     std::string xml = "earlier";
     EXPECT_THROW(WriteXmlProtocol(*config, selected, run.results, xml), platform::Exception);
@@ -177,12 +177,12 @@ TEST_F(ProtocolFilesTest, AFailedWriteRaisesAndKeepsTheEarlierText) {
 TEST_F(ProtocolFilesTest, JoinedProtocolsMakeTheirFolderAndReplaceTheFile) {
     const std::string path = tmp.Path() + "/po/deep/joined.txt";
     EXPECT_TRUE(WriteJoinedProtocols(path, run.results));
-    EXPECT_EQ(ReadAll(path), BuildJoinedProtocols(run.results));
-    EXPECT_NE(ReadAll(path).find(W("\r\n$$$\r\nИМЯПАКЕТА: /in/bad.p7s")), std::string::npos);
+    EXPECT_EQ(TempFolder::ReadFile(path), BuildJoinedProtocols(run.results));
+    EXPECT_NE(TempFolder::ReadFile(path).find(W("\r\n$$$\r\nИМЯПАКЕТА: /in/bad.p7s")), std::string::npos);
 
-    WriteAll(path, std::string(100000, 'x'));
+    TempFolder::WriteFile(path, std::string(100000, 'x'));
     EXPECT_TRUE(WriteJoinedProtocols(path, run.results));
-    EXPECT_EQ(ReadAll(path), BuildJoinedProtocols(run.results));
+    EXPECT_EQ(TempFolder::ReadFile(path), BuildJoinedProtocols(run.results));
 }
 
 TEST_F(ProtocolFilesTest, NoJoinedProtocolsWithoutAPath) {

@@ -33,8 +33,8 @@ void AddTwoRecords(SampleRun& run) {
     a.Info().Period = "34";
     a.Base().AddMessage(W("Подпись & квитанция"));
     a.Base().AddMessage(W("второе"));
-    a.AddFile("/tmp/u/NO_BOUH_1.xml");
-    a.AddFile("/tmp/u/NO_BOUH_1_prot.txt");
+    a.AddFile("/unpacked/NO_BOUH_1.xml");
+    a.AddFile("/unpacked/NO_BOUH_1_prot.txt");
 
     CCheckResult& b = run.Add("/in/bad.p7s", 44, 416);
     b.Base().SetTitle("bad.p7s");

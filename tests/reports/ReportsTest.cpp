@@ -11,7 +11,7 @@
 #include "engine/check/ProtocolFiles.h"
 #include "engine/xml/XslTransformer.h"
 #include "platform/win/Exception.h"
-#include "rtl_utils/TempFolder.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -60,8 +60,8 @@ protected:
 
         CCheckResult& f = run.Add("/in/x.zip", 33, 406);
         f.Base().SetTitle("x.zip");
-        f.AddFile("/tmp/u/a.KV.xml");
-        f.AddFile("/tmp/u/b.txt");
+        f.AddFile("/unpacked/a.KV.xml");
+        f.AddFile("/unpacked/b.txt");
 
         xml = BuildXmlProtocol(run.results, ProtocolNow());
     }
@@ -392,8 +392,10 @@ TEST_F(ReportsTest, SaveReportWritesTheRenderedReport) {
         SCOPED_TRACE(kind);
         const std::string target = tmp.Path() + "/report" + std::to_string(kind) + ".htm";
         EXPECT_TRUE(SaveReport(kind, target, xml));
-        EXPECT_EQ(ReadAll(target), RenderReport(kind, xml));
-        EXPECT_GT(HtmlDoc(ReadAll(target)).Count("//tr[@class='record'] | //table[contains(@class,'record')]"), 0);
+        EXPECT_EQ(TempFolder::ReadFile(target), RenderReport(kind, xml));
+        EXPECT_GT(HtmlDoc(TempFolder::ReadFile(target))
+                      .Count("//tr[@class='record'] | //table[contains(@class,'record')]"),
+                  0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <unistd.h>
 
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/StrArray.h"
 #include "platform/win/Exception.h"
@@ -561,19 +562,9 @@ TEST(StrArrayText, GetTextAndJoin) {
 
 class StrArrayFile : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/strarray-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    static std::string Read(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::filesystem::path dir_;
+    static std::string Read(const std::filesystem::path& p) { return TempFolder::ReadFile(p); }
+    TempFolder tmp_{"velt_strarray"};
+    std::filesystem::path dir_ = tmp_.Path();
 };
 
 TEST_F(StrArrayFile, SaveToFileWritesTheTextAndReplacesOldContent) {

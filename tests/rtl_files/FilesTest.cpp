@@ -9,7 +9,7 @@
 #include "Velt.Sys.Rtl/MapedFile.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
-#include "rtl_utils/TempFolder.h"
+#include "TempFolder.h"
 
 namespace win = platform::win;
 

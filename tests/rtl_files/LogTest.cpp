@@ -17,7 +17,7 @@
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
 #include "platform/win/System.h"
-#include "rtl_utils/TempFolder.h"
+#include "TempFolder.h"
 
 namespace win = platform::win;
 

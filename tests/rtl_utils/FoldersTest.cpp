@@ -14,7 +14,7 @@
 #include "Velt.Sys.Rtl/Utils.h"
 #include "platform/win/Files.h"
 #include "platform/win/System.h"
-#include "rtl_utils/TempFolder.h"
+#include "TempFolder.h"
 
 namespace win = platform::win;
 
@@ -51,15 +51,15 @@ TEST(PathTextTest, CombinePath) {
         std::string folder, file, expected;
     };
     const Case cases[] = {
-        {"one separator at the seam", "/tmp/a/", "/b", "/tmp/a/b"},
-        {"separator added", "/tmp/a", "b", "/tmp/a/b"},
+        {"one separator at the seam", "/data/a/", "/b", "/data/a/b"},
+        {"separator added", "/data/a", "b", "/data/a/b"},
         {"empty folder keeps relative name", "", "ZQ/", "ZQ/"},
         {"empty folder keeps absolute name", "", "/etc/ZQ.ini", "/etc/ZQ.ini"},
         {"both empty", "", "", ""},
         {"empty name", "/a/b/", "", "/a/b"},
         {"blanks trimmed", " /x ", " y ", "/x/y"},
-        {"parent resolved", "/tmp/a", "../b", "/tmp/b"},
-        {"dots resolved", "/tmp/a", "./b/./c", "/tmp/a/b/c"},
+        {"parent resolved", "/data/a", "../b", "/data/b"},
+        {"dots resolved", "/data/a", "./b/./c", "/data/a/b/c"},
         {"parent above the root stays at the root", "/a", "../../..", "/"},
         {"relative parent kept", "a", "../..", ".."},
         {"root folder", "/", "etc", "/etc"},

@@ -26,31 +26,49 @@ protected:
 
 TEST_F(SwitchTest, Table) {
     struct Case {
-        const char* name;
-        std::vector<std::string> params;  // after the program
-        std::string switchName;
-        std::string prefixes;
-        bool ignoreCase;
-        bool found;
-        std::string value;
+        const char* name = "";
+        std::vector<std::string> params = {};  // after the program
+        std::string switchName = "";
+        std::string prefixes = "-/";
+        bool ignoreCase = true;
+        // What the search then says.
+        bool found = false;
+        std::string value = "";
     };
     const Case cases[] = {
-        {"value after colon", {"/s:1"}, "s:", "-/", true, true, "1"},
-        {"nothing after colon", {"/s:"}, "s:", "-/", true, true, ""},
-        {"longer name does not match", {"/sx:1"}, "s:", "-/", true, false, ""},
-        {"po is not p", {"/po:x"}, "p:", "-/", true, false, ""},
-        {"po found among p", {"/p:1", "/po:2"}, "po:", "-/", true, true, "2"},
-        {"dash prefix", {"-s:abc"}, "s:", "-/", true, true, "abc"},
-        {"prefix outside the set", {"+s:1"}, "s:", "-/", true, false, ""},
-        {"empty prefix set takes any first char", {"+s:1"}, "s:", "", true, true, "1"},
-        {"upper-case parameter, case ignored", {"/S:1"}, "s:", "-/", true, true, "1"},
-        {"upper-case parameter, case kept", {"/S:1"}, "s:", "-/", false, false, ""},
-        {"lower-case name matches upper-case parameter", {"/PO:c:/x"}, "po:", "-/", true, true, "c:/x"},
-        {"cyrillic name without case", {W("/ЛОГ:да")}, W("лог:"), "-/", true, true, W("да")},
-        {"first match wins", {"/s:1", "/s:2"}, "s:", "-/", true, true, "1"},
-        {"empty parameter skipped", {"", "/s:2"}, "s:", "-/", true, true, "2"},
-        {"too short parameter", {"/s"}, "s:", "-/", true, false, ""},
-        {"no parameters", {}, "s:", "-/", true, false, ""},
+        {.name = "value after colon", .params = {"/s:1"}, .switchName = "s:", .found = true, .value = "1"},
+        {.name = "nothing after colon", .params = {"/s:"}, .switchName = "s:", .found = true},
+        {.name = "longer name does not match", .params = {"/sx:1"}, .switchName = "s:"},
+        {.name = "po is not p", .params = {"/po:x"}, .switchName = "p:"},
+        {.name = "po found among p", .params = {"/p:1", "/po:2"}, .switchName = "po:", .found = true, .value = "2"},
+        {.name = "dash prefix", .params = {"-s:abc"}, .switchName = "s:", .found = true, .value = "abc"},
+        {.name = "prefix outside the set", .params = {"+s:1"}, .switchName = "s:"},
+        {.name = "empty prefix set takes any first char",
+         .params = {"+s:1"},
+         .switchName = "s:",
+         .prefixes = "",
+         .found = true,
+         .value = "1"},
+        {.name = "upper-case parameter, case ignored",
+         .params = {"/S:1"},
+         .switchName = "s:",
+         .found = true,
+         .value = "1"},
+        {.name = "upper-case parameter, case kept", .params = {"/S:1"}, .switchName = "s:", .ignoreCase = false},
+        {.name = "lower-case name matches upper-case parameter",
+         .params = {"/PO:c:/x"},
+         .switchName = "po:",
+         .found = true,
+         .value = "c:/x"},
+        {.name = "cyrillic name without case",
+         .params = {W("/ЛОГ:да")},
+         .switchName = W("лог:"),
+         .found = true,
+         .value = W("да")},
+        {.name = "first match wins", .params = {"/s:1", "/s:2"}, .switchName = "s:", .found = true, .value = "1"},
+        {.name = "empty parameter skipped", .params = {"", "/s:2"}, .switchName = "s:", .found = true, .value = "2"},
+        {.name = "too short parameter", .params = {"/s"}, .switchName = "s:"},
+        {.name = "no parameters", .params = {}, .switchName = "s:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,7 @@
 #include "Velt.Sys.Rtl/StrArray.h"
 #include "platform/win/Files.h"
 #include "platform/win/System.h"
-#include "rtl_utils/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 

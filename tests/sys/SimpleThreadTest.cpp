@@ -97,14 +97,17 @@ TEST(SimpleThread, WaitAndFreeThreadTakesOverAndNotifiesOnce) {
         auto* thread = new CSimpleThread(
             5,
             [&, probe](CSimpleThread*, int32_t) {
-                while (!release) std::this_thread::yield();
+                release.wait(false);
                 o.runs.Add();
                 finished = true;
             },
             CountingNotification(o));
         probe.reset();
         std::thread releaser;
-        if (when == When::WhileRunning) releaser = std::thread([&] { release = true; });
+        if (when == When::WhileRunning) releaser = std::thread([&] {
+            release = true;
+            release.notify_all();
+        });
         if (when == When::AfterTheMethod) o.runs.WaitFor(1);
         if (when == When::AfterTheEndWasQueued) queue.WaitNotEmpty();
 

@@ -29,12 +29,11 @@ void RunHandOvers(bool withPoster, Moment moment) {
             [&, probe](CSimpleThread*, int32_t) {
                 runs.Add();
                 methodDone = true;
+                methodDone.notify_all();
             },
             [&](CSimpleThread*) { notifications.Add(); });
         probe.reset();
-        if (moment == Moment::AfterTheMethod) {
-            while (!methodDone) std::this_thread::yield();
-        }
+        if (moment == Moment::AfterTheMethod) methodDone.wait(false);
         WaitAndFreeThread(thread);
         ASSERT_EQ(runs.Value(), 1) << "iteration " << i;
         ASSERT_EQ(notifications.Value(), 1) << "iteration " << i;

@@ -32,10 +32,8 @@ protected:
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(server->Port()) + path;
     }
-    static std::string KeyIdOf(const char* file) {
-        CCryptCertificate c;
-        c.LoadFromFile(testpki::Path(file));
-        return c.Extensions()->SubjectKeyId()->KeyIdHex();
+    static std::string KeyIdOf(const char* name) {
+        return crypttest::LoadCert(name)->Extensions()->SubjectKeyId()->KeyIdHex();
     }
     std::unique_ptr<PkiServer> server;
 };
@@ -50,7 +48,7 @@ TEST_F(Downloads, MissingIntermediateIsFetchedInstalledAndTheCheckPasses) {
     // Fetched under the cache's name; the root above it is in the cache already
     // and ends the walk without being installed.
     EXPECT_EQ(FilesBelow("CACHE/crt"),
-              (std::vector<std::string>{"Test Root A_" + KeyIdOf("root_a.crt") + "/Test CA 1_0100.crt"}));
+              (std::vector<std::string>{"Test Root A_" + KeyIdOf("root_a") + "/Test CA 1_0100.crt"}));
     EXPECT_EQ(server->Targets(), (std::vector<std::string>{"/crt/ca1.crt", "/crt/root_a.crt"}));
     const std::string log = LogText();
     EXPECT_NE(log.find(W("Скачивание: [") + Url("/crt/ca1.crt") + "]"), std::string::npos);
@@ -69,10 +67,9 @@ TEST_F(Downloads, MissingIntermediateIsFetchedInstalledAndTheCheckPasses) {
 TEST_F(Downloads, RootReachedByDownloadsMustBeInstalledByHand) {
     Start({{"/crt/ca1.crt", "ca1.crt"}, {"/crt/root_a.crt", "root_a.crt"}});
     V()->LoadStore();
-    CCryptCertificate signer;
-    signer.LoadFromFile(testpki::Path("signer.crt"));
+    auto signer = crypttest::LoadCert("signer");
     auto record = NewRecord();
-    EXPECT_TRUE(V()->DownloadParents(record.get(), &signer));  // ca1 was installed on the way
+    EXPECT_TRUE(V()->DownloadParents(record.get(), signer.get()));  // ca1 was installed on the way
     EXPECT_EQ(record->GetResultCode(), 35);
     EXPECT_EQ(record->GetResultCode2(), 304);
     const std::string message = U(record->Diag().GetMessage());
@@ -144,10 +141,9 @@ TEST_F(Downloads, FailedAddressIsNotRequestedAgainInTheRun) {
     EXPECT_EQ(server->Targets().size(), 2u);
 
     // The same address spelled in capitals (signer_case's caIssuers address).
-    CCryptCertificate cased;
-    cased.LoadFromFile(testpki::Path("signer_case.crt"));
+    auto cased = crypttest::LoadCert("signer_case");
     auto third = NewRecord();
-    EXPECT_FALSE(V()->DownloadParents(third.get(), &cased));
+    EXPECT_FALSE(V()->DownloadParents(third.get(), cased.get()));
     EXPECT_EQ(server->Targets().size(), 2u);
     EXPECT_EQ(third->GetResultCode(), 35);
     EXPECT_EQ(U(third->Diag().GetMessage()).rfind("Неизвестная ошибка при скачивании сертификата УЦ", 0), 0u);
@@ -155,7 +151,7 @@ TEST_F(Downloads, FailedAddressIsNotRequestedAgainInTheRun) {
     // The next run starts with an empty list and asks again.
     V()->FailedUrls()->Clear();
     auto fourth = NewRecord();
-    EXPECT_FALSE(V()->DownloadParents(fourth.get(), &cased));
+    EXPECT_FALSE(V()->DownloadParents(fourth.get(), cased.get()));
     EXPECT_EQ(server->Count("/CRT/CA1.CRT"), 1);
 }
 
@@ -176,8 +172,7 @@ TEST_F(Downloads, HttpFailuresAreLoggedWithTheirStageAndMarkTheAddress) {
         {"silent server", [](inettest::LocalServer::Connection& c) { c.WaitForClose(); },
          "Не удалось скачать: [Ошибка при отправке запроса: [" + wininet + "The request has timed out. (код 12002)]]"},
     };
-    CCryptCertificate plain;  // one caIssuers address: crt/ca1.crt
-    plain.LoadFromFile(testpki::Path("signer_revoked.crt"));
+    auto plain = crypttest::LoadCert("signer_revoked");  // one caIssuers address: crt/ca1.crt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<inettest::LocalServer> authority;
@@ -189,7 +184,7 @@ TEST_F(Downloads, HttpFailuresAreLoggedWithTheirStageAndMarkTheAddress) {
         MapHostTo(port);
         V()->FailedUrls()->Clear();
         auto record = NewRecord();
-        EXPECT_FALSE(V()->DownloadParents(record.get(), &plain));
+        EXPECT_FALSE(V()->DownloadParents(record.get(), plain.get()));
         EXPECT_EQ(record->GetResultCode(), 35);
         EXPECT_EQ(U(record->Diag().GetMessage()).rfind("Не удалось скачать сертификат. Url для скачивания: "
                                                        "[http://pki.test.invalid/crt/ca1.crt]",
@@ -206,10 +201,9 @@ TEST_F(Downloads, CrossCertifiedAuthoritiesEndTheWalk) {
     // names the other as its issuer's address.
     Start({{"/crt/cx.crt", "cx_by_cy.crt"}, {"/crt/cy.crt", "cy_by_cx.crt"}});
     V()->LoadStore();
-    CCryptCertificate signer;
-    signer.LoadFromFile(testpki::Path("signer_cross.crt"));
+    auto signer = crypttest::LoadCert("signer_cross");
     auto record = NewRecord();
-    EXPECT_TRUE(V()->DownloadParents(record.get(), &signer));
+    EXPECT_TRUE(V()->DownloadParents(record.get(), signer.get()));
     EXPECT_EQ(server->Targets(), (std::vector<std::string>{"/crt/cx.crt", "/crt/cy.crt"}));
     EXPECT_EQ(FilesBelow("CACHE/crt").size(), 2u);
     EXPECT_EQ(record->GetResultCode(), 0);
@@ -224,7 +218,7 @@ TEST_F(Downloads, StaleListIsReplacedByADownloadedOne) {
     EXPECT_EQ(CheckGood(record.get()), 14);
     EXPECT_EQ(server->Targets(), (std::vector<std::string>{"/crl/ca1.crl"}));
     EXPECT_EQ(FilesBelow("CACHE/crl"),
-              (std::vector<std::string>{"Test CA 1_" + KeyIdOf("ca1.crt") + "/20350601000000.crl"}));
+              (std::vector<std::string>{"Test CA 1_" + KeyIdOf("ca1") + "/20350601000000.crl"}));
 }
 
 TEST_F(Downloads, ListPublishedBeforeThePeriodEndIsAskedFor) {
@@ -298,7 +292,7 @@ TEST_F(Downloads, ForgedListIsRefusedAndBlocksNothing) {
                                                    0),
               0u)
         << U(record->Diag().GetMessage());
-    const std::string staleFile = "Test CA 1_" + KeyIdOf("ca1.crt") + "/20220201000000.crl";
+    const std::string staleFile = "Test CA 1_" + KeyIdOf("ca1") + "/20220201000000.crl";
     EXPECT_EQ(FilesBelow("CACHE/crl"), (std::vector<std::string>{staleFile}));
     EXPECT_EQ(V()->FailedUrls()->Count(), 3);
 
@@ -308,19 +302,18 @@ TEST_F(Downloads, ForgedListIsRefusedAndBlocksNothing) {
     auto retry = NewRecord();
     EXPECT_EQ(CheckGood(retry.get()), 14);
     EXPECT_EQ(FilesBelow("CACHE/crl"),
-              (std::vector<std::string>{"Test CA 1_" + KeyIdOf("ca1.crt") + "/20350601000000.crl"}));
+              (std::vector<std::string>{"Test CA 1_" + KeyIdOf("ca1") + "/20350601000000.crl"}));
 }
 
 TEST_F(Downloads, NoDistributionPointsOrAddresses) {
     V()->LoadStore();
-    CCryptCertificate bare;  // signer_untrusted has neither extension
-    bare.LoadFromFile(testpki::Path("signer_untrusted.crt"));
+    auto bare = crypttest::LoadCert("signer_untrusted");  // it has neither extension
     auto parents = NewRecord();
-    EXPECT_FALSE(V()->DownloadParents(parents.get(), &bare));
+    EXPECT_FALSE(V()->DownloadParents(parents.get(), bare.get()));
     EXPECT_EQ(parents->GetResultCode(), 35);
     EXPECT_EQ(U(parents->Diag().GetMessage()).rfind("В сертификате подписанта [", 0), 0u);
     auto crl = NewRecord();
-    EXPECT_FALSE(V()->DownloadCrl(crl.get(), &bare));
+    EXPECT_FALSE(V()->DownloadCrl(crl.get(), bare.get()));
     EXPECT_EQ(crl->GetResultCode(), 34);
     EXPECT_EQ(U(crl->Diag().GetMessage()).rfind("В сертификате подписанта [", 0), 0u);
 }

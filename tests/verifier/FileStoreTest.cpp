@@ -17,10 +17,8 @@ class FileStore : public Sandbox {
 protected:
     CQRBCryptFileStore* S() { return V()->FileStore(); }
     // The key identifier text of a certificate's own key (its subject key identifier).
-    static std::string OwnKeyId(const char* file) {
-        CCryptCertificate c;
-        c.LoadFromFile(Path(file));
-        return c.Extensions()->SubjectKeyId()->KeyIdHex();
+    static std::string OwnKeyId(const char* name) {
+        return crypttest::LoadCert(name)->Extensions()->SubjectKeyId()->KeyIdHex();
     }
 };
 
@@ -49,8 +47,8 @@ TEST_F(FileStore, CertificateGoesToItsIssuersFolder) {
     ASSERT_TRUE(S()->InstallCertificateFile(Path("no_keyid.crt"), false));
     ASSERT_TRUE(S()->InstallCertificateFile(Path("ca1.crt"), false));
     // The child's authority key identifier is the parent's own key identifier.
-    const std::string ca1Key = OwnKeyId("ca1.crt");
-    const std::string rootKey = OwnKeyId("root_a.crt");
+    const std::string ca1Key = OwnKeyId("ca1");
+    const std::string rootKey = OwnKeyId("root_a");
     EXPECT_EQ(FilesBelow("CACHE/crt"),
               (std::vector<std::string>{"Test CA 1_/Test No Key Id_0A0206.crt",
                                         "Test CA 1_" + ca1Key + "/Иванов Иван Иванович_0A0201.crt",
@@ -69,7 +67,7 @@ TEST_F(FileStore, CertificateGoesToItsIssuersFolder) {
 TEST_F(FileStore, LongAndSpecialIssuerNames) {
     // A self-signed certificate is its own issuer: its folder carries its own name.
     ASSERT_TRUE(S()->InstallCertificateFile(Path("root_longname.crt"), true));
-    const std::string key = OwnKeyId("root_longname.crt");
+    const std::string key = OwnKeyId("root_longname");
     EXPECT_EQ(FilesBelow("CACHE/crt"),
               (std::vector<std::string>{"Test_ CA _Long_ _name_ beyond _" + key + "/Test_ CA _Long_ _name_ beyond _30.crt"}));
 }
@@ -93,7 +91,7 @@ TEST_F(FileStore, RootsOnlyWhenAllowed) {
 }
 
 TEST_F(FileStore, OnlyTheNewestListOfAnAuthorityStays) {
-    const std::string folder = "Test CA 1_" + OwnKeyId("ca1.crt");
+    const std::string folder = "Test CA 1_" + OwnKeyId("ca1");
     struct Step {
         const char* file;
         bool installed;

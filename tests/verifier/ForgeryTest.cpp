@@ -59,11 +59,7 @@ protected:
         }
         return out;
     }
-    static std::string Thumbprint(const std::string& file) {
-        CCryptCertificate c;
-        c.LoadFromFile(testpki::Path(file));
-        return c.Thumbprint();
-    }
+    static std::string Thumbprint(const std::string& name) { return crypttest::LoadCert(name)->Thumbprint(); }
 };
 
 TEST_F(Forgery, ForgedChainsNeverPassAndLeaveNoHarm) {
@@ -128,7 +124,7 @@ TEST_F(Forgery, ForgedChainsNeverPassAndLeaveNoHarm) {
          .why = "Корневой сертификат [C=RU, O=Test PKI, CN=Test Root A] необходимо установить вручную",
          .servedAfter = {{"/crt/ca1.crt", "ca1.crt"}, {"/crt/root_a.crt", "root_a.crt"}}},
     };
-    const std::string lookalike = Thumbprint("forged/lookalike_root_a.crt");
+    const std::string lookalike = Thumbprint("forged/lookalike_root_a");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NewVerifier();
@@ -199,23 +195,20 @@ TEST_F(Forgery, CacheKeepsGenuineFilesBesideLookAlikes) {
     // identifier goes to the same folder: it never replaces or blocks the
     // genuine list, and a certificate whose file name is taken gets its own.
     CQRBCryptFileStore* store = V()->FileStore();
-    CCryptCrl genuine, forged;
-    genuine.LoadFromFile(testpki::Path("ca1_current.crl"));
-    forged.LoadFromFile(testpki::Path("forged/evil_ca1.crl"));
-    CCryptCertificate ca1, evil;
-    ca1.LoadFromFile(testpki::Path("ca1.crt"));
-    evil.LoadFromFile(testpki::Path("forged/evil_ca1.crt"));
-    ASSERT_EQ(store->CrlFolder(&genuine), store->CrlFolder(&forged));
-    ASSERT_EQ(store->CertificateFile(&ca1), store->CertificateFile(&evil));
+    auto genuine = crypttest::LoadCrl("ca1_current.crl"), forged = crypttest::LoadCrl("forged/evil_ca1.crl");
+    auto ca1 = crypttest::LoadCert("ca1"), evil = crypttest::LoadCert("forged/evil_ca1");
+    ASSERT_EQ(store->CrlFolder(genuine.get()), store->CrlFolder(forged.get()));
+    ASSERT_EQ(store->CertificateFile(ca1.get()), store->CertificateFile(evil.get()));
 
-    EXPECT_TRUE(store->SaveCrl(&forged, &evil));
-    EXPECT_TRUE(store->SaveCrl(&genuine, &ca1));  // older than the look-alike's, still the genuine one's newest
+    EXPECT_TRUE(store->SaveCrl(forged.get(), evil.get()));
+    // Older than the look-alike's, still the genuine one's newest.
+    EXPECT_TRUE(store->SaveCrl(genuine.get(), ca1.get()));
     EXPECT_EQ(FilesBelow("CACHE/crl").size(), 2u);
-    EXPECT_FALSE(store->SaveCrl(&genuine, &ca1));  // the same list again
+    EXPECT_FALSE(store->SaveCrl(genuine.get(), ca1.get()));  // the same list again
 
-    EXPECT_TRUE(store->SaveCertificate(&evil, false));
-    EXPECT_TRUE(store->SaveCertificate(&ca1, false));
-    EXPECT_FALSE(store->SaveCertificate(&ca1, false));
+    EXPECT_TRUE(store->SaveCertificate(evil.get(), false));
+    EXPECT_TRUE(store->SaveCertificate(ca1.get(), false));
+    EXPECT_FALSE(store->SaveCertificate(ca1.get(), false));
     const auto files = FilesBelow("CACHE/crt");
     ASSERT_EQ(files.size(), 2u);
     EXPECT_NE(files[0], files[1]);

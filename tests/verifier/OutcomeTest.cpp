@@ -42,115 +42,308 @@ TEST_F(Outcomes, Table) {
     const TDateTime p = Dt(2024, 5, 1, 12);
     const std::string content = Read("content.bin");
     struct Case {
-        const char* name;
-        enSignType kind;
-        std::string signature;
-        std::string data;
-        std::vector<const char*> cache;
-        Lists lists;
-        TDateTime start, end;
-        int hours;
-        int32_t outcome;
-        uint8_t resultCode;
-        int16_t resultCode2;     // 0: not set by the check
-        const char* message;     // expected start of the diagnostic message (UTF-8); "" when none
+        const char* name = "";
+        enSignType kind = stPayerDeclaration;
+        std::string signature = "";
+        std::string data = "";
+        std::vector<const char*> cache = kCache;  // test PKI files put into the cache
+        Lists lists = nullptr;                    // fills the configuration's lists
+        TDateTime start = 0, end = 0;             // the signing period
+        int hours = 11;                           // ExtraCountHours
+        int32_t outcome = 0;
+        uint8_t resultCode = 0;
+        int16_t resultCode2 = 0;  // 0: not set by the check
+        const char* message = "";  // expected start of the diagnostic message (UTF-8); "" when none
     };
     const std::string official = testpki::Info("official.sha1");
     const std::string signerSha1 = testpki::Info("signer.sha1");
     const std::vector<Case> cases = {
-        {"no signing period", stPayerDeclaration, Read("sig_good.p7s"), content, kCache, Korvel, 0, p, 11, 2, 33, 0,
-         "Неверное время подписания"},
-        {"signature value does not verify", stPayerDeclaration, Read("sig_corrupt.p7s"), content, kCache, Korvel, p,
-         p, 11, 2, 22, 0, "Ошибка при проверке подписи"},
-        {"truncated signature", stPayerDeclaration, Read("sig_truncated.p7s"), content, kCache, Korvel, p, p, 11, 2,
-         22, 0, "Неверное значение тега ASN1"},
-        {"not signed data", stPayerDeclaration, Read("data_only.p7s"), content, kCache, Korvel, p, p, 11, 2, 32, 0,
-         "Ошибка при проверке подписи: невозможно выделить сертификат из подписи"},
-        {"unknown digest algorithm", stPayerDeclaration, WithUnknownDigest(), content, kCache, Korvel, p, p, 11, 3, 31,
-         301, "Ошибка при проверке подписи: ошибка алгоритма"},
-        {"no signer certificate in the signature", stPayerDeclaration, Read("sig_nocerts.p7s"), content, kCache,
-         Korvel, p, p, 11, 4, 32, 0, "Ошибка при проверке подписи: невозможно выделить сертификат из подписи"},
-        {"signed other data", stPayerDeclaration, Read("sig_good.p7s"), Read("other.bin"), kCache, Korvel, p, p, 11, 5,
-         22, 0, "Ошибка при проверке подписи"},
-        {"signed data without a signer (any other code)", stPayerDeclaration, Read("certs_only.p7s"), content, kCache,
-         Korvel, p, p, 11, 5, 22, 0, "Ошибка при проверке подписи"},
-        {"issuer not in the cache", stPayerDeclaration, Read("sig_untrusted.p7s"), content, kCache, Korvel, p, p, 11,
-         6, 35, 0, "Не удалось построить цепочку для сертификата ["},
-        {"no revocation list of the authority", stPayerDeclaration, Read("sig_good.p7s"), content,
-         {"root_a.crt", "ca1.crt", "root_a.crl"}, Korvel, p, p, 11, 8, 33, 0,
-         "Не найден список отозванных сертификатов для УЦ ["},
-        {"stale revocation list", stPayerDeclaration, Read("sig_good.p7s"), content,
-         {"root_a.crt", "ca1.crt", "root_a.crl", "ca1_stale.crl"}, Korvel, p, p, 11, 9, 33, 0,
-         "Нет актуального списка отозванных сертификатов [01.02.2022] для УЦ ["},
-        {"revoked signer", stPayerDeclaration, Read("sig_revoked.p7s"), content, kCache, Korvel, p, p, 11, 11, 21, 0,
-         "На период подписания [01.05.2024;01.05.2024] сертификат ["},
-        {"period reaching the revocation date", stPayerDeclaration, Read("sig_revoked.p7s"), content, kCache, Korvel,
-         Dt(2024, 3, 15), Dt(2024, 3, 15, 18), 11, 11, 21, 0, "Период подписи [15.03.2024;15.03.2024] недопустимо "
-                                                               "близок к дате отзыва сертификата ["},
-        {"revoked intermediate authority", stPayerDeclaration, Read("sig_under_rev.p7s"), content,
-         {"root_a.crt", "ca_rev.crt", "root_a_rev.crl", "ca_rev.crl"}, Korvel, p, p, 11, 11, 21, 0,
-         "На период подписания [01.05.2024;01.05.2024] сертификат [C=RU, O=Test PKI, CN=Test Revoked CA] был "
-         "отозван [01.02.2024]"},
-        {"signer expired before the period", stPayerDeclaration, Read("sig_expired.p7s"), content, kCache, Korvel, p, p,
-         11, 12, 21, 0,
-         "Период подписи [01.05.2024 12:00:00;01.05.2024 12:00:00] вне срока действия сертификата [01.06.2020 - "
-         "01.06.2021]"},
-        {"period holds the end of validity, tolerance 0", stPayerDeclaration, Read("sig_good.p7s"), content, kCache,
-         Korvel, Dt(2032, 12, 31), Dt(2033, 1, 2), 0, 12, 21, 0,
-         "Период подписи [31.12.2032;02.01.2033] недопустимо близок к окончанию срока действия сертификата "
-         "[01.01.2023 - 01.01.2033]"},
-        {"taxpayer's authority not trusted", stPayerDeclaration, Read("sig_good.p7s"), content, kCache, nullptr, p, p,
-         11, 13, 33, 0, "Сертификат подписи плательщика ["},
-        {"taxpayer's chain reaches a trusted root through an intermediate", stPayerDeclaration, Read("sig_good.p7s"),
-         content, kCache, Korvel, p, p, 11, 14, 11, 0, ""},
-        {"official issued directly by an authority root", stLurnDeclaration, Read("sig_official.p7s"), content,
-         kOfficialCache, [](CQRBAppConfig& c) { Lurn(nullptr, c); }, p, p + 1, 11, 15, 11, 0, ""},
-        {"official issued through an intermediate", stLurnDeclaration, Read("sig_good.p7s"), content, kCache,
-         [](CQRBAppConfig& c) { Lurn(nullptr, c); }, p, p + 1, 11, 13, 33, 0,
-         "Сертификат подписи налогового органа под декларацией ["},
-        {"receipt signer through an intermediate", stLurnReceipt, Read("sig_good.p7s"), content, kCache,
-         [](CQRBAppConfig& c) { Lurn(nullptr, c); }, p, p + 1, 11, 13, 33, 0,
-         "Сертификат подписи налогового органа под квитанцией о приёме ["},
-        {"receipt signer in the inspection list", stLurnReceipt, Read("sig_good.p7s"), content, kCache,
-         [&](CQRBAppConfig& c) {
+        {.name = "no signing period",
+         .signature = Read("sig_good.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = 0,
+         .end = p,
+         .outcome = 2,
+         .resultCode = 33,
+         .message = "Неверное время подписания"},
+        {.name = "signature value does not verify",
+         .signature = Read("sig_corrupt.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 2,
+         .resultCode = 22,
+         .message = "Ошибка при проверке подписи"},
+        {.name = "truncated signature",
+         .signature = Read("sig_truncated.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 2,
+         .resultCode = 22,
+         .message = "Неверное значение тега ASN1"},
+        {.name = "not signed data",
+         .signature = Read("data_only.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 2,
+         .resultCode = 32,
+         .message = "Ошибка при проверке подписи: невозможно выделить сертификат из подписи"},
+        {.name = "unknown digest algorithm",
+         .signature = WithUnknownDigest(),
+         .data = content,
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 3,
+         .resultCode = 31,
+         .resultCode2 = 301,
+         .message = "Ошибка при проверке подписи: ошибка алгоритма"},
+        {.name = "no signer certificate in the signature",
+         .signature = Read("sig_nocerts.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 4,
+         .resultCode = 32,
+         .message = "Ошибка при проверке подписи: невозможно выделить сертификат из подписи"},
+        {.name = "signed other data",
+         .signature = Read("sig_good.p7s"),
+         .data = Read("other.bin"),
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 5,
+         .resultCode = 22,
+         .message = "Ошибка при проверке подписи"},
+        {.name = "signed data without a signer (any other code)",
+         .signature = Read("certs_only.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 5,
+         .resultCode = 22,
+         .message = "Ошибка при проверке подписи"},
+        {.name = "issuer not in the cache",
+         .signature = Read("sig_untrusted.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 6,
+         .resultCode = 35,
+         .message = "Не удалось построить цепочку для сертификата ["},
+        {.name = "no revocation list of the authority",
+         .signature = Read("sig_good.p7s"),
+         .data = content,
+         .cache = {"root_a.crt", "ca1.crt", "root_a.crl"},
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 8,
+         .resultCode = 33,
+         .message = "Не найден список отозванных сертификатов для УЦ ["},
+        {.name = "stale revocation list",
+         .signature = Read("sig_good.p7s"),
+         .data = content,
+         .cache = {"root_a.crt", "ca1.crt", "root_a.crl", "ca1_stale.crl"},
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 9,
+         .resultCode = 33,
+         .message = "Нет актуального списка отозванных сертификатов [01.02.2022] для УЦ ["},
+        {.name = "revoked signer",
+         .signature = Read("sig_revoked.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 11,
+         .resultCode = 21,
+         .message = "На период подписания [01.05.2024;01.05.2024] сертификат ["},
+        {.name = "period reaching the revocation date",
+         .signature = Read("sig_revoked.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = Dt(2024, 3, 15),
+         .end = Dt(2024, 3, 15, 18),
+         .outcome = 11,
+         .resultCode = 21,
+         .message = "Период подписи [15.03.2024;15.03.2024] недопустимо "
+                    "близок к дате отзыва сертификата ["},
+        {.name = "revoked intermediate authority",
+         .signature = Read("sig_under_rev.p7s"),
+         .data = content,
+         .cache = {"root_a.crt", "ca_rev.crt", "root_a_rev.crl", "ca_rev.crl"},
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 11,
+         .resultCode = 21,
+         .message = "На период подписания [01.05.2024;01.05.2024] сертификат [C=RU, O=Test PKI, CN=Test Revoked CA] "
+                    "был отозван [01.02.2024]"},
+        {.name = "signer expired before the period",
+         .signature = Read("sig_expired.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 12,
+         .resultCode = 21,
+         .message = "Период подписи [01.05.2024 12:00:00;01.05.2024 12:00:00] вне срока действия сертификата "
+                    "[01.06.2020 - 01.06.2021]"},
+        {.name = "period holds the end of validity, tolerance 0",
+         .signature = Read("sig_good.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = Dt(2032, 12, 31),
+         .end = Dt(2033, 1, 2),
+         .hours = 0,
+         .outcome = 12,
+         .resultCode = 21,
+         .message = "Период подписи [31.12.2032;02.01.2033] недопустимо близок к окончанию срока действия сертификата "
+                    "[01.01.2023 - 01.01.2033]"},
+        {.name = "taxpayer's authority not trusted",
+         .signature = Read("sig_good.p7s"),
+         .data = content,
+         .lists = nullptr,
+         .start = p,
+         .end = p,
+         .outcome = 13,
+         .resultCode = 33,
+         .message = "Сертификат подписи плательщика ["},
+        {.name = "taxpayer's chain reaches a trusted root through an intermediate",
+         .signature = Read("sig_good.p7s"),
+         .data = content,
+         .lists = Korvel,
+         .start = p,
+         .end = p,
+         .outcome = 14,
+         .resultCode = 11,
+         .message = ""},
+        {.name = "official issued directly by an authority root",
+         .kind = stLurnDeclaration,
+         .signature = Read("sig_official.p7s"),
+         .data = content,
+         .cache = kOfficialCache,
+         .lists = [](CQRBAppConfig& c) { Lurn(nullptr, c); },
+         .start = p,
+         .end = p + 1,
+         .outcome = 15,
+         .resultCode = 11,
+         .message = ""},
+        {.name = "official issued through an intermediate",
+         .kind = stLurnDeclaration,
+         .signature = Read("sig_good.p7s"),
+         .data = content,
+         .lists = [](CQRBAppConfig& c) { Lurn(nullptr, c); },
+         .start = p,
+         .end = p + 1,
+         .outcome = 13,
+         .resultCode = 33,
+         .message = "Сертификат подписи налогового органа под декларацией ["},
+        {.name = "receipt signer through an intermediate",
+         .kind = stLurnReceipt,
+         .signature = Read("sig_good.p7s"),
+         .data = content,
+         .lists = [](CQRBAppConfig& c) { Lurn(nullptr, c); },
+         .start = p,
+         .end = p + 1,
+         .outcome = 13,
+         .resultCode = 33,
+         .message = "Сертификат подписи налогового органа под квитанцией о приёме ["},
+        {.name = "receipt signer in the inspection list",
+         .kind = stLurnReceipt,
+         .signature = Read("sig_good.p7s"),
+         .data = content,
+         .lists = [&](CQRBAppConfig& c) {
              Lurn(nullptr, c);
              c.InspectionCerts.Add(signerSha1);
          },
-         p, p + 1, 11, 16, 11, 0, ""},
-        {"root entry whose name differs in case only", stLurnDeclaration, Read("sig_official.p7s"), content,
-         kOfficialCache, [](CQRBAppConfig& c) { c.LurnRoots.AddValue("01", Variant("Test root A")); }, p, p + 1, 11,
-         13, 33, 0, "Сертификат подписи налогового органа под декларацией ["},
-        {"special root without SHA-1 or INN listing", stLurnDeclaration, Read("sig_official.p7s"), content,
-         kOfficialCache,
-         [](CQRBAppConfig& c) {
+         .start = p,
+         .end = p + 1,
+         .outcome = 16,
+         .resultCode = 11,
+         .message = ""},
+        {.name = "root entry whose name differs in case only",
+         .kind = stLurnDeclaration,
+         .signature = Read("sig_official.p7s"),
+         .data = content,
+         .cache = kOfficialCache,
+         .lists = [](CQRBAppConfig& c) { c.LurnRoots.AddValue("01", Variant("Test root A")); },
+         .start = p,
+         .end = p + 1,
+         .outcome = 13,
+         .resultCode = 33,
+         .message = "Сертификат подписи налогового органа под декларацией ["},
+        {.name = "special root without SHA-1 or INN listing",
+         .kind = stLurnDeclaration,
+         .signature = Read("sig_official.p7s"),
+         .data = content,
+         .cache = kOfficialCache,
+         .lists = [](CQRBAppConfig& c) {
              Lurn(nullptr, c);
              c.LurnSpecRoots.AddValue("01", Variant("Test Root A"));
          },
-         p, p + 1, 11, 13, 33, 0, "Сертификат подписи налогового органа под декларацией ["},
-        {"special root, thumbprint in the SHA-1 list", stLurnDeclaration, Read("sig_official.p7s"), content,
-         kOfficialCache,
-         [&](CQRBAppConfig& c) {
+         .start = p,
+         .end = p + 1,
+         .outcome = 13,
+         .resultCode = 33,
+         .message = "Сертификат подписи налогового органа под декларацией ["},
+        {.name = "special root, thumbprint in the SHA-1 list",
+         .kind = stLurnDeclaration,
+         .signature = Read("sig_official.p7s"),
+         .data = content,
+         .cache = kOfficialCache,
+         .lists = [&](CQRBAppConfig& c) {
              Lurn(nullptr, c);
              c.LurnSpecRoots.AddValue("01", Variant("Test Root A"));
              c.InspectionSha1List.Add(official);
          },
-         p, p + 1, 11, 15, 11, 0, ""},
-        {"special root, INN in the INN list", stLurnDeclaration, Read("sig_official.p7s"), content, kOfficialCache,
-         [](CQRBAppConfig& c) {
+         .start = p,
+         .end = p + 1,
+         .outcome = 15,
+         .resultCode = 11,
+         .message = ""},
+        {.name = "special root, INN in the INN list",
+         .kind = stLurnDeclaration,
+         .signature = Read("sig_official.p7s"),
+         .data = content,
+         .cache = kOfficialCache,
+         .lists = [](CQRBAppConfig& c) {
              Lurn(nullptr, c);
              c.LurnSpecRoots.AddValue("01", Variant("Test Root A"));
              c.InspectionInnList.Add("007712345678");
          },
-         p, p + 1, 11, 15, 11, 0, ""},
-        {"special root, other INN, thumbprint in the inspection list", stLurnDeclaration, Read("sig_official.p7s"),
-         content, kOfficialCache,
-         [&](CQRBAppConfig& c) {
+         .start = p,
+         .end = p + 1,
+         .outcome = 15,
+         .resultCode = 11,
+         .message = ""},
+        {.name = "special root, other INN, thumbprint in the inspection list",
+         .kind = stLurnDeclaration,
+         .signature = Read("sig_official.p7s"),
+         .data = content,
+         .cache = kOfficialCache,
+         .lists = [&](CQRBAppConfig& c) {
              Lurn(nullptr, c);
              c.LurnSpecRoots.AddValue("01", Variant("Test Root A"));
              c.InspectionInnList.Add("007799999999");
              c.InspectionCerts.Add(official);
          },
-         p, p + 1, 11, 16, 11, 0, ""},
+         .start = p,
+         .end = p + 1,
+         .outcome = 16,
+         .resultCode = 11,
+         .message = ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,9 +412,8 @@ TEST_F(Outcomes, IssuerNotLinkedAsATrustedParent) {
     C()->StandAloneOperation = true;
     for (const char* file : kCache) Cache({file});
     V()->LoadStore();
-    CCryptCertificate loaded;
-    loaded.LoadFromFile(testpki::Path("signer.crt"));
-    CQRBCert* signer = V()->AddSigner(&loaded);
+    auto loaded = crypttest::LoadCert("signer");
+    CQRBCert* signer = V()->AddSigner(loaded.get());
     V()->ChainEngine()->BuildParents(signer, true);
     ASSERT_EQ(signer->CandidateCount(), 1);
     ASSERT_EQ(signer->TrustedParentCount(), 0);
@@ -239,9 +431,8 @@ TEST_F(Outcomes, SelfSignedSignerIsNeverLinked) {
     Korvel(*C());
     for (const char* file : kCache) Cache({file});
     V()->LoadStore();
-    CCryptCertificate root;
-    root.LoadFromFile(testpki::Path("root_a.crt"));
-    CQRBCert* signer = V()->AddSigner(&root);
+    auto root = crypttest::LoadCert("root_a");
+    CQRBCert* signer = V()->AddSigner(root.get());
     auto record = NewRecord();
     EXPECT_EQ(V()->h_checkChain(record.get(), signer, Dt(2024, 5, 1, 12), Dt(2024, 5, 1, 12)), 6);
     EXPECT_FALSE(signer->Linked);
@@ -348,18 +539,17 @@ TEST_F(Outcomes, TrustWalksEndOnCrossCertifiedAuthorities) {
 
 TEST_F(Outcomes, SignerName) {
     struct Case {
-        const char* file;
+        const char* certificate;
         const char* name;
     } cases[] = {
-        {"signer.crt", "Иванов Иван Иванович"},              // policy: surname and given names
-        {"policy_cn.crt", "Test Policy Name"},                // policy without them: common name, "_" "#" blanked
-        {"signer_revoked.crt", "Test Revoked Signer"},         // no policy: common name
+        {"signer", "Иванов Иван Иванович"},              // policy: surname and given names
+        {"policy_cn", "Test Policy Name"},                // policy without them: common name, "_" "#" blanked
+        {"signer_revoked", "Test Revoked Signer"},         // no policy: common name
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        CCryptCertificate certificate;
-        certificate.LoadFromFile(testpki::Path(c.file));
-        EXPECT_EQ(U(V()->GetSignerName(&certificate)), c.name);
+        SCOPED_TRACE(c.certificate);
+        auto certificate = crypttest::LoadCert(c.certificate);
+        EXPECT_EQ(U(V()->GetSignerName(certificate.get())), c.name);
     }
 }
 

@@ -50,7 +50,7 @@ int PkiServer::Count(const std::string& target) const {
 void Sandbox::SetUp() {
     const std::string root = tmp.Path();
     const std::pair<const char*, std::string> vars[] = {
-        {"XDG_DATA_HOME", root + "/data"}, {"TMP", root + "/tmp"},
+        {"XDG_DATA_HOME", root + "/data"}, {"TMP", root + "/temp"},
         {"VELT_REGISTRY_DIR", root + "/reg"}, {"XDG_RUNTIME_DIR", root + "/run"},
         {"VELT_CERT_STORES", root + "/stores"}, {"http_proxy", ""},
         {"HTTP_PROXY", ""}, {"ALL_PROXY", ""},

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "Velt.Sys/QRBAppConfig.h"
+#include "crypt/CryptTestUtil.h"
 #include "crypt_platform/TestPki.h"
 #include "engine/check/CheckResult.h"
 #include "engine/crypt/QRBChainEngine.h"
 #include "engine/crypt/QRBCryptManager3Doc.h"
 #include "inet/LocalServer.h"
-#include "rtl_utils/TempFolder.h"
 
 namespace verifiertest {
 

@@ -541,33 +541,63 @@ const char* const kNotice = R"(<Файл ИдФайл="IU_UVEDOMLENIE_7701_7701_
 
 TEST_P(TaxReaders, AnswersAndNotices) {
     struct Case {
-        const char* name;
-        const char* body;
-        const char* fileId;
-        const char* formCode;
-        const char* formVersion;
-        const char* documentDate;
-        const char* taxpayerName;
-        const char* inn;
-        const char* kpp;
-        const char* stateDate;
+        const char* name = "";
+        const char* body = "";
+        // What the reader then says ("" for a field the document does not have).
+        const char* fileId = "";
+        const char* formCode = "";
+        const char* formVersion = "";
+        const char* documentDate = "";
+        const char* taxpayerName = "";
+        const char* inn = "";
+        const char* kpp = "";
+        const char* stateDate = "";
     };
     const Case cases[] = {
-        {"certificate of obligations, organisation", kCertificateOfObligations,
-         "IU_SPROBYAZ_7701_7701_7701234567770101001_20240410_5D6E", "1120101", "5.02", "10.04.2024",
-         "ООО \"Ромашка\"", "7701234567", "770101001", "09.04.2024"},
-        {"certificate of obligations, person", kCertificateOfObligationsOfPerson,
-         "IU_SPROBYAZ_5001_5001_500100732259_20240411_5D6F", "1120101", "5.02", "11.04.2024",
-         "Кузнецов Алексей Петрович", "500100732259", "", "10.04.2024"},
-        {"state of settlements, organisation", kStateOfSettlements,
-         "IU_SPRSOSTRASCH_7701_7701_7701234567770101001_20240412_6E7F", "1160080", "5.04", "12.04.2024",
-         "ООО \"Ромашка\"", "7701234567", "770101001", "01.04.2024"},
-        {"state of settlements, person", kStateOfSettlementsOfPerson,
-         "IU_SPRSOSTRASCH_5001_5001_500100732259_20240413_6E80", "1160081", "5.04", "13.04.2024",
-         "Кузнецов Алексей Петрович", "500100732259", "", "02.04.2024"},
-        {"another notice: no taxpayer, no state date", kNotice,
-         "IU_UVEDOMLENIE_7701_7701_7701234567770101001_20240414_7F80", "1184002", "5.01", "14.04.2024", "", "", "",
-         ""},
+        {.name = "certificate of obligations, organisation",
+         .body = kCertificateOfObligations,
+         .fileId = "IU_SPROBYAZ_7701_7701_7701234567770101001_20240410_5D6E",
+         .formCode = "1120101",
+         .formVersion = "5.02",
+         .documentDate = "10.04.2024",
+         .taxpayerName = "ООО \"Ромашка\"",
+         .inn = "7701234567",
+         .kpp = "770101001",
+         .stateDate = "09.04.2024"},
+        {.name = "certificate of obligations, person",
+         .body = kCertificateOfObligationsOfPerson,
+         .fileId = "IU_SPROBYAZ_5001_5001_500100732259_20240411_5D6F",
+         .formCode = "1120101",
+         .formVersion = "5.02",
+         .documentDate = "11.04.2024",
+         .taxpayerName = "Кузнецов Алексей Петрович",
+         .inn = "500100732259",
+         .stateDate = "10.04.2024"},
+        {.name = "state of settlements, organisation",
+         .body = kStateOfSettlements,
+         .fileId = "IU_SPRSOSTRASCH_7701_7701_7701234567770101001_20240412_6E7F",
+         .formCode = "1160080",
+         .formVersion = "5.04",
+         .documentDate = "12.04.2024",
+         .taxpayerName = "ООО \"Ромашка\"",
+         .inn = "7701234567",
+         .kpp = "770101001",
+         .stateDate = "01.04.2024"},
+        {.name = "state of settlements, person",
+         .body = kStateOfSettlementsOfPerson,
+         .fileId = "IU_SPRSOSTRASCH_5001_5001_500100732259_20240413_6E80",
+         .formCode = "1160081",
+         .formVersion = "5.04",
+         .documentDate = "13.04.2024",
+         .taxpayerName = "Кузнецов Алексей Петрович",
+         .inn = "500100732259",
+         .stateDate = "02.04.2024"},
+        {.name = "another notice: no taxpayer, no state date",
+         .body = kNotice,
+         .fileId = "IU_UVEDOMLENIE_7701_7701_7701234567770101001_20240414_7F80",
+         .formCode = "1184002",
+         .formVersion = "5.01",
+         .documentDate = "14.04.2024"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/MapedFile.h"
 #include "engine/xml/XMLDekl.h"
@@ -17,24 +18,6 @@ namespace {
 
 constexpr uint64_t kFileSize = 200ull * 1024 * 1024;
 constexpr uint64_t kSlack = 64ull * 1024 * 1024;  // the program, its libraries, the window, the allocator
-
-// A folder of its own under the temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/velt_xml_XXXXXX";
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Peak resident size of the process in bytes, restarted at the current size.
 void RestartPeak() {
@@ -107,7 +90,7 @@ class LargeDeclaration : public ::testing::TestWithParam<bool> {};
 
 TEST_P(LargeDeclaration, IsReadInOnePassWithBoundedMemory) {
     const bool utf8 = GetParam();
-    TempFolder folder;
+    TempFolder folder("velt_xml");
     ASSERT_FALSE(folder.Path().empty());
     const std::string path = folder.Path() + "/NO_NDS_7701_7701_7701234567770101001_20240425_8D2E1A.xml";
     const uint64_t fileSize = WriteDeclaration(path, utf8);

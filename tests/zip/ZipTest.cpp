@@ -10,7 +10,7 @@
 
 #include "TestUtil.h"
 #include "platform/zip/Zip.h"
-#include "rtl_utils/TempFolder.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 using platform::zip::ZipArchive;
@@ -41,11 +41,6 @@ void MakeZip(const fs::path& file, const std::vector<Item>& items) {
         ASSERT_GE(zip_file_add(archive, item.name.c_str(), source, flags), 0) << zip_strerror(archive);
     }
     ASSERT_EQ(zip_close(archive), 0);
-}
-
-std::string ReadDisk(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Every path below the folder, relative, sorted.
@@ -120,21 +115,23 @@ TEST_F(ZipTest, ListsAndUnpacksEntriesWithSubfoldersAndCyrillicNames) {
 
     ASSERT_TRUE(archive.ExtractAll(Out(), error)) << error.message;
     EXPECT_EQ(error.code, ZipError::kNone);
-    EXPECT_EQ(ReadDisk(tmp.Disk("out/NO_NDS_1.xml")), "<doc/>");
-    EXPECT_EQ(ReadDisk(tmp.Disk("out/sub/кв.KV.xml")), "receipt");
-    EXPECT_EQ(ReadDisk(tmp.Disk("out/Протокол.txt")), "oem");
+    EXPECT_EQ(TempFolder::ReadFile(tmp.Disk("out/NO_NDS_1.xml")), "<doc/>");
+    EXPECT_EQ(TempFolder::ReadFile(tmp.Disk("out/sub/кв.KV.xml")), "receipt");
+    EXPECT_EQ(TempFolder::ReadFile(tmp.Disk("out/Протокол.txt")), "oem");
 }
 
 TEST_F(ZipTest, AnUnsafeEntryUnpacksNothingAnywhere) {
     struct Case {
         const char* what;
-        const char* name;
+        std::string name;
     };
+    // The absolute name points into the test's own folder, where nothing may appear.
+    const std::string absolute = tmp.Path() + "/absolute_x";
     const Case cases[] = {
         {"climbs out", "../x"},
         {"climbs out from a subfolder", "sub/../../x"},
         {"climbs out with backslashes", "..\\x"},
-        {"absolute", "/tmp/velt_zip_absolute_x"},
+        {"absolute", absolute},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,12 +144,11 @@ TEST_F(ZipTest, AnUnsafeEntryUnpacksNothingAnywhere) {
         ASSERT_TRUE(archive.Open(Zip(), error));
         EXPECT_FALSE(archive.ExtractAll(Out(), error));
         EXPECT_EQ(error.code, ZipError::kUnsafeName);
-        EXPECT_EQ(U(error.entry), std::string(c.name).find('\\') == std::string::npos
-                                      ? std::string(c.name) : std::string("../x"));
+        EXPECT_EQ(U(error.entry), c.name.find('\\') == std::string::npos ? c.name : std::string("../x"));
         EXPECT_EQ(U(error.message), "Недопустимое имя файла в zip-архиве: [" + U(error.entry) + "]");
         EXPECT_TRUE(Tree(tmp.Disk("out")).empty());
         EXPECT_FALSE(fs::exists(tmp.Disk("x")));
-        EXPECT_FALSE(fs::exists("/tmp/velt_zip_absolute_x"));
+        EXPECT_FALSE(fs::exists(absolute));
     }
 }
 
@@ -192,7 +188,7 @@ void PatchSize(std::string& bytes, uint32_t from, uint32_t to) {
 TEST_F(ZipTest, AnEntryThatUnpacksToMoreThanItDeclaresIsCaught) {
     const uint32_t real = 3 << 20;
     MakeZip(tmp.Disk("p.zip"), {{"lie.xml", std::string(real, 'z')}});
-    std::string bytes = ReadDisk(tmp.Disk("p.zip"));
+    std::string bytes = TempFolder::ReadFile(tmp.Disk("p.zip"));
     PatchSize(bytes, real, 100);  // the directory now says 100 bytes
     std::ofstream(tmp.Disk("p.zip"), std::ios::binary | std::ios::trunc) << bytes;
 
