@@ -127,6 +127,32 @@ TEST_F(WizardDoc, RunOverFilesFoldersAndZip) {
     }
 }
 
+// Paths are keys of the lists, and paths that differ in letter case name
+// different files: each result entry comes from its own selection entry.
+TEST_F(WizardDoc, PathsDifferingInCase) {
+    auto wizard = MakeWizard();
+    const std::string lower = platform::text::AnsiLowerCase(kGoodId);
+    CopyPackage("decl_good", "pkg");
+    CopyPackage("decl_good", "lower");
+    for (const char* suffix : {".xml", ".xml.p7s", ".xml.LURN.p7s", ".xml.KV.xml", ".xml.KV.p7s"})
+        fs::rename(In("lower/") + kGoodId + suffix, In("pkg/") + lower + suffix);
+    const std::string upperPath = In("pkg/") + kGoodId + ".xml";
+    const std::string lowerPath = In("pkg/") + lower + ".xml";
+    Select(*wizard, upperPath, false)->EnsureLoaded();
+    Select(*wizard, lowerPath, false);
+    ASSERT_EQ(wizard->Selection().Count(), 2);
+
+    wizard->Run();
+    auto results = ResultsOf(*wizard);
+    ASSERT_EQ(results.size(), 2u);
+    ASSERT_EQ(results.count(upperPath), 1u);
+    ASSERT_EQ(results.count(lowerPath), 1u);
+    EXPECT_TRUE(results[upperPath]->Loaded());
+    EXPECT_FALSE(results[lowerPath]->LoadAttempted());
+    EXPECT_EQ(results[upperPath]->CheckResult()->GetSourcePath(), upperPath);
+    EXPECT_EQ(results[lowerPath]->CheckResult()->GetSourcePath(), lowerPath);
+}
+
 TEST_F(WizardDoc, RunFailures) {
     struct Case {
         const char* name;
