@@ -1,0 +1,373 @@
+// One entry of the wizard's lists: names of forms and periods, status kinds, and
+// reading the identifying data of declarations and answers from plain files and
+// ".zip" packages, with the load error of every failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "TestUtil.h"
+#include "WizardDocTestUtil.h"
+#include "Velt.Sys/QRBAppConfig.h"
+#include "crypt_platform/TestPki.h"
+#include "wizard/QRBDocument.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTaxpayerSignature = "ЭЦП налогоплательщика под декларацией";
+const std::string kAuthoritySignature = "ЭЦП налогового органа под декларацией";
+const std::string kReceipt = "квитанция о приеме налоговой декларации";
+const std::string kReceiptSignature = "ЭЦП налогового органа под квитанцией";
+const std::string kMissingOne = "В пакете отсутствует:\r\n";
+const std::string kMissingMany = "В пакете отсутствуют:\r\n";
+
+class WizardEntry : public BatchTest {
+protected:
+    std::unique_ptr<CQRBDocument> Load(const std::string& path) {
+        auto entry = std::make_unique<CQRBDocument>(config.get());
+        entry->SetFileName(path);
+        entry->EnsureLoaded();
+        return entry;
+    }
+    // The main document of a copied package folder.
+    std::string Main(const std::string& folder, const char* id) { return In(folder) + "/" + id + ".xml"; }
+};
+
+TEST(WizardEntryNames, FormNames) {
+    struct Case {
+        int32_t code;
+        std::string name;
+    };
+    const Case cases[] = {
+        {.code = 0, .name = ""},
+        {.code = 1152017,
+         .name = "Налоговая декларация по налогу, уплачиваемому в связи с применением упрощенной системы "
+                 "налогообложения"},
+        {.code = 409806, .name = "Бухгалтерский баланс кредитной организации (публикуемая форма)"},
+        {.code = 1151001, .name = "Налоговая декларация по налогу на добавленную стоимость"},
+        {.code = 1160081,
+         .name = "Справка о состоянии расчетов по налогам, сборам, пеням и штрафам, процентам физических лиц, "
+                 "не являющихся индивидуальными предпринимателями"},
+        {.code = 1234567, .name = "КНД: 1234567"},
+        {.code = -5, .name = "КНД: -5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(U(CQRBDocument::FormName(c.code)), c.name);
+    }
+    int32_t listed = 0;
+    for (int32_t code = 400000; code < 1200000; ++code)
+        if (U(CQRBDocument::FormName(code)).rfind("КНД: ", 0) != 0) ++listed;
+    EXPECT_EQ(listed, 26);
+}
+
+TEST(WizardEntryNames, PeriodNames) {
+    const std::string reorganisation = " при реорганизации (ликвидации) организации";
+    struct Case {
+        int32_t code;
+        std::string name;
+    };
+    const Case cases[] = {
+        {.code = 0, .name = ""},
+        {.code = 1, .name = "январь"},
+        {.code = 12, .name = "декабрь"},
+        {.code = 21, .name = "1 квартал"},
+        {.code = 33, .name = "девять месяцев"},
+        {.code = 43, .name = "девять месяцев"},
+        {.code = 34, .name = "год"},
+        {.code = 46, .name = "год"},
+        {.code = 35, .name = "один месяц"},
+        {.code = 45, .name = "одиннадцать месяцев"},
+        {.code = 50, .name = "последний налоговый период" + reorganisation},
+        {.code = 53, .name = "9 месяцев" + reorganisation},
+        {.code = 71, .name = "за январь" + reorganisation},
+        {.code = 82, .name = "за декабрь" + reorganisation},
+        {.code = 90, .name = "год" + reorganisation + "  "},
+        {.code = 91, .name = "I квартал" + reorganisation + " (промежуточная отчетность)"},
+        {.code = 99, .name = "иное"},
+        {.code = 47, .name = "Период: 47"},
+        {.code = 13, .name = "Период: 13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(U(CQRBDocument::PeriodName(c.code)), c.name);
+    }
+    int32_t listed = 0;
+    for (int32_t code = 1; code < 1000; ++code)
+        if (U(CQRBDocument::PeriodName(code)).rfind("Период: ", 0) != 0) ++listed;
+    EXPECT_EQ(listed, 57);
+}
+
+TEST_F(WizardEntry, FileNameParts) {
+    CQRBDocument entry(config.get());
+    entry.SetFileName("/data/in/NO_X.xml");
+    EXPECT_EQ(entry.FullPath(), "/data/in/NO_X.xml");
+    EXPECT_EQ(entry.FileName(), "NO_X.xml");
+    EXPECT_EQ(entry.Folder(), "/data/in/");
+    entry.SetFileName("bare.zip");
+    EXPECT_EQ(entry.FileName(), "bare.zip");
+    EXPECT_EQ(entry.Folder(), "");
+}
+
+TEST_F(WizardEntry, StatusKinds) {
+    CCheckResult record("/x/a.xml", 3, "");
+    auto folder = std::make_unique<CQRBDocument>(config.get());
+    folder->SetFileName(In("pkg"));
+    folder->SetIsFolder(true);
+    fs::create_directories(In("pkg"));
+    EXPECT_EQ(folder->GetStatusKind(), CQRBDocument::skFolder);
+    folder->EnsureLoaded();  // a folder is never read
+    EXPECT_FALSE(folder->LoadAttempted());
+    folder->SetCheckResult(&record);
+    EXPECT_EQ(folder->GetStatusKind(), CQRBDocument::skFolder);
+
+    CopyPackage("decl_good", "good");
+    auto fresh = std::make_unique<CQRBDocument>(config.get());
+    fresh->SetFileName(Main("good", kGoodId));
+    EXPECT_EQ(fresh->GetStatusKind(), CQRBDocument::skNotLoaded);
+    fresh->EnsureLoaded();
+    EXPECT_EQ(fresh->GetStatusKind(), CQRBDocument::skLoaded);
+    fresh->SetCheckResult(&record);
+    EXPECT_EQ(fresh->GetStatusKind(), CQRBDocument::skChecked);
+
+    auto failed = Load(In("missing.xml"));
+    EXPECT_EQ(failed->GetStatusKind(), CQRBDocument::skNotLoaded);
+    EXPECT_EQ(U(failed->LoadError()), "Файл не найден: [" + In("missing.xml") + "]");
+}
+
+TEST_F(WizardEntry, DeclarationData) {
+    CopyPackage("decl_good", "good");
+    auto entry = Load(Main("good", kGoodId));
+    EXPECT_TRUE(entry->LoadAttempted());
+    ASSERT_TRUE(entry->Loaded()) << U(entry->LoadError());
+    EXPECT_EQ(entry->LoadError(), "");
+    EXPECT_EQ(U(entry->Taxpayer()), "ООО \"Тест\"");
+    EXPECT_EQ(entry->INN(), "7701234567");
+    EXPECT_EQ(entry->KPP(), "770101001");
+    EXPECT_EQ(entry->FormCode(), 1151001);
+    EXPECT_EQ(entry->Year(), "2024");
+    EXPECT_EQ(entry->PeriodCode(), 21);
+    EXPECT_EQ(U(entry->GetFormName()), "Налоговая декларация по налогу на добавленную стоимость");
+    EXPECT_EQ(U(entry->GetPeriodName()), "1 квартал");
+
+    // The copy carries every field and the same record.
+    CCheckResult record(entry->FullPath(), 3, "");
+    entry->SetCheckResult(&record);
+    const auto copy = entry->Clone();
+    EXPECT_EQ(copy->FullPath(), entry->FullPath());
+    EXPECT_EQ(copy->FileName(), entry->FileName());
+    EXPECT_EQ(copy->Folder(), entry->Folder());
+    EXPECT_EQ(copy->Taxpayer(), entry->Taxpayer());
+    EXPECT_EQ(copy->INN(), entry->INN());
+    EXPECT_EQ(copy->KPP(), entry->KPP());
+    EXPECT_EQ(copy->FormCode(), 1151001);
+    EXPECT_EQ(copy->Year(), "2024");
+    EXPECT_EQ(copy->PeriodCode(), 21);
+    EXPECT_TRUE(copy->LoadAttempted());
+    EXPECT_TRUE(copy->Loaded());
+    EXPECT_EQ(copy->CheckResult(), &record);
+    EXPECT_EQ(copy->Config(), config.get());
+}
+
+// Part files of a plain declaration, renamed or removed beside the main file.
+TEST_F(WizardEntry, PlainDeclarationParts) {
+    const std::string id = kGoodId;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> renames;  // {suffix now, suffix after ("" removes)}
+        std::string error;
+    };
+    const Case cases[] = {
+        {.name = "all five", .renames = {}, .error = ""},
+        {.name = "signatures named without .xml",
+         .renames = {{".xml.p7s", ".p7s"}, {".xml.LURN.p7s", ".LURN.p7s"}, {".xml.KV.xml", ".KV.xml"},
+                     {".xml.KV.p7s", ".KV.p7s"}},
+         .error = ""},
+        {.name = "receipt missing", .renames = {{".xml.KV.xml", ""}}, .error = kMissingOne + kReceipt},
+        {.name = "receipt and its signature missing",
+         .renames = {{".xml.KV.xml", ""}, {".xml.KV.p7s", ""}},
+         .error = kMissingMany + kReceipt + "\r\n" + kReceiptSignature},
+        {.name = "every part missing",
+         .renames = {{".xml.p7s", ""}, {".xml.LURN.p7s", ""}, {".xml.KV.xml", ""}, {".xml.KV.p7s", ""}},
+         .error = kMissingMany + kTaxpayerSignature + "\r\n" + kAuthoritySignature + "\r\n" + kReceipt + "\r\n" +
+                  kReceiptSignature},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = "case" + std::to_string(n++);
+        CopyPackage("decl_good", folder);
+        for (const auto& [from, to] : c.renames) {
+            const std::string base = In(folder) + "/" + id;
+            if (to.empty())
+                fs::remove(base + from);
+            else
+                fs::rename(base + from, base + to);
+        }
+        auto entry = Load(Main(folder, kGoodId));
+        EXPECT_EQ(U(entry->LoadError()), c.error);
+        EXPECT_EQ(entry->Loaded(), c.error.empty());
+        EXPECT_TRUE(entry->LoadAttempted());
+    }
+}
+
+TEST_F(WizardEntry, DeclarationNameAndContent) {
+    // The file identifier may differ from the file name in letter case only.
+    const std::string lower = platform::text::AnsiLowerCase(kGoodId);
+    CopyPackage("decl_good", "case");
+    for (const char* suffix : {".xml", ".xml.p7s", ".xml.LURN.p7s", ".xml.KV.xml", ".xml.KV.p7s"})
+        fs::rename(In("case/") + kGoodId + suffix, In("case/") + lower + suffix);
+    auto differentCase = Load(In("case/") + lower + ".xml");
+    EXPECT_TRUE(differentCase->Loaded()) << U(differentCase->LoadError());
+    EXPECT_EQ(differentCase->INN(), "7701234567");
+
+    // Another name is refused.
+    CopyPackage("decl_good", "other");
+    fs::rename(Main("other", kGoodId), In("other/NO_NDS_renamed.xml"));
+    auto renamed = Load(In("other/NO_NDS_renamed.xml"));
+    EXPECT_FALSE(renamed->Loaded());
+    EXPECT_EQ(U(renamed->LoadError()), "Ошибка проверки соответствия имени декларации");
+
+    // A damaged file; a failed load is not retried even when the file is mended.
+    CopyPackage("decl_good", "damaged");
+    const std::string good = FileBytes(Main("damaged", kGoodId));
+    // Another document in place of the declaration.
+    WriteBytes(Main("damaged", kGoodId), W("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<Справка Номер=\"1\"/>"));
+    auto damaged = Load(Main("damaged", kGoodId));
+    EXPECT_FALSE(damaged->Loaded());
+    EXPECT_EQ(U(damaged->LoadError()).rfind("Ошибка разбора декларации (возможно неверный формат) [", 0), 0u)
+        << U(damaged->LoadError());
+    EXPECT_EQ(damaged->LoadError().substr(damaged->LoadError().size() - 1), "]");
+    const std::string error = damaged->LoadError();
+    WriteBytes(Main("damaged", kGoodId), good);
+    damaged->EnsureLoaded();
+    EXPECT_FALSE(damaged->Loaded());
+    EXPECT_EQ(damaged->LoadError(), error);
+    EXPECT_EQ(damaged->INN(), "");
+}
+
+TEST_F(WizardEntry, PlainAnswerIsReadAsDeclaration) {
+    // Chosen in a folder, an answer file goes through the declaration's steps:
+    // the parts of a declaration are looked for beside it.
+    CopyPackage("answer_good", "answer");
+    auto entry = Load(In("answer/") + kAnswerId + ".xml");
+    EXPECT_FALSE(entry->Loaded());
+    EXPECT_EQ(U(entry->LoadError()), kMissingMany + kTaxpayerSignature + "\r\n" + kReceipt + "\r\n" + kReceiptSignature);
+}
+
+TEST_F(WizardEntry, ZipPackages) {
+    struct Case {
+        const char* name;
+        ZipItems items;
+        std::string error;
+        std::string inn = "";
+        int32_t form = 0;
+        std::string year = "";
+        int32_t period = 0;
+    };
+    const std::string answerXml = std::string(kAnswerId) + ".xml";
+    const Case cases[] = {
+        {.name = "declaration", .items = PackageItems("decl_good"), .error = "", .inn = "7701234567",
+         .form = 1151001, .year = "2024", .period = 21},
+        {.name = "declaration after its receipt and an unrelated file",
+         .items = [] {
+             ZipItems items = PackageItems("decl_good");
+             std::reverse(items.begin(), items.end());
+             items.insert(items.begin(), {"readme.xml", "<a/>"});
+             return items;
+         }(),
+         .error = "", .inn = "7701234567", .form = 1151001, .year = "2024", .period = 21},
+        {.name = "declaration without receipt signature",
+         .items = PackageItems("decl_good",
+                               [](const std::string& n) {
+                                   return n.size() > 7 && n.substr(n.size() - 7) == ".KV.p7s" ? std::string() : n;
+                               }),
+         .error = kMissingOne + kReceiptSignature},
+        {.name = "signatures named without .xml",
+         .items = PackageItems("decl_good",
+                               [](const std::string& n) {
+                                   const size_t at = n.find(".xml.");
+                                   return at == std::string::npos ? n : n.substr(0, at) + n.substr(at + 4);
+                               }),
+         .error = "", .inn = "7701234567", .form = 1151001, .year = "2024", .period = 21},
+        {.name = "answer", .items = PackageItems("answer_good"), .error = "", .inn = "7701234567", .form = 1120101},
+        {.name = "answer without signature",
+         .items = {{answerXml, FileBytes(testpki::Path("packages/answer_good/" + answerXml))}},
+         .error = kMissingOne + "ЭЦП налогового органа под справкой"},
+        {.name = "answer not in XML",
+         .items = {{std::string(kAnswerId) + ".txt", FileBytes(testpki::Path("packages/answer_good/" + answerXml))}},
+         .error = "Обработываются только ответы в формате XML"},
+        {.name = "damaged answer",
+         .items = {{answerXml, "<?xml version=\"1.0\"?><Файл"}},
+         .error = "Ошибка разбора ответа (возможно неверный формат) ["},
+        {.name = "answer named otherwise",
+         .items = {{"IU_SPKR_other.xml", FileBytes(testpki::Path("packages/answer_good/" + answerXml))}},
+         .error = "Ошибка проверки соответствия имени ответа"},
+        {.name = "no document-type prefix", .items = {{"report.xml", "<a/>"}, {"x.p7s", "x"}},
+         .error = "Главный файл набора не найден"},
+        {.name = "only the receipt", .items = {{std::string(kGoodId) + ".xml.KV.xml", "<a/>"}},
+         .error = "Главный файл набора не найден"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string zip = In("zip" + std::to_string(n++) + ".zip");
+        MakeZip(zip, c.items);
+        auto entry = Load(zip);
+        if (c.error.empty()) {
+            EXPECT_TRUE(entry->Loaded()) << U(entry->LoadError());
+            EXPECT_EQ(entry->LoadError(), "");
+        } else {
+            EXPECT_FALSE(entry->Loaded());
+            EXPECT_EQ(U(entry->LoadError()).substr(0, c.error.size()), c.error);
+        }
+        if (!c.inn.empty()) {
+            EXPECT_EQ(U(entry->Taxpayer()), "ООО \"Тест\"");
+            EXPECT_EQ(entry->INN(), c.inn);
+            EXPECT_EQ(entry->KPP(), "770101001");
+            EXPECT_EQ(entry->FormCode(), c.form);
+            EXPECT_EQ(entry->Year(), c.year);
+            EXPECT_EQ(entry->PeriodCode(), c.period);
+        }
+        // Nothing of the archive stays in the temporary folder.
+        EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
+    }
+}
+
+TEST_F(WizardEntry, DamagedArchives) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {.name = "not an archive", .path = CopyPackage("zip/not_zip.zip", "not_zip.zip"),
+         .error = "Файл не является zip-архивом"},
+        {.name = "a text file under another extension",
+         .path = [&] {
+             WriteBytes(In("notes.p7s"), "plain text");
+             return In("notes.p7s");
+         }(),
+         .error = "Файл не является zip-архивом"},
+        {.name = "an unrelated file only", .path = CopyPackage("zip/no_package.zip", "no_package.zip"),
+         .error = "Главный файл набора не найден"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto entry = Load(c.path);
+        EXPECT_FALSE(entry->Loaded());
+        EXPECT_TRUE(entry->LoadAttempted());
+        EXPECT_EQ(U(entry->LoadError()), c.error);
+    }
+    // An archive with an entry that climbs out of its folder is refused whole:
+    // nothing lands beside the temporary folder.
+    auto evil = Load(CopyPackage("zip/evil.zip", "evil.zip"));
+    EXPECT_FALSE(evil->Loaded());
+    EXPECT_NE(evil->LoadError(), "");
+    EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
+    for (const auto& name : Tree(tmp.Path())) EXPECT_EQ(name.find("escaped"), std::string::npos) << name;
+}
+
+}  // namespace
