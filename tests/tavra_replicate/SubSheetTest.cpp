@@ -351,6 +351,12 @@ TEST_F(TavraReplicateSheet, SetActiveSubSheetKeepsPositionsByIndex) {
     EXPECT_EQ(error, W("Номер подлиста не существует"));
     EXPECT_EQ(sheet.GetActiveSubSheet(), 0);
     EXPECT_EQ(sheet.rowCount, 8);
+
+    // Building again keeps the set (and the rows its pool owns).
+    CSubSheetSet* set = sheet.subSheets.get();
+    sheet.BuildSubSheets();
+    EXPECT_EQ(sheet.subSheets.get(), set);
+    EXPECT_EQ(sheet.GetSubSheetCount(), 3);
 }
 
 TEST_F(TavraReplicateSheet, SheetWithoutBodySpaceRefusesToActivate) {
