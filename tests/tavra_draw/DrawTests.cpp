@@ -530,6 +530,59 @@ TEST(TavraDrawRegions, EdgeWeightsOfTheWholeSheet) {
     EXPECT_EQ(d.sheet->EdgeWeight(all, 3), 1);
 }
 
+namespace {
+
+std::string RunCommand(const std::string& command, int& status) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return output;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+    status = pclose(pipe);
+    return output;
+}
+
+}  // namespace
+
+TEST(TavraDrawPrinting, WideSheetIsShrunkIntoThePageWidthOnly) {
+    Drawing d(100);
+    ASSERT_TRUE(d.sheet);
+    const std::string pdf = TempDir() + "/fit.pdf";
+    auto printer = Dc::CreatePdf(pdf, false, 300);
+    ASSERT_TRUE(printer);
+    CDcPainter printPainter(true);
+    CBorderStyleTable printTable(&printPainter);
+    printPainter.Attach(printer.get());
+    // 240 points of columns need 300 * 240 / 69.2 = 1040 pixels: more than the page gives.
+    const Rect page{100, 200, 700, 1400};
+    ASSERT_TRUE(d.sheet->PrintPage(&printTable, page, 3));
+    printPainter.Detach();
+    ASSERT_TRUE(printer->EndDoc());
+
+    int status = 0;
+    RunCommand("pdftoppm -r 300 -gray -png '" + pdf + "' '" + TempDir() + "/fit'", status);
+    ASSERT_EQ(status, 0);
+    const std::string script =
+        "import sys\nfrom PIL import Image\n"
+        "im = Image.open(sys.argv[1]).convert('L').point(lambda v: 255 if v < 128 else 0)\n"
+        "print(*im.getbbox())\n";
+    const std::string bbox =
+        RunCommand("/usr/bin/python3 -c \"" + script + "\" '" + TempDir() + "/fit-1.png'", status);
+    ASSERT_EQ(status, 0) << bbox;
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(bbox.c_str(), "%d %d %d %d", &l, &t, &r, &b), 4) << bbox;
+    EXPECT_GE(l, page.left);
+    EXPECT_LE(r, page.right + 1);
+    EXPECT_GT(r - l, page.Width() * 9 / 10);  // shrunk to the width, not below it
+    EXPECT_GE(t, page.top);
+    // The height (110 points, 300 * 110 / 74.907 = 441 pixels) fits and is kept.
+    EXPECT_NEAR(b - t, 441, 6);
+}
+
 TEST(TavraDrawPrinting, PageGoesToPdfWithItsCyrillicText) {
     Drawing d(100);
     ASSERT_TRUE(d.sheet);
