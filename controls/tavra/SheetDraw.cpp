@@ -601,7 +601,8 @@ void CSheet::PaintRect(const Rect& rect) {
     CPainter* painter = drawingContext->Painter();
     const ColorRef white = CColorPalette::Rgb(255, 255, 255);
     CCellRange range;
-    const int outside = RectToRange(rect.left, rect.top, rect.right, rect.bottom, range);
+    const int outside =
+        leftTop.IsIncomplete() ? 15 : RectToRange(rect.left, rect.top, rect.right, rect.bottom, range);
     Rect edges;
     if (outside == 15 || range.IsIncomplete() || !RangeRect(range, false, edges)) {
         painter->FillRect(&rect, white);

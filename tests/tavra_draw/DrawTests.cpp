@@ -485,6 +485,25 @@ TEST(TavraDrawRegions, AreaBeyondTheSheetIsWhite) {
     EXPECT_EQ(d.Px(d.X(2), d.MidY(0)), kRed);
 }
 
+TEST(TavraDrawRegions, AnEmptySheetPaintsWhite) {
+    CSheet empty;
+    CColorPalette palette;
+    empty.palette = &palette;
+    auto dc = Dc::CreateImage(50, 50);
+    dc->FillSolidRect(Rect{0, 0, 50, 50}, kRed);
+    CDcPainter painter;
+    CBorderStyleTable table(&painter);
+    painter.Attach(dc.get());
+    empty.drawingContext = &table;
+    empty.SetScale(100, nullptr, true);
+    empty.PaintRect(Rect{0, 0, 50, 50});
+    empty.RedrawCell(CSheet::kSelectFocus);
+    Rect focus;
+    EXPECT_FALSE(empty.FocusRect(focus));
+    painter.Detach();
+    EXPECT_EQ(dc->GetPixel(25, 25), kWhite);
+}
+
 TEST(TavraDrawRegions, EachRegionTextIsDrawnOnce) {
     struct Recorder : CPainter {
         std::vector<std::string> texts;
