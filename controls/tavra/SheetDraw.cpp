@@ -680,6 +680,11 @@ bool CSheet::PrintPage(CBorderStyleTable* context, const Rect& page, int lineWid
     if (width > 0) fx *= std::min(1.0, std::max(0, availableWidth) / (lpx * width / 69.2));
     if (height > 0) fy *= std::min(1.0, std::max(0, availableHeight) / (lpy * height / 74.907));
 
+    // The screen's region markers are kept aside: the page lays texts out at its own resolution.
+    std::vector<uint8_t> screenMarks;
+    for (CAxisList* r = Rows()->First(); r; r = r->next)
+        for (CCell* c = r->firstCell; c; c = c->next) screenMarks.push_back(c->marks);
+
     CBorderStyleTable* screen = drawingContext;
     ScaleAxisBy(Columns(), fx, firstVisibleColumn, lastVisibleColumn);
     ScaleAxisBy(Rows(), fy, firstVisibleRow, lastVisibleRow);
@@ -691,12 +696,14 @@ bool CSheet::PrintPage(CBorderStyleTable* context, const Rect& page, int lineWid
     const int y = page.top + topInset + 1 + (leftTop.row ? leftTop.row->pixelStart : 0);
     DrawRange(all, x, y, w);
 
-    // Back to the screen geometry; the regions follow when the screen can measure.
+    // Back to the screen geometry and its regions.
     drawingContext = screen;
     CDcPainter* sp = screen && screen->Painter() ? screen->Painter()->AsDcPainter() : nullptr;
     const int slx = sp && sp->LogPixelsX() > 0 ? sp->LogPixelsX() : 96;
     const int sly = sp && sp->LogPixelsY() > 0 ? sp->LogPixelsY() : 96;
     ApplyScale(scale > 0 ? scale : 100, slx, sly);
-    if (sp && sp->IsAttached()) LayoutRegions(all, true, true, 1);
+    size_t i = 0;
+    for (CAxisList* r = Rows()->First(); r; r = r->next)
+        for (CCell* c = r->firstCell; c && i < screenMarks.size(); c = c->next) c->marks = screenMarks[i++];
     return true;
 }

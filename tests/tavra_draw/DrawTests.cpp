@@ -612,14 +612,22 @@ TEST(TavraDrawPrinting, PageGoesToPdfWithItsCyrillicText) {
     CBorderStyleTable printTable(&printPainter);
     printPainter.Attach(printer.get());
     const int screenWidth = d.Col(1)->pixelSize;
+    std::vector<uint8_t> screenMarks;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c) screenMarks.push_back(d.Cell(r, c)->marks);
+    d.painter.Detach();  // printing runs while the screen has no context
     // The screen painter is no printer: refused.
     EXPECT_FALSE(d.sheet->PrintPage(&d.table, Rect{0, 0, 2000, 3000}, 3));
     EXPECT_TRUE(d.sheet->PrintPage(&printTable, Rect{59, 59, 2421, 3449}, 300 / 100));
     printPainter.Detach();
     ASSERT_TRUE(printer->EndDoc());
-    // The screen geometry is back.
+    // The screen geometry and its regions are back.
     EXPECT_EQ(d.Col(1)->pixelSize, screenWidth);
     EXPECT_EQ(d.sheet->drawingContext, &d.table);
+    std::vector<uint8_t> after;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c) after.push_back(d.Cell(r, c)->marks);
+    EXPECT_EQ(after, screenMarks);
 
     const std::string command = "pdftotext -enc UTF-8 '" + pdf + "' -";
     FILE* pipe = popen(command.c_str(), "r");
