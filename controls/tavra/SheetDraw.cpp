@@ -132,7 +132,6 @@ struct Grid {
         if (vc < 0 || vc >= static_cast<int>(vcols.size())) return Line{};
         return Resolve(AtV(vr - 1, vc), kSideBottom, AtV(vr, vc), kSideTop);
     }
-    int RowIndex(const CAxisList* item) const { return item ? item->index : -1; }
 };
 
 // The four segments at the crossing above visible row vr and left of visible column vc,
