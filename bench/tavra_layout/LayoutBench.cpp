@@ -107,6 +107,18 @@ void BM_CountOneRepetitionPerSubSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_CountOneRepetitionPerSubSheet)->Unit(benchmark::kMicrosecond);
 
+// Band rows of no height never fill the body: a sub-sheet ends at its row
+// limit, and putting one into the sheet's rows stays linear in its rows.
+void BM_ActivateSubSheetOfZeroHeightRows(benchmark::State& state) {
+    ReportGrid grid(0);
+    std::string error;
+    grid.set->ActivateSubSheet(0, error);  // the pool is filled from here on
+    for (auto _ : state)
+        if (!grid.set->ActivateSubSheet(0, error)) state.SkipWithError("activation refused");
+    state.counters["rows"] = grid.rows.Count();
+}
+BENCHMARK(BM_ActivateSubSheetOfZeroHeightRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {

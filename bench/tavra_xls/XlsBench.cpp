@@ -52,6 +52,13 @@ long PeakKb(int who) {
     return u.ru_maxrss;
 }
 
+// Processor time (user and system) of this process or of its finished children.
+double CpuSeconds(int who) {
+    struct rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
@@ -92,6 +99,7 @@ int main(int argc, char** argv) {
     std::printf("%d sheets x %d rows x %d columns = %ld cells\n", o.sheets, o.rows, o.columns, cells);
 
     long before = PeakKb(RUSAGE_SELF);
+    double cpuBefore = CpuSeconds(RUSAGE_SELF);
     auto start = std::chrono::steady_clock::now();
     std::string ours = o.dir + "/ours.xls";
     {
@@ -126,11 +134,12 @@ int main(int argc, char** argv) {
         }
     }
     double ourTime = Seconds(start);
+    double ourCpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
     long peak = PeakKb(RUSAGE_SELF);
     uint64_t size = 0;
     platform::win::GetFileSize(ours, size);
-    std::printf("ours:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB (%ld MiB before), file %ju bytes\n", ourTime,
-                double(cells) / ourTime, peak / 1024, before / 1024, uintmax_t(size));
+    std::printf("ours:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB (%ld MiB before), file %ju bytes, CPU %.3f s\n",
+                ourTime, double(cells) / ourTime, peak / 1024, before / 1024, uintmax_t(size), ourCpu);
     auto cleanUp = [&o, ownDir] {
         for (const char* name : {"/ours.xls", "/perl.xls", "/xlwt.xls", "/other.pl", "/other.py"})
             if (platform::win::FileExists(o.dir + name)) platform::win::DeleteFile(o.dir + name);
@@ -181,16 +190,20 @@ int main(int argc, char** argv) {
     }
     double perlTime = RunOther("perl '" + perl + "'");
     long perlPeak = PeakKb(RUSAGE_CHILDREN);
+    double perlCpu = CpuSeconds(RUSAGE_CHILDREN);
     double xlwtTime = RunOther("/usr/bin/python3 '" + python + "'");
     long childPeak = PeakKb(RUSAGE_CHILDREN);
+    double xlwtCpu = CpuSeconds(RUSAGE_CHILDREN) - perlCpu;
     if (perlTime > 0)
-        std::printf("perl:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB  (ours %.1fx faster)\n", perlTime,
-                    double(cells) / perlTime, perlPeak / 1024, perlTime / ourTime);
+        std::printf("perl:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB, CPU %.3f s  (ours %.1fx faster; CPU %.1fx)\n",
+                    perlTime, double(cells) / perlTime, perlPeak / 1024, perlCpu, perlTime / ourTime, perlCpu / ourCpu);
     if (xlwtTime > 0)
-        std::printf("xlwt:   %8.3f s  %12.0f cells/s  peak RSS of the children %ld MiB  (ours %.1fx faster)\n", xlwtTime,
-                    double(cells) / xlwtTime, childPeak / 1024, xlwtTime / ourTime);
+        std::printf("xlwt:   %8.3f s  %12.0f cells/s  peak RSS of the children %ld MiB, CPU %.3f s  (ours %.1fx faster; "
+                    "CPU %.1fx)\n",
+                    xlwtTime, double(cells) / xlwtTime, childPeak / 1024, xlwtCpu, xlwtTime / ourTime, xlwtCpu / ourCpu);
     if (perlTime > 0 && xlwtTime > 0)
-        std::printf("against the faster of the two: %.1fx\n", std::min(perlTime, xlwtTime) / ourTime);
+        std::printf("against the faster of the two: %.1fx (processor time %.1fx)\n", std::min(perlTime, xlwtTime) / ourTime,
+                    std::min(perlCpu, xlwtCpu) / ourCpu);
     cleanUp();
     return 0;
 }

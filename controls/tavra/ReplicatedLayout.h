@@ -16,7 +16,7 @@ class CReplicatedLayout {
 public:
     // A sub-sheet never holds more placed rows than this, so that bands of no
     // height end like any other.
-    static constexpr int kMaxRowsPerSubSheet = 60000;
+    static constexpr int kMaxRowsPerSubSheet = 10000;
 
     CReplicatedLayout(const CBorderList& rowBands, const CBorderList& columnBands,
                       const CBorderList& pageRanges, int firstBodyColumn);

@@ -132,7 +132,6 @@ struct Grid {
         if (vc < 0 || vc >= static_cast<int>(vcols.size())) return Line{};
         return Resolve(AtV(vr - 1, vc), kSideBottom, AtV(vr, vc), kSideTop);
     }
-    int RowIndex(const CAxisList* item) const { return item ? item->index : -1; }
 };
 
 // The four segments at the crossing above visible row vr and left of visible column vc,
@@ -601,7 +600,8 @@ void CSheet::PaintRect(const Rect& rect) {
     CPainter* painter = drawingContext->Painter();
     const ColorRef white = CColorPalette::Rgb(255, 255, 255);
     CCellRange range;
-    const int outside = RectToRange(rect.left, rect.top, rect.right, rect.bottom, range);
+    const int outside =
+        leftTop.IsIncomplete() ? 15 : RectToRange(rect.left, rect.top, rect.right, rect.bottom, range);
     Rect edges;
     if (outside == 15 || range.IsIncomplete() || !RangeRect(range, false, edges)) {
         painter->FillRect(&rect, white);
@@ -679,6 +679,11 @@ bool CSheet::PrintPage(CBorderStyleTable* context, const Rect& page, int lineWid
     if (width > 0) fx *= std::min(1.0, std::max(0, availableWidth) / (lpx * width / 69.2));
     if (height > 0) fy *= std::min(1.0, std::max(0, availableHeight) / (lpy * height / 74.907));
 
+    // The screen's region markers are kept aside: the page lays texts out at its own resolution.
+    std::vector<uint8_t> screenMarks;
+    for (CAxisList* r = Rows()->First(); r; r = r->next)
+        for (CCell* c = r->firstCell; c; c = c->next) screenMarks.push_back(c->marks);
+
     CBorderStyleTable* screen = drawingContext;
     ScaleAxisBy(Columns(), fx, firstVisibleColumn, lastVisibleColumn);
     ScaleAxisBy(Rows(), fy, firstVisibleRow, lastVisibleRow);
@@ -690,12 +695,14 @@ bool CSheet::PrintPage(CBorderStyleTable* context, const Rect& page, int lineWid
     const int y = page.top + topInset + 1 + (leftTop.row ? leftTop.row->pixelStart : 0);
     DrawRange(all, x, y, w);
 
-    // Back to the screen geometry; the regions follow when the screen can measure.
+    // Back to the screen geometry and its regions.
     drawingContext = screen;
     CDcPainter* sp = screen && screen->Painter() ? screen->Painter()->AsDcPainter() : nullptr;
     const int slx = sp && sp->LogPixelsX() > 0 ? sp->LogPixelsX() : 96;
     const int sly = sp && sp->LogPixelsY() > 0 ? sp->LogPixelsY() : 96;
     ApplyScale(scale > 0 ? scale : 100, slx, sly);
-    if (sp && sp->IsAttached()) LayoutRegions(all, true, true, 1);
+    size_t i = 0;
+    for (CAxisList* r = Rows()->First(); r; r = r->next)
+        for (CCell* c = r->firstCell; c && i < screenMarks.size(); c = c->next) c->marks = screenMarks[i++];
     return true;
 }

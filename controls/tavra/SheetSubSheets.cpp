@@ -4,8 +4,9 @@
 #include "controls/tavra/SubSheetSet.h"
 
 void CSheet::BuildSubSheets() {
-    subSheets.reset();
-    if (!Rows() || rowBands.FindKind(kBandBodySpace) < 0) return;
+    // Once per loading: after a sub-sheet was put into the rows, the band
+    // records of the body point at rows that the set's pool owns.
+    if (subSheets || !Rows() || rowBands.FindKind(kBandBodySpace) < 0) return;
     auto set = std::make_shared<CSubSheetSet>(*Rows(), Columns(), BodyStartRow(), FooterStartRow(), rowBands,
                                               columnBands, pageRanges);
     if (!set->IsActive()) return;

@@ -92,16 +92,23 @@ void CSubSheetSet::PlaceRows() {
     const int f = firstBodyColumn_, n = bodyColumnCount_;
     const double body = layout_->BodyHeight();
 
-    // The current body rows go back to the pool.
+    // The current body rows go back to the pool, and the footer rows are set
+    // aside, so that every new row is appended at the end of the axis.
     if (bodyStart_ && bodyStart_ != footerStart_) pool_->Recycle(rows_, bodyStart_, footerStart_);
-    CAxisList* aboveBody = RowAboveFooter();
+    CAxisList* footer = footerStart_ ? rows_.RemoveRange(footerStart_, nullptr, false) : nullptr;
+    CAxisList* aboveBody = rows_.Last();
+    auto append = [&](CAxisList* row) {
+        if (rows_.Insert(nullptr, row)) return true;
+        delete row;
+        return false;
+    };
 
     CAxisList* first = nullptr;
     double placed = 0;
     std::vector<CAxisList*> lastRows(size_t(entries.Count()), nullptr);
     for (int i = 0; i < entries.Count(); ++i) {
         const CSubSheetEntry& e = entries.At(i);
-        CAxisList* before = RowAboveFooter();
+        CAxisList* before = rows_.Last();
         CAxisList* entryFirst = nullptr;
         for (CAxisList* t = e.replicator->TemplateRows().First(); t; t = t->next) {
             CAxisList* row = pool_->Take();
@@ -109,10 +116,7 @@ void CSubSheetSet::PlaceRows() {
             row->ClearCells(true, true, 0, -1);
             row->CopyFrom(*t, true, true, f, 0, n);
             if (e.replicator->CountSet()) row->NumberIdentifiers(e.repetition + 1);
-            if (!rows_.Insert(footerStart_, row)) {
-                delete row;
-                break;
-            }
+            if (!append(row)) break;
             if (!entryFirst) entryFirst = row;
             lastRows[size_t(i)] = row;
             placed += row->size;
@@ -124,7 +128,7 @@ void CSubSheetSet::PlaceRows() {
         if (lastRows[size_t(i)] && e.repetition < e.replicator->Count() - 1 && prev && prev->TemplateRows().Last())
             lastRows[size_t(i)]->CopySides(*prev->TemplateRows().Last(), kSideBottom, kSideBottom, -1, false, f, 0, n);
     }
-    CAxisList* lastPlaced = RowAboveFooter() != aboveBody ? RowAboveFooter() : nullptr;
+    CAxisList* lastPlaced = rows_.Last() != aboveBody ? rows_.Last() : nullptr;
 
     // The entries of a band broken off before its end share out the free height.
     const int from = sel.StretchFrom();
@@ -154,13 +158,17 @@ void CSubSheetSet::PlaceRows() {
         row->size = h;
         SetSideLine(row->CellAt(f), kSideLeft, leftStyle_);
         SetSideLine(row->CellAt(f + n - 1), kSideRight, rightStyle_);
-        if (!rows_.Insert(footerStart_, row)) {
-            delete row;
-            break;
-        }
+        if (!append(row)) break;
         if (!first) first = row;
         fillers = true;
         rest -= h;
+    }
+
+    while (footer) {
+        CAxisList* next = footer->next;
+        footer->prev = footer->next = nullptr;
+        rows_.Insert(nullptr, footer);  // a row of this axis: same kind and cell count
+        footer = next;
     }
     bodyStart_ = first ? first : footerStart_;
     if (columns_) columns_->LinkColumns(rows_.First());

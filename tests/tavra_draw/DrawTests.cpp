@@ -485,6 +485,25 @@ TEST(TavraDrawRegions, AreaBeyondTheSheetIsWhite) {
     EXPECT_EQ(d.Px(d.X(2), d.MidY(0)), kRed);
 }
 
+TEST(TavraDrawRegions, AnEmptySheetPaintsWhite) {
+    CSheet empty;
+    CColorPalette palette;
+    empty.palette = &palette;
+    auto dc = Dc::CreateImage(50, 50);
+    dc->FillSolidRect(Rect{0, 0, 50, 50}, kRed);
+    CDcPainter painter;
+    CBorderStyleTable table(&painter);
+    painter.Attach(dc.get());
+    empty.drawingContext = &table;
+    empty.SetScale(100, nullptr, true);
+    empty.PaintRect(Rect{0, 0, 50, 50});
+    empty.RedrawCell(CSheet::kSelectFocus);
+    Rect focus;
+    EXPECT_FALSE(empty.FocusRect(focus));
+    painter.Detach();
+    EXPECT_EQ(dc->GetPixel(25, 25), kWhite);
+}
+
 TEST(TavraDrawRegions, EachRegionTextIsDrawnOnce) {
     struct Recorder : CPainter {
         std::vector<std::string> texts;
@@ -530,6 +549,59 @@ TEST(TavraDrawRegions, EdgeWeightsOfTheWholeSheet) {
     EXPECT_EQ(d.sheet->EdgeWeight(all, 3), 1);
 }
 
+namespace {
+
+std::string RunCommand(const std::string& command, int& status) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return output;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+    status = pclose(pipe);
+    return output;
+}
+
+}  // namespace
+
+TEST(TavraDrawPrinting, WideSheetIsShrunkIntoThePageWidthOnly) {
+    Drawing d(100);
+    ASSERT_TRUE(d.sheet);
+    const std::string pdf = TempDir() + "/fit.pdf";
+    auto printer = Dc::CreatePdf(pdf, false, 300);
+    ASSERT_TRUE(printer);
+    CDcPainter printPainter(true);
+    CBorderStyleTable printTable(&printPainter);
+    printPainter.Attach(printer.get());
+    // 240 points of columns need 300 * 240 / 69.2 = 1040 pixels: more than the page gives.
+    const Rect page{100, 200, 700, 1400};
+    ASSERT_TRUE(d.sheet->PrintPage(&printTable, page, 3));
+    printPainter.Detach();
+    ASSERT_TRUE(printer->EndDoc());
+
+    int status = 0;
+    RunCommand("pdftoppm -r 300 -gray -png '" + pdf + "' '" + TempDir() + "/fit'", status);
+    ASSERT_EQ(status, 0);
+    const std::string script =
+        "import sys\nfrom PIL import Image\n"
+        "im = Image.open(sys.argv[1]).convert('L').point(lambda v: 255 if v < 128 else 0)\n"
+        "print(*im.getbbox())\n";
+    const std::string bbox =
+        RunCommand("/usr/bin/python3 -c \"" + script + "\" '" + TempDir() + "/fit-1.png'", status);
+    ASSERT_EQ(status, 0) << bbox;
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(bbox.c_str(), "%d %d %d %d", &l, &t, &r, &b), 4) << bbox;
+    EXPECT_GE(l, page.left);
+    EXPECT_LE(r, page.right + 1);
+    EXPECT_GT(r - l, page.Width() * 9 / 10);  // shrunk to the width, not below it
+    EXPECT_GE(t, page.top);
+    // The height (110 points, 300 * 110 / 74.907 = 441 pixels) fits and is kept.
+    EXPECT_NEAR(b - t, 441, 6);
+}
+
 TEST(TavraDrawPrinting, PageGoesToPdfWithItsCyrillicText) {
     Drawing d(100);
     ASSERT_TRUE(d.sheet);
@@ -540,14 +612,22 @@ TEST(TavraDrawPrinting, PageGoesToPdfWithItsCyrillicText) {
     CBorderStyleTable printTable(&printPainter);
     printPainter.Attach(printer.get());
     const int screenWidth = d.Col(1)->pixelSize;
+    std::vector<uint8_t> screenMarks;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c) screenMarks.push_back(d.Cell(r, c)->marks);
+    d.painter.Detach();  // printing runs while the screen has no context
     // The screen painter is no printer: refused.
     EXPECT_FALSE(d.sheet->PrintPage(&d.table, Rect{0, 0, 2000, 3000}, 3));
     EXPECT_TRUE(d.sheet->PrintPage(&printTable, Rect{59, 59, 2421, 3449}, 300 / 100));
     printPainter.Detach();
     ASSERT_TRUE(printer->EndDoc());
-    // The screen geometry is back.
+    // The screen geometry and its regions are back.
     EXPECT_EQ(d.Col(1)->pixelSize, screenWidth);
     EXPECT_EQ(d.sheet->drawingContext, &d.table);
+    std::vector<uint8_t> after;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c) after.push_back(d.Cell(r, c)->marks);
+    EXPECT_EQ(after, screenMarks);
 
     const std::string command = "pdftotext -enc UTF-8 '" + pdf + "' -";
     FILE* pipe = popen(command.c_str(), "r");

@@ -223,6 +223,44 @@ TEST_F(TavraReplicateSubSheets, SeveralColumnBands) {
     EXPECT_EQ(sheet.CellAt(1, 3)->text, "right");  // footer column untouched
 }
 
+// A band broken off before its end takes the spare body rows: blank copies of
+// its last template row (no texts, no bottom line) before that row.
+TEST_F(TavraReplicateSubSheets, SeveralColumnBandsShareSpareRows) {
+    std::string t = "</C/>\r\n0;0;0;0;0\r\n20;20;20;20;20;20;20\r\n30;40;40;30\r\n";
+    t += "</ld1/>\r\n</cd1/>\r\n" + Cell(kNone, "00", "", "h") + "</cd2/>\r\n" + Cell(kNone, "00", "", "", false, 2) +
+         "</cd3/>\r\n" + Cell(kNone, "00", "", "");
+    t += "</ld2/>\r\n</ld9/>\r\n" + Cell(kNone, "00", "", "") + Cell(kNone, "11", "B#1#1#0#V", "a") +
+         Cell(kNone, "00", "", "a") + Cell(kNone, "00", "", "");
+    t += Cell(kNone, "00", "", "") + Cell(kLines, "00", "", "b", false, 2) + Cell(kNone, "00", "", "");
+    t += "</ld3/>\r\n" + Cell(kNone, "00", "", "", false, 12);
+    t += "</ld4/>\r\n" + Cell(kNone, "00", "", "f", false, 4) + "</end/>\r\n";
+    CSheet& sheet = Load(t);
+    ASSERT_TRUE(sheet.subSheets);
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("B#1#1#0#V", 5));
+    std::string error;
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error)) << error;
+    struct Case {
+        int row;
+        std::string id, text;
+        int bottom;  // line style under the body cell
+    };
+    const Case cases[] = {
+        {1, "B#1#1#1#V", "a", 0},
+        {2, "", "", 0},   // blank copy of the band's last row
+        {3, "", "b", 1},  // the last row itself
+        {4, "", "", 0},   // cleared: left after the last entry
+        {5, "", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const CCell* cell = sheet.CellAt(c.row, 1);
+        EXPECT_EQ(cell->identifier, c.id);
+        EXPECT_EQ(cell->text, c.text);
+        EXPECT_EQ(sheet.CellAt(c.row, 2)->LineStyle(kSideBottom), c.bottom);
+        EXPECT_EQ(sheet.Rows()->ItemAt(c.row)->size, 20);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -313,6 +351,12 @@ TEST_F(TavraReplicateSheet, SetActiveSubSheetKeepsPositionsByIndex) {
     EXPECT_EQ(error, W("Номер подлиста не существует"));
     EXPECT_EQ(sheet.GetActiveSubSheet(), 0);
     EXPECT_EQ(sheet.rowCount, 8);
+
+    // Building again keeps the set (and the rows its pool owns).
+    CSubSheetSet* set = sheet.subSheets.get();
+    sheet.BuildSubSheets();
+    EXPECT_EQ(sheet.subSheets.get(), set);
+    EXPECT_EQ(sheet.GetSubSheetCount(), 3);
 }
 
 TEST_F(TavraReplicateSheet, SheetWithoutBodySpaceRefusesToActivate) {

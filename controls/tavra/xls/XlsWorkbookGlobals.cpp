@@ -43,10 +43,23 @@ std::string NormaliseFaceName(std::string_view face) {
 
 namespace {
 uint32_t HashOf(std::string_view key) {
-    // FNV-1a, folded to 32 bits.
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
-    return uint32_t(h ^ (h >> 32));
+    // Eight bytes at a time, each step mixed by a multiplication, then a final avalanche.
+    const char* p = key.data();
+    size_t n = key.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return uint32_t(h);
 }
 }  // namespace
 
