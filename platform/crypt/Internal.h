@@ -3,6 +3,8 @@
 
 #include <openssl/asn1.h>
 #include <openssl/cms.h>
+#include <openssl/conf.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -29,6 +31,9 @@ uint32_t DecodeErrorCode(std::string_view input, unsigned char expectedTag = 0x3
 // names an algorithm we cannot run, else kNteBadSignature (queue cleared).
 uint32_t SignatureErrorCode();
 
+// ---- owners of OpenSSL objects: every object the layer gets is held by one ----
+
+// Frees with F (an OpenSSL *_free function).
 template <auto F>
 struct Deleter {
     template <class T>
@@ -40,9 +45,63 @@ using X509NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
 using CmsPtr = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo_free>>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX_free>>;
+using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>>;
+using ConfPtr = std::unique_ptr<CONF, Deleter<NCONF_free>>;
+using GeneralNamesPtr = std::unique_ptr<GENERAL_NAMES, Deleter<GENERAL_NAMES_free>>;
+using AuthorityKeyIdPtr = std::unique_ptr<AUTHORITY_KEYID, Deleter<AUTHORITY_KEYID_free>>;
 
-struct CertContext {
-    std::atomic<int> refs{1};
+// A stack of certificates that owns them (as CMS_get1_certs hands it out).
+struct X509StackDeleter {
+    void operator()(STACK_OF(X509)* s) const { sk_X509_pop_free(s, X509_free); }
+};
+using X509StackPtr = std::unique_ptr<STACK_OF(X509), X509StackDeleter>;
+
+// Bytes OpenSSL allocated for us (the output of the i2d functions).
+struct OpensslFree {
+    void operator()(unsigned char* p) const { OPENSSL_free(p); }
+};
+using OpensslBytesPtr = std::unique_ptr<unsigned char, OpensslFree>;
+
+// The DER encoding of an object by its i2d function; empty when the object is
+// missing or does not encode.
+template <auto I2d, class T>
+std::string ToDer(const T* object) {
+    if (!object) return std::string();
+    unsigned char* raw = nullptr;
+    const int n = I2d(object, &raw);
+    OpensslBytesPtr owner(raw);
+    if (n <= 0 || !raw) return std::string();
+    return std::string(reinterpret_cast<const char*>(raw), size_t(n));
+}
+
+// ---- the contexts ----------------------------------------------------------------
+
+// The reference count of the layer's contexts: the creator holds the first
+// reference, AddRef adds one, Release drops one and the last deletes the
+// context. Counting is atomic, so references may be taken and dropped on
+// several threads at once. Both accept nullptr.
+template <class Derived>
+class RefCounted {
+public:
+    static Derived* AddRef(Derived* p) {
+        if (p) p->refs_.fetch_add(1, std::memory_order_relaxed);
+        return p;
+    }
+    static void Release(Derived* p) {
+        if (p && p->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p;
+    }
+
+protected:
+    RefCounted() = default;
+    ~RefCounted() = default;
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
+
+private:
+    std::atomic<int> refs_{1};
+};
+
+struct CertContext : RefCounted<CertContext> {
     X509Ptr x509;
     std::string der;
     std::string sha1;
@@ -52,8 +111,7 @@ struct CertContext {
     mutable std::atomic<int> selfSigned{-1};  // -1 not yet known, else 0 / 1
 };
 
-struct CrlContext {
-    std::atomic<int> refs{1};
+struct CrlContext : RefCounted<CrlContext> {
     X509CrlPtr crl;
     std::string der;
     std::string issuerDer;

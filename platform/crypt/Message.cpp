@@ -9,11 +9,6 @@ namespace platform::crypt {
 
 namespace {
 
-struct CertStackFree {
-    void operator()(STACK_OF(X509)* s) const { sk_X509_pop_free(s, X509_free); }
-};
-using CertStackPtr = std::unique_ptr<STACK_OF(X509), CertStackFree>;
-
 bool Verify(CMS_ContentInfo* cms, std::string_view data, CertContext** signer) {
     if (OBJ_obj2nid(CMS_get0_type(cms)) != NID_pkcs7_signed) return Fail(kCryptEUnexpectedMsgType);
     STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
@@ -21,7 +16,7 @@ bool Verify(CMS_ContentInfo* cms, std::string_view data, CertContext** signer) {
     CMS_SignerInfo* si = sk_CMS_SignerInfo_value(infos, 0);
 
     // The signer's certificate must travel with the message.
-    CertStackPtr certs(CMS_get1_certs(cms));
+    X509StackPtr certs(CMS_get1_certs(cms));
     X509* cert = nullptr;
     for (int i = 0; certs && i < sk_X509_num(certs.get()) && !cert; ++i)
         if (CMS_SignerInfo_cert_cmp(si, sk_X509_value(certs.get(), i)) == 0) cert = sk_X509_value(certs.get(), i);
@@ -42,14 +37,11 @@ bool Verify(CMS_ContentInfo* cms, std::string_view data, CertContext** signer) {
     // Then the content: its digest against the signed one (or, without signed
     // attributes, the signature over the content itself).
     static const char kEmpty[] = "";
-    BIO* in = BIO_new_mem_buf(data.empty() ? kEmpty : data.data(), int(data.size()));
+    BioPtr in(BIO_new_mem_buf(data.empty() ? kEmpty : data.data(), int(data.size())));
     if (!in) return Fail(kCryptEBadEncode);
-    BIO* chainRaw = CMS_dataInit(cms, in);
-    if (!chainRaw) {
-        BIO_free(in);
-        return Fail(kCryptEUnknownAlgo);
-    }
-    BioPtr chain(chainRaw);
+    BioPtr chain(CMS_dataInit(cms, in.get()));
+    if (!chain) return Fail(kCryptEUnknownAlgo);
+    in.release();  // the chain ends in it and frees it
     char buf[4096];
     while (BIO_read(chain.get(), buf, sizeof buf) > 0) {
     }
@@ -57,11 +49,9 @@ bool Verify(CMS_ContentInfo* cms, std::string_view data, CertContext** signer) {
         return Fail(signedAttributes ? kCryptEHashValue : SignatureErrorCode());
 
     if (signer) {
-        unsigned char* der = nullptr;
-        int n = i2d_X509(cert, &der);
-        if (n <= 0) return Fail(kCryptEBadEncode);
-        *signer = CertCreate(std::string_view(reinterpret_cast<const char*>(der), n));
-        OPENSSL_free(der);
+        std::string der = ToDer<i2d_X509>(cert);
+        if (der.empty()) return Fail(kCryptEBadEncode);
+        *signer = CertCreate(der);
         if (!*signer) return false;
     }
     return true;

@@ -160,14 +160,11 @@ std::string CertDisplayName(const CertContext* cert, bool issuer) {
     if (!cert) return std::string();
     std::string name = NameToDisplayString(issuer ? cert->issuerDer : cert->subjectDer);
     if (!name.empty()) return name;
-    auto* alt = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(
-        cert->x509.get(), issuer ? NID_issuer_alt_name : NID_subject_alt_name, nullptr, nullptr));
-    if (alt) {
-        for (int i = 0; i < sk_GENERAL_NAME_num(alt) && name.empty(); ++i) {
-            const GENERAL_NAME* g = sk_GENERAL_NAME_value(alt, i);
-            if (g->type == GEN_EMAIL) name = AsnStringToCp1251(g->d.rfc822Name);
-        }
-        GENERAL_NAMES_free(alt);
+    GeneralNamesPtr alt(static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(
+        cert->x509.get(), issuer ? NID_issuer_alt_name : NID_subject_alt_name, nullptr, nullptr)));
+    for (int i = 0; alt && i < sk_GENERAL_NAME_num(alt.get()) && name.empty(); ++i) {
+        const GENERAL_NAME* g = sk_GENERAL_NAME_value(alt.get(), i);
+        if (g->type == GEN_EMAIL) name = AsnStringToCp1251(g->d.rfc822Name);
     }
     ERR_clear_error();
     return name;

@@ -82,22 +82,16 @@ int64_t AsnTimeToUnix(const ASN1_TIME* time) {
     return int64_t(timegm(&tm));
 }
 
-std::string NameToDer(const X509_NAME* name) {
-    unsigned char* buf = nullptr;
-    int n = name ? i2d_X509_NAME(name, &buf) : -1;
-    if (n <= 0) return std::string();
-    std::string der(reinterpret_cast<const char*>(buf), n);
-    OPENSSL_free(buf);
-    return der;
-}
+std::string NameToDer(const X509_NAME* name) { return ToDer<i2d_X509_NAME>(name); }
 
 // Content octets of a DER element (tag and length stripped).
-static std::string ContentOctets(const unsigned char* der, int size) {
-    if (size < 2) return std::string();
-    int header = 2;
-    if (der[1] & 0x80) header += der[1] & 0x7F;
-    if (header > size) return std::string();
-    return std::string(reinterpret_cast<const char*>(der) + header, size - header);
+static std::string ContentOctets(const std::string& der) {
+    if (der.size() < 2) return std::string();
+    const unsigned char length = static_cast<unsigned char>(der[1]);
+    size_t header = 2;
+    if (length & 0x80) header += length & 0x7F;
+    if (header > der.size()) return std::string();
+    return der.substr(header);
 }
 
 // ---- certificates ------------------------------------------------------------------
@@ -106,35 +100,25 @@ CertContext* CertCreate(std::string_view der) {
     EnsureInitialized();
     ERR_clear_error();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
-    X509* x = d2i_X509(nullptr, &p, long(der.size()));
+    X509Ptr x(d2i_X509(nullptr, &p, long(der.size())));
     if (!x) {
         Fail(DecodeErrorCode(der));
         return nullptr;
     }
     auto* c = new CertContext;
-    c->x509.reset(x);
     c->der.assign(der.data(), reinterpret_cast<const char*>(p) - der.data());
     c->sha1 = Sha1(c->der);
-    c->subjectDer = NameToDer(X509_get_subject_name(x));
-    c->issuerDer = NameToDer(X509_get_issuer_name(x));
-    unsigned char* buf = nullptr;
-    int n = i2d_ASN1_INTEGER(X509_get0_serialNumber(x), &buf);
-    if (n > 0) {
-        c->serial = ContentOctets(buf, n);
-        OPENSSL_free(buf);
-    }
+    c->subjectDer = NameToDer(X509_get_subject_name(x.get()));
+    c->issuerDer = NameToDer(X509_get_issuer_name(x.get()));
+    c->serial = ContentOctets(ToDer<i2d_ASN1_INTEGER>(X509_get0_serialNumber(x.get())));
+    c->x509 = std::move(x);
     ERR_clear_error();
     return c;
 }
 
-CertContext* CertDuplicate(CertContext* cert) {
-    if (cert) cert->refs.fetch_add(1, std::memory_order_relaxed);
-    return cert;
-}
+CertContext* CertDuplicate(CertContext* cert) { return CertContext::AddRef(cert); }
 
-void CertRelease(CertContext* cert) {
-    if (cert && cert->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete cert;
-}
+void CertRelease(CertContext* cert) { CertContext::Release(cert); }
 
 std::string CertEncoded(const CertContext* cert) { return cert ? cert->der : std::string(); }
 std::string CertSha1(const CertContext* cert) { return cert ? cert->sha1 : std::string(); }
@@ -185,15 +169,9 @@ bool CertIsSelfSigned(const CertContext* cert) {
 
 std::string CertPublicKeyDer(const CertContext* cert) {
     if (!cert) return std::string();
-    X509_PUBKEY* key = X509_get_X509_PUBKEY(cert->x509.get());
-    unsigned char* der = nullptr;
-    const int length = key ? i2d_X509_PUBKEY(key, &der) : -1;
-    if (length <= 0) {
-        ERR_clear_error();
-        return std::string();
-    }
-    std::unique_ptr<unsigned char, void (*)(unsigned char*)> owner(der, [](unsigned char* p) { OPENSSL_free(p); });
-    return std::string(reinterpret_cast<const char*>(der), static_cast<size_t>(length));
+    std::string der = ToDer<i2d_X509_PUBKEY>(X509_get_X509_PUBKEY(cert->x509.get()));
+    if (der.empty()) ERR_clear_error();
+    return der;
 }
 
 bool CertCanIssue(const CertContext* cert, IssuerUse use) {
@@ -217,34 +195,27 @@ CrlContext* CrlCreate(std::string_view der) {
     EnsureInitialized();
     ERR_clear_error();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
-    X509_CRL* x = d2i_X509_CRL(nullptr, &p, long(der.size()));
+    X509CrlPtr x(d2i_X509_CRL(nullptr, &p, long(der.size())));
     if (!x) {
         Fail(DecodeErrorCode(der));
         return nullptr;
     }
     auto* c = new CrlContext;
-    c->crl.reset(x);
     c->der.assign(der.data(), reinterpret_cast<const char*>(p) - der.data());
-    c->issuerDer = NameToDer(X509_CRL_get_issuer(x));
-    if (auto* akid = static_cast<AUTHORITY_KEYID*>(
-            X509_CRL_get_ext_d2i(x, NID_authority_key_identifier, nullptr, nullptr))) {
-        if (akid->keyid)
-            c->akid.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(akid->keyid)),
-                           ASN1_STRING_length(akid->keyid));
-        AUTHORITY_KEYID_free(akid);
-    }
+    c->issuerDer = NameToDer(X509_CRL_get_issuer(x.get()));
+    AuthorityKeyIdPtr akid(static_cast<AUTHORITY_KEYID*>(
+        X509_CRL_get_ext_d2i(x.get(), NID_authority_key_identifier, nullptr, nullptr)));
+    if (akid && akid->keyid)
+        c->akid.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(akid->keyid)),
+                       ASN1_STRING_length(akid->keyid));
+    c->crl = std::move(x);
     ERR_clear_error();
     return c;
 }
 
-CrlContext* CrlDuplicate(CrlContext* crl) {
-    if (crl) crl->refs.fetch_add(1, std::memory_order_relaxed);
-    return crl;
-}
+CrlContext* CrlDuplicate(CrlContext* crl) { return CrlContext::AddRef(crl); }
 
-void CrlRelease(CrlContext* crl) {
-    if (crl && crl->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete crl;
-}
+void CrlRelease(CrlContext* crl) { CrlContext::Release(crl); }
 
 std::string CrlEncoded(const CrlContext* crl) { return crl ? crl->der : std::string(); }
 std::string CrlIssuerNameDer(const CrlContext* crl) { return crl ? crl->issuerDer : std::string(); }

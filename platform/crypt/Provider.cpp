@@ -41,20 +41,17 @@ bool LoadEngine() {
     OPENSSL_init_crypto(OPENSSL_INIT_ENGINE_DYNAMIC, nullptr);
     OPENSSL_load_builtin_modules();
     bool loaded = false;
-    if (CONF* conf = NCONF_new(nullptr)) {
-        if (BIO* bio = BIO_new_mem_buf(kEngineConfig, -1)) {
-            long errorLine = 0;
-            if (NCONF_load_bio(conf, bio, &errorLine) > 0)
-                loaded = CONF_modules_load(conf, nullptr, 0) > 0;
-            BIO_free(bio);
-        }
-        NCONF_free(conf);
-    }
+    ConfPtr conf(NCONF_new(nullptr));
+    BioPtr bio(conf ? BIO_new_mem_buf(kEngineConfig, -1) : nullptr);
+    long errorLine = 0;
+    if (bio && NCONF_load_bio(conf.get(), bio.get(), &errorLine) > 0)
+        loaded = CONF_modules_load(conf.get(), nullptr, 0) > 0;
+    bio.reset();
+    conf.reset();
     bool offers = false;
     if (loaded) {
-        EVP_PKEY_CTX* keys = EVP_PKEY_CTX_new_id(NID_id_GostR3410_2012_256, nullptr);
+        PkeyCtxPtr keys(EVP_PKEY_CTX_new_id(NID_id_GostR3410_2012_256, nullptr));
         offers = keys != nullptr && EVP_get_digestbyname(SN_id_GostR3411_94) != nullptr;
-        EVP_PKEY_CTX_free(keys);
     }
     ERR_clear_error();
     return offers;

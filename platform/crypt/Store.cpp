@@ -12,19 +12,14 @@
 
 #include "platform/crypt/Errors.h"
 #include "platform/crypt/Internal.h"
+#include "platform/win/Handles.h"
 
 namespace platform::crypt {
 
-struct StoreContext {
-    std::atomic<int> refs{1};
+struct StoreContext : RefCounted<StoreContext> {
     std::mutex lock;
-    std::vector<CertContext*> certs;
-    std::vector<CrlContext*> crls;
-
-    ~StoreContext() {
-        for (CertContext* c : certs) CertRelease(c);
-        for (CrlContext* c : crls) CrlRelease(c);
-    }
+    std::vector<CertRef> certs;  // one reference held for each
+    std::vector<CrlRef> crls;
 };
 
 namespace {
@@ -66,29 +61,26 @@ bool SameCrl(const CrlContext* a, const CrlContext* b) {
     return a->akid.empty() || b->akid.empty() || a->akid == b->akid;
 }
 
-// Adds under the store's lock; Ctx is CertContext or CrlContext.
-template <class Ctx, class Copy, class Same, class Dup, class Rel>
-bool Add(StoreContext* store, std::vector<Ctx*>& list, Ctx* item, AddDisposition disposition, Ctx** added,
-         Copy copy, Same same, Dup dup, Rel rel) {
+// Adds under the store's lock; Ref is CertRef or CrlRef.
+template <class Ref, class Ctx, class Copy, class Same>
+bool Add(StoreContext* store, std::vector<Ref>& list, Ctx* item, AddDisposition disposition, Ctx** added,
+         Copy copy, Same same) {
     std::lock_guard guard(store->lock);
     auto existing = list.end();
     if (disposition != AddDisposition::kAlways)
-        existing = std::find_if(list.begin(), list.end(), [&](Ctx* c) { return same(c, item); });
+        existing = std::find_if(list.begin(), list.end(), [&](const Ref& c) { return same(c.get(), item); });
     switch (disposition) {
         case AddDisposition::kNew:
             if (existing != list.end()) return Fail(kCryptEExists);
             break;
         case AddDisposition::kUseExisting:
             if (existing != list.end()) {
-                if (added) *added = dup(*existing);
+                if (added) *added = Ctx::AddRef(existing->get());
                 return true;
             }
             break;
         case AddDisposition::kReplaceExisting:
-            if (existing != list.end()) {
-                rel(*existing);
-                list.erase(existing);
-            }
+            if (existing != list.end()) list.erase(existing);
             break;
         case AddDisposition::kAlways:
             break;
@@ -96,8 +88,8 @@ bool Add(StoreContext* store, std::vector<Ctx*>& list, Ctx* item, AddDisposition
             return Fail(kEInvalidArg);
     }
     Ctx* own = copy(item);
-    list.push_back(own);
-    if (added) *added = dup(own);
+    list.emplace_back(own);
+    if (added) *added = Ctx::AddRef(own);
     return true;
 }
 
@@ -150,17 +142,15 @@ bool IsPem(const std::string& data) { return data.find("-----BEGIN") != std::str
 void LoadCertificates(StoreContext* store, const std::string& data) {
     if (!IsPem(data)) {
         CertRef c(CertCreate(data));
-        if (c) store->certs.push_back(c.release());
+        if (c) store->certs.push_back(std::move(c));
         return;
     }
     BioPtr bio(BIO_new_mem_buf(data.data(), int(data.size())));
     while (X509Ptr x{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
-        unsigned char* der = nullptr;
-        int n = i2d_X509(x.get(), &der);
-        if (n <= 0) continue;
-        CertRef c(CertCreate(std::string_view(reinterpret_cast<const char*>(der), n)));
-        OPENSSL_free(der);
-        if (c) store->certs.push_back(c.release());
+        std::string der = ToDer<i2d_X509>(x.get());
+        if (der.empty()) continue;
+        CertRef c(CertCreate(der));
+        if (c) store->certs.push_back(std::move(c));
     }
     ERR_clear_error();
 }
@@ -168,17 +158,15 @@ void LoadCertificates(StoreContext* store, const std::string& data) {
 void LoadCrls(StoreContext* store, const std::string& data) {
     if (!IsPem(data)) {
         CrlRef c(CrlCreate(data));
-        if (c) store->crls.push_back(c.release());
+        if (c) store->crls.push_back(std::move(c));
         return;
     }
     BioPtr bio(BIO_new_mem_buf(data.data(), int(data.size())));
     while (X509CrlPtr x{PEM_read_bio_X509_CRL(bio.get(), nullptr, nullptr, nullptr)}) {
-        unsigned char* der = nullptr;
-        int n = i2d_X509_CRL(x.get(), &der);
-        if (n <= 0) continue;
-        CrlRef c(CrlCreate(std::string_view(reinterpret_cast<const char*>(der), n)));
-        OPENSSL_free(der);
-        if (c) store->crls.push_back(c.release());
+        std::string der = ToDer<i2d_X509_CRL>(x.get());
+        if (der.empty()) continue;
+        CrlRef c(CrlCreate(der));
+        if (c) store->crls.push_back(std::move(c));
     }
     ERR_clear_error();
 }
@@ -199,9 +187,8 @@ StoreContext* StoreOpenSystem(const std::string& name, bool localMachine) {
     auto* store = new StoreContext;
     std::string folder = StoreFolder(name, localMachine);
     std::vector<std::string> files;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* e = readdir(dir)) files.emplace_back(e->d_name);
-        closedir(dir);
+    if (platform::win::DirPtr dir{opendir(folder.c_str())}) {
+        while (dirent* e = readdir(dir.get())) files.emplace_back(e->d_name);
     }
     std::sort(files.begin(), files.end());  // a stable order, whatever the file system lists
     for (const std::string& file : files) {
@@ -216,13 +203,10 @@ StoreContext* StoreOpenSystem(const std::string& name, bool localMachine) {
     return store;
 }
 
-StoreContext* StoreDuplicate(StoreContext* store) {
-    if (store) store->refs.fetch_add(1, std::memory_order_relaxed);
-    return store;
-}
+StoreContext* StoreDuplicate(StoreContext* store) { return StoreContext::AddRef(store); }
 
 bool StoreClose(StoreContext* store) {
-    if (store && store->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete store;
+    StoreContext::Release(store);
     return true;
 }
 
@@ -230,21 +214,19 @@ bool StoreAddCertificate(StoreContext* store, CertContext* cert, AddDisposition 
                          CertContext** added) {
     if (added) *added = nullptr;
     if (!store || !cert) return Fail(kEInvalidArg);
-    return Add(store, store->certs, cert, disposition, added, CopyCert, SameCert, CertDuplicate, CertRelease);
+    return Add(store, store->certs, cert, disposition, added, CopyCert, SameCert);
 }
 
 bool StoreAddCrl(StoreContext* store, CrlContext* crl, AddDisposition disposition, CrlContext** added) {
     if (added) *added = nullptr;
     if (!store || !crl) return Fail(kEInvalidArg);
-    return Add(store, store->crls, crl, disposition, added, CopyCrl, SameCrl, CrlDuplicate, CrlRelease);
+    return Add(store, store->crls, crl, disposition, added, CopyCrl, SameCrl);
 }
 
 void StoreClear(StoreContext* store) {
     if (!store) return;
     std::lock_guard guard(store->lock);
-    for (CertContext* c : store->certs) CertRelease(c);
     store->certs.clear();
-    for (CrlContext* c : store->crls) CrlRelease(c);
     store->crls.clear();
 }
 
@@ -252,7 +234,7 @@ std::vector<CertRef> StoreCertificates(StoreContext* store) {
     std::vector<CertRef> out;
     if (!store) return out;
     std::lock_guard guard(store->lock);
-    for (CertContext* c : store->certs) out.emplace_back(CertDuplicate(c));
+    for (const CertRef& c : store->certs) out.push_back(c);
     return out;
 }
 
@@ -260,7 +242,7 @@ std::vector<CrlRef> StoreCrls(StoreContext* store) {
     std::vector<CrlRef> out;
     if (!store) return out;
     std::lock_guard guard(store->lock);
-    for (CrlContext* c : store->crls) out.emplace_back(CrlDuplicate(c));
+    for (const CrlRef& c : store->crls) out.push_back(c);
     return out;
 }
 
@@ -279,11 +261,12 @@ CertContext* StoreGetIssuer(StoreContext* store, const CertContext* subject, Cer
     std::lock_guard guard(store->lock);
     size_t start = 0;
     if (previous) {
-        auto it = std::find(store->certs.begin(), store->certs.end(), previous);
+        auto it = std::find_if(store->certs.begin(), store->certs.end(),
+                               [&](const CertRef& c) { return c.get() == previous; });
         start = it == store->certs.end() ? store->certs.size() : size_t(it - store->certs.begin()) + 1;
     }
     for (size_t i = start; i < store->certs.size(); ++i) {
-        CertContext* candidate = store->certs[i];
+        CertContext* candidate = store->certs[i].get();
         if (candidate->subjectDer != subject->issuerDer) continue;
         if (checkSignature) signatureFailed = !CertVerifySignedBy(subject, candidate);
         return CertDuplicate(candidate);
@@ -303,11 +286,12 @@ CrlContext* StoreGetCrl(StoreContext* store, const CertContext* issuer, CrlConte
     std::lock_guard guard(store->lock);
     size_t start = 0;
     if (previous) {
-        auto it = std::find(store->crls.begin(), store->crls.end(), previous);
+        auto it = std::find_if(store->crls.begin(), store->crls.end(),
+                               [&](const CrlRef& c) { return c.get() == previous; });
         start = it == store->crls.end() ? store->crls.size() : size_t(it - store->crls.begin()) + 1;
     }
     for (size_t i = start; i < store->crls.size(); ++i) {
-        CrlContext* candidate = store->crls[i];
+        CrlContext* candidate = store->crls[i].get();
         if (candidate->issuerDer != issuer->subjectDer) continue;
         if (checkSignature) signatureFailed = !CrlVerifySignedBy(candidate, issuer);
         return CrlDuplicate(candidate);
@@ -322,8 +306,8 @@ CertContext* StoreFindBySha1(StoreContext* store, const std::string& sha1) {
         return nullptr;
     }
     std::lock_guard guard(store->lock);
-    for (CertContext* c : store->certs)
-        if (c->sha1 == sha1) return CertDuplicate(c);
+    for (const CertRef& c : store->certs)
+        if (c.get()->sha1 == sha1) return CertDuplicate(c.get());
     Fail(kCryptENotFound);
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/text/CodePage.h"
+#include "platform/win/Handles.h"
 #include "platform/win/System.h"
 
 namespace platform::win {
@@ -59,9 +60,8 @@ uint32_t ReportEvent(const EventRecord& record) {
     std::string message = text::Cp1251ToUtf8(record.typeText) + ": " + text::Cp1251ToUtf8(record.message) +
                           " (event " + std::to_string(record.eventId) + ")";
     std::lock_guard guard(syslogLock);
-    ::openlog(ident.c_str(), LOG_PID, LOG_USER);
+    SyslogSession session(ident.c_str(), LOG_PID, LOG_USER);
     ::syslog(LOG_USER | PriorityOf(record.type), "%s", message.c_str());
-    ::closelog();
     return 0;
 }
 

@@ -55,33 +55,12 @@ uint32_t AttributesOf(const struct stat& st, const std::string& name1251) {
     return a == 0 ? kAttrNormal : a;
 }
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-bool WriteAll(int fd, const char* data, size_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, data, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        count -= size_t(n);
-    }
-    return true;
-}
-
 // Copies a regular file's bytes, permissions and modification time.
 bool CopyContents(const std::string& fromSys, const std::string& toSys, bool failIfExists) {
-    int in = ::open(fromSys.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return Fail();
-    FdCloser inCloser{in};
+    UniqueFd in(::open(fromSys.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return Fail();
     struct stat st;
-    if (::fstat(in, &st) != 0) return Fail();
+    if (::fstat(in.get(), &st) != 0) return Fail();
     if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
 
     struct stat target;
@@ -89,24 +68,22 @@ bool CopyContents(const std::string& fromSys, const std::string& toSys, bool fai
         if (failIfExists) return Fail(kErrorFileExists);
         if (S_ISDIR(target.st_mode) || IsReadOnlyMode(target.st_mode)) return Fail(kErrorAccessDenied);
     }
-    int out = ::open(toSys.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC),
-                     st.st_mode & 07777);
-    if (out < 0) return Fail();
-    FdCloser outCloser{out};
+    UniqueFd out(::open(toSys.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC),
+                        st.st_mode & 07777));
+    if (!out) return Fail();
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (n > 0 && !WriteAll(out, buffer, size_t(n)))) {
+        size_t n = 0;
+        if (!ReadFull(in.get(), buffer, sizeof buffer, n) || !WriteAll(out.get(), buffer, n)) {
             SetLastErrorFromErrno();
             ::unlink(toSys.c_str());  // no half copy is left behind
             return false;
         }
-        if (n == 0) break;
+        if (n < sizeof buffer) break;  // the end of the source
     }
-    ::fchmod(out, st.st_mode & 07777);
+    ::fchmod(out.get(), st.st_mode & 07777);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);
+    ::futimens(out.get(), times);
     return true;
 }
 
@@ -258,7 +235,7 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
 bool FindFiles(const std::string& folder, const std::string& mask, std::vector<DirEntry>& out) {
     out.clear();
     std::string sys = folder.empty() ? std::string(".") : ToSystemPath(folder);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(sys.c_str()), &::closedir);
+    DirPtr dir(::opendir(sys.c_str()));
     if (!dir) return Fail();
     int dirFd = ::dirfd(dir.get());
     std::vector<DirEntry> dots, others;
@@ -300,18 +277,11 @@ bool FindFiles(const std::string& folder, const std::string& mask, std::vector<D
 
 // ---- File ----
 
-File::~File() { Close(); }
+File::~File() = default;
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept = default;
 
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
+File& File::operator=(File&& other) noexcept = default;
 
 bool File::Open(const std::string& path, uint32_t access, uint32_t share, Disposition disposition) {
     Close();
@@ -336,62 +306,43 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t share, Dispos
         if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
         if (writing && IsReadOnlyMode(st.st_mode)) return Fail(kErrorAccessDenied);
     }
-    int fd = ::open(sys.c_str(), flags, 0666);
-    if (fd < 0) return Fail();
+    UniqueFd fd(::open(sys.c_str(), flags, 0666));
+    if (!fd) return Fail();
     // The lock is taken before truncating, so an exclusive holder's content survives.
     int lock = share == kShareNone ? LOCK_EX : LOCK_SH;
-    if (::flock(fd, lock | LOCK_NB) != 0) {
+    if (::flock(fd.get(), lock | LOCK_NB) != 0) {
         uint32_t code = (errno == EWOULDBLOCK) ? kErrorSharingViolation : uint32_t(errno);
-        ::close(fd);
         return Fail(code);
     }
-    if (disposition == kCreateAlways && ::ftruncate(fd, 0) != 0) {
-        SetLastErrorFromErrno();
-        ::close(fd);
-        return false;
-    }
-    fd_ = fd;
+    if (disposition == kCreateAlways && ::ftruncate(fd.get(), 0) != 0) return Fail();
+    fd_ = std::move(fd);
     return true;
 }
 
-void File::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
+void File::Close() { fd_.reset(); }
 
 bool File::Read(void* buffer, size_t count, size_t& done) {
     done = 0;
-    if (fd_ < 0) return Fail(kErrorInvalidParameter);
-    char* p = static_cast<char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::read(fd_, p + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail();
-        }
-        if (n == 0) break;
-        done += size_t(n);
-    }
+    if (!fd_) return Fail(kErrorInvalidParameter);
+    if (!ReadFull(fd_.get(), buffer, count, done)) return Fail();
     return true;
 }
 
 bool File::Write(const void* buffer, size_t count) {
-    if (fd_ < 0) return Fail(kErrorInvalidParameter);
-    if (!WriteAll(fd_, static_cast<const char*>(buffer), count)) return Fail();
+    if (!fd_) return Fail(kErrorInvalidParameter);
+    if (!WriteAll(fd_.get(), buffer, count)) return Fail();
     return true;
 }
 
 bool File::Seek(int64_t position) {
-    if (fd_ < 0) return Fail(kErrorInvalidParameter);
-    if (::lseek(fd_, off_t(position), SEEK_SET) < 0) return Fail();
+    if (!fd_) return Fail(kErrorInvalidParameter);
+    if (::lseek(fd_.get(), off_t(position), SEEK_SET) < 0) return Fail();
     return true;
 }
 
 bool File::GetPosition(int64_t& position) const {
-    if (fd_ < 0) return Fail(kErrorInvalidParameter);
-    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (!fd_) return Fail(kErrorInvalidParameter);
+    const off_t at = ::lseek(fd_.get(), 0, SEEK_CUR);
     if (at < 0) return Fail();
     position = int64_t(at);
     return true;
@@ -399,23 +350,23 @@ bool File::GetPosition(int64_t& position) const {
 
 bool File::GetSize(uint64_t& size) const {
     struct stat st;
-    if (fd_ < 0) return Fail(kErrorInvalidParameter);
-    if (::fstat(fd_, &st) != 0) return Fail();
+    if (!fd_) return Fail(kErrorInvalidParameter);
+    if (::fstat(fd_.get(), &st) != 0) return Fail();
     size = uint64_t(st.st_size);
     return true;
 }
 
 bool File::SetEnd(int64_t position) {
-    if (fd_ < 0) return Fail(kErrorInvalidParameter);
+    if (!fd_) return Fail(kErrorInvalidParameter);
     if (position < 0) return Fail(kErrorInvalidParameter);
-    if (::ftruncate(fd_, off_t(position)) != 0) return Fail();
-    if (::lseek(fd_, off_t(position), SEEK_SET) < 0) return Fail();
+    if (::ftruncate(fd_.get(), off_t(position)) != 0) return Fail();
+    if (::lseek(fd_.get(), off_t(position), SEEK_SET) < 0) return Fail();
     return true;
 }
 
 // ---- MappedView ----
 
-MappedView::~MappedView() { Unmap(); }
+MappedView::~MappedView() = default;
 
 bool MappedView::Map(const File& file, size_t size) {
     Unmap();
@@ -425,20 +376,11 @@ bool MappedView::Map(const File& file, size_t size) {
     // Like a file mapping larger than its file: the file grows to the mapped size,
     // so no store into the view can fault beyond the end.
     if (current < size && ::ftruncate(file.Handle(), off_t(size)) != 0) return Fail();
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file.Handle(), 0);
-    if (p == MAP_FAILED) return Fail();
-    data_ = static_cast<char*>(p);
-    size_ = size;
+    if (!map_.Map(file.Handle(), size, PROT_READ | PROT_WRITE, MAP_SHARED)) return Fail();
     return true;
 }
 
-void MappedView::Unmap() {
-    if (data_ != nullptr) {
-        ::munmap(data_, size_);
-        data_ = nullptr;
-        size_ = 0;
-    }
-}
+void MappedView::Unmap() { map_.reset(); }
 
 // ---- Names ----
 
@@ -452,11 +394,8 @@ std::string GetTempFileName(const std::string& folder, const std::string& prefix
         char hex[16];
         std::snprintf(hex, sizeof hex, "%08X", unique);
         std::string name = base + prefix + hex + ".tmp";
-        int fd = ::open(ToSystemPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
+        if (UniqueFd(::open(ToSystemPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)))
             return name;
-        }
         if (errno != EEXIST) break;
     }
     SetLastErrorFromErrno();
@@ -464,7 +403,7 @@ std::string GetTempFileName(const std::string& folder, const std::string& prefix
 }
 
 std::string GetCurrentDirectory() {
-    std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), &std::free);
+    MallocString cwd(::getcwd(nullptr, 0));
     if (!cwd) {
         SetLastErrorFromErrno();
         return std::string();

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Handles.h"
+
 namespace platform::win {
 
 // Path conversion at the edge: 1251 <-> the file system's UTF-8.
 std::string ToSystemPath(const std::string& path1251);
 std::string FromSystemPath(const std::string& pathUtf8);
 
-// Attribute bits, as the Parts name them.
+// Attribute bits of files and folders, as this layer reports and accepts them.
 enum : uint32_t {
     kAttrReadOnly = 0x01,   // no write permission for the owner
     kAttrHidden = 0x02,     // name starting with "."
@@ -74,17 +76,17 @@ public:
 
     bool Open(const std::string& path, uint32_t access, uint32_t share, Disposition disposition);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return bool(fd_); }
     bool Read(void* buffer, size_t count, size_t& done);
     bool Write(const void* buffer, size_t count);
     bool Seek(int64_t position);          // from the start
     bool GetPosition(int64_t& position) const;
     bool GetSize(uint64_t& size) const;
     bool SetEnd(int64_t position);        // truncate or extend to position
-    int Handle() const { return fd_; }
+    int Handle() const { return fd_.get(); }
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 // A read-write shared mapping of a file region, as the log appends through it.
@@ -97,12 +99,11 @@ public:
     // Maps "size" bytes from the start of an open file (the file must be at least that long).
     bool Map(const File& file, size_t size);
     void Unmap();
-    char* Data() const { return data_; }
-    size_t Size() const { return size_; }
+    char* Data() const { return map_.data(); }
+    size_t Size() const { return map_.size(); }
 
 private:
-    char* data_ = nullptr;
-    size_t size_ = 0;
+    MemoryMap map_;
 };
 
 // A unique temporary file name in a folder with a prefix (the file is created empty).

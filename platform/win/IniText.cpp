@@ -13,6 +13,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
+#include "platform/win/Handles.h"
 #include "platform/win/LastError.h"
 
 namespace platform::win::ini {
@@ -163,26 +164,17 @@ void IniText::DeleteSection(const std::string& section) {
 
 bool ReadFileText(const std::string& path1251, std::string& text) {
     text.clear();
-    int fd = ::open(ToSystemPath(path1251).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(ToSystemPath(path1251).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         if (errno == ENOENT) return true;
         SetLastErrorFromErrno();
         return false;
     }
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            SetLastErrorFromErrno();
-            ::close(fd);
-            text.clear();
-            return false;
-        }
-        if (n == 0) break;
-        text.append(buffer, size_t(n));
+    if (!ReadAll(fd.get(), text)) {
+        SetLastErrorFromErrno();
+        text.clear();
+        return false;
     }
-    ::close(fd);
     return true;
 }
 
@@ -193,7 +185,7 @@ bool ReplaceFileText(const std::string& path1251, const std::string& text) {
         return false;
     }
     // A link is followed, so the file it names is replaced and the link stays.
-    std::unique_ptr<char, void (*)(void*)> real(::realpath(target.c_str(), nullptr), &std::free);
+    MallocString real(::realpath(target.c_str(), nullptr));
     if (real) target = real.get();
     struct stat st;
     bool exists = ::stat(target.c_str(), &st) == 0;
@@ -206,32 +198,24 @@ bool ReplaceFileText(const std::string& path1251, const std::string& text) {
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
 
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
         uint32_t unique = 0;
         if (::getrandom(&unique, sizeof unique, 0) != sizeof unique) unique = uint32_t(::getpid()) + uint32_t(attempt);
         char hex[16];
         std::snprintf(hex, sizeof hex, "%08x", unique);
         temp = folder + "." + base + "." + hex;
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+        fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd && errno != EEXIST) break;
     }
-    if (fd < 0) {
+    if (!fd) {
         SetLastErrorFromErrno();
         return false;
     }
-    bool ok = true;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        else p += n, left -= size_t(n);
-    }
-    if (ok && exists) ::fchmod(fd, st.st_mode & 07777);
+    bool ok = WriteAll(fd.get(), text.data(), text.size());
+    if (ok && exists) ::fchmod(fd.get(), st.st_mode & 07777);
     if (!ok) SetLastErrorFromErrno();
-    if (::close(fd) != 0 && ok) {
+    if (!fd.Close() && ok) {
         SetLastErrorFromErrno();
         ok = false;
     }

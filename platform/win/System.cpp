@@ -18,6 +18,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
+#include "platform/win/Handles.h"
 #include "platform/win/LastError.h"
 
 namespace platform::win {
@@ -136,7 +137,7 @@ std::string GetModuleFileNameOf(const void* addressInModule) {
     std::string name = info.dli_fname;
     // The loader names the program by its argv[0]; libraries by the path they were loaded from.
     if (name == program_invocation_name || name.find('/') == std::string::npos) return GetProgramFileName();
-    std::unique_ptr<char, void (*)(void*)> real(::realpath(name.c_str(), nullptr), &std::free);
+    MallocString real(::realpath(name.c_str(), nullptr));
     return FromSystemPath(real ? std::string(real.get()) : name);
 }
 

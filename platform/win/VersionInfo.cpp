@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/win/Files.h"
+#include "platform/win/Handles.h"
 #include "platform/win/LastError.h"
 
 #ifndef VELT_PRODUCT_NAME
@@ -89,26 +90,24 @@ bool ReadVersionBlock(const std::string& file, std::vector<std::pair<std::string
     // The needle is taken from the block itself, so the file holds it exactly once.
     const char* needle = kVersionBlock;
 
-    int fd = ::open(ToSystemPath(file).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(ToSystemPath(file).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         SetLastErrorFromErrno();
         return false;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kMarkerSize)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kMarkerSize)) {
         SetLastError(kErrorFileNotFound);
         return false;
     }
-    size_t size = size_t(st.st_size);
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) {
+    MemoryMap map;
+    if (!map.Map(fd.get(), size_t(st.st_size), PROT_READ, MAP_PRIVATE)) {
         SetLastErrorFromErrno();
         return false;
     }
-    const char* data = static_cast<const char*>(map);
-    const char* end = data + size;
+    fd.reset();  // the mapping stays valid without the descriptor
+    const char* data = map.data();
+    const char* end = data + map.size();
     bool ok = false;
     for (const char* p = data; !ok && p < end;) {
         const void* hit = ::memmem(p, size_t(end - p), needle, kMarkerSize);
@@ -117,7 +116,6 @@ bool ReadVersionBlock(const std::string& file, std::vector<std::pair<std::string
         ok = ParseBlock(block, end, strings, language, codePage);
         p = block;
     }
-    ::munmap(map, size);
     if (!ok) SetLastError(kErrorFileNotFound);
     return ok;
 }

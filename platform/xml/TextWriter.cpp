@@ -5,23 +5,23 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlwriter.h>
 
+#include "platform/xml/Internal.h"
+
 namespace platform::xml {
 
 struct TextWriter::Impl {
-    xmlBufferPtr output = nullptr;
-    xmlTextWriterPtr writer = nullptr;  // owns the output buffer's I/O channel, not the buffer
+    BufferPtr output;
+    // Declared after the buffer, so it goes first: freeing it flushes into the buffer.
+    TextWriterPtr writer;  // owns the output buffer's I/O channel, not the buffer
     std::string encoding;
     bool indent = false;
 
     void Free() {
-        if (writer) xmlFreeTextWriter(writer);
-        if (output) xmlBufferFree(output);
-        writer = nullptr;
-        output = nullptr;
+        writer.reset();
+        output.reset();
         encoding.clear();
         indent = false;
     }
-    ~Impl() { Free(); }
 };
 
 TextWriter::TextWriter() : impl_(std::make_unique<Impl>()) {}
@@ -31,32 +31,19 @@ TextWriter::~TextWriter() = default;
 bool TextWriter::Create(const std::string& encoding, bool indent) {
     xmlInitParser();
     impl_->Free();
-    xmlCharEncodingHandlerPtr encoder = xmlFindCharEncodingHandler(encoding.c_str());
+    EncoderPtr encoder(xmlFindCharEncodingHandler(encoding.c_str()));
     if (!encoder) return false;
-    xmlBufferPtr output = xmlBufferCreate();
-    if (!output) {
-        xmlCharEncCloseFunc(encoder);
-        return false;
-    }
-    xmlOutputBufferPtr channel = xmlOutputBufferCreateBuffer(output, encoder);
-    if (!channel) {
-        xmlCharEncCloseFunc(encoder);
-        xmlBufferFree(output);
-        return false;
-    }
-    xmlTextWriterPtr writer = xmlNewTextWriter(channel);  // takes the channel
-    if (!writer) {
-        xmlOutputBufferClose(channel);
-        xmlBufferFree(output);
-        return false;
-    }
-    if (xmlTextWriterSetIndent(writer, indent ? 1 : 0) < 0) {
-        xmlFreeTextWriter(writer);
-        xmlBufferFree(output);
-        return false;
-    }
-    impl_->output = output;
-    impl_->writer = writer;
+    BufferPtr output(xmlBufferCreate());
+    if (!output) return false;
+    OutputBufferPtr channel(xmlOutputBufferCreateBuffer(output.get(), encoder.get()));
+    if (!channel) return false;
+    encoder.release();  // the channel frees it
+    TextWriterPtr writer(xmlNewTextWriter(channel.get()));
+    if (!writer) return false;
+    channel.release();  // the writer closes it
+    if (xmlTextWriterSetIndent(writer.get(), indent ? 1 : 0) < 0) return false;
+    impl_->output = std::move(output);
+    impl_->writer = std::move(writer);
     impl_->encoding = encoding;
     impl_->indent = indent;
     return true;

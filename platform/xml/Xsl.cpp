@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
@@ -18,6 +19,7 @@
 #include <libxslt/xsltutils.h>
 
 #include "platform/text/CodePage.h"
+#include "platform/xml/Internal.h"
 
 namespace platform::xml {
 namespace {
@@ -66,7 +68,8 @@ void CollectStructured(void*, xmlErrorPtr error) {
     AppendMessage(error->message);
 }
 
-xsltSecurityPrefsPtr g_security = nullptr;
+// The security settings every transformation runs with, made once.
+SecurityPrefsPtr g_security;
 
 void InitOnce() {
     static std::once_flag once;
@@ -75,11 +78,11 @@ void InitOnce() {
         exsltRegisterAll();
         xsltSetGenericErrorFunc(nullptr, CollectGeneric);
         // A report stylesheet reads only its input: no writing, no network.
-        g_security = xsltNewSecurityPrefs();
-        xsltSetSecurityPrefs(g_security, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
-        xsltSetSecurityPrefs(g_security, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
-        xsltSetSecurityPrefs(g_security, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
-        xsltSetSecurityPrefs(g_security, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
+        g_security.reset(xsltNewSecurityPrefs());
+        xsltSetSecurityPrefs(g_security.get(), XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
+        xsltSetSecurityPrefs(g_security.get(), XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
+        xsltSetSecurityPrefs(g_security.get(), XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
+        xsltSetSecurityPrefs(g_security.get(), XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
     });
 }
 
@@ -116,20 +119,6 @@ private:
     void* oldStructuredContext_;
 };
 
-struct DocDeleter {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-struct ParserDeleter {
-    void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
-};
-struct StyleDeleter {
-    void operator()(xsltStylesheet* style) const { xsltFreeStylesheet(style); }
-};
-struct TransformDeleter {
-    void operator()(xsltTransformContext* ctxt) const { xsltFreeTransformContext(ctxt); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
-
 // A text with a byte-order mark or an encoding declaration is read as it says;
 // any other text is the system's own 1251 text.
 const char* InputEncoding(std::string_view text) {
@@ -156,7 +145,7 @@ DocPtr ParseText(const std::string& text, int options, XslError::Stage stage, Xs
     std::string messages;
     FirstError first;
     MessageScope scope(messages, &first);
-    std::unique_ptr<xmlParserCtxt, ParserDeleter> ctxt(xmlNewParserCtxt());
+    ParserCtxtPtr ctxt(xmlNewParserCtxt());
     if (!ctxt) {
         error = {stage, 0, "out of memory"};
         return nullptr;
@@ -194,7 +183,7 @@ bool XslTransform(const std::string& stylesheet, const std::string& xml, std::st
     MessageScope scope(messages);
 
     // On success the stylesheet owns its document; on failure it stays ours.
-    std::unique_ptr<xsltStylesheet, StyleDeleter> style(xsltParseStylesheetDoc(styleDoc.get()));
+    StylesheetPtr style(xsltParseStylesheetDoc(styleDoc.get()));
     if (!style) {
         error = {XslError::kStylesheet, 0, CleanMessage(messages)};
         if (error.message.empty()) error.message = "not a stylesheet";
@@ -202,12 +191,12 @@ bool XslTransform(const std::string& stylesheet, const std::string& xml, std::st
     }
     styleDoc.release();
 
-    std::unique_ptr<xsltTransformContext, TransformDeleter> ctxt(xsltNewTransformContext(style.get(), doc.get()));
+    TransformCtxtPtr ctxt(xsltNewTransformContext(style.get(), doc.get()));
     if (!ctxt) {
         error = {XslError::kTransform, 0, "out of memory"};
         return false;
     }
-    xsltSetCtxtSecurityPrefs(g_security, ctxt.get());
+    xsltSetCtxtSecurityPrefs(g_security.get(), ctxt.get());
     DocPtr output(xsltApplyStylesheetUser(style.get(), doc.get(), nullptr, nullptr, nullptr, ctxt.get()));
     if (!output || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED) {
         error = {XslError::kTransform, 0, CleanMessage(messages)};
@@ -217,22 +206,21 @@ bool XslTransform(const std::string& stylesheet, const std::string& xml, std::st
 
     // The result is written in 1251 whatever the stylesheet asks, so that its
     // declaration or meta tag tells the truth about the bytes.
-    xmlFree(style->encoding);
-    style->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(kOutputEncoding));
-    xmlCharEncodingHandlerPtr encoder = xmlFindCharEncodingHandler(kOutputEncoding);
+    XmlStringPtr previousEncoding(std::exchange(style->encoding, xmlStrdup(reinterpret_cast<const xmlChar*>(kOutputEncoding))));
+    EncoderPtr encoder(xmlFindCharEncodingHandler(kOutputEncoding));
     if (!encoder) {
         error = {XslError::kTransform, 0, "no windows-1251 encoder"};
         return false;
     }
     std::string bytes;
-    xmlOutputBufferPtr out = xmlOutputBufferCreateIO(WriteToString, CloseNothing, &bytes, encoder);
+    OutputBufferPtr out(xmlOutputBufferCreateIO(WriteToString, CloseNothing, &bytes, encoder.get()));
     if (!out) {
-        xmlCharEncCloseFunc(encoder);
         error = {XslError::kTransform, 0, "out of memory"};
         return false;
     }
-    int written = xsltSaveResultTo(out, output.get(), style.get());
-    int closed = xmlOutputBufferClose(out);  // flushes and frees the encoder
+    encoder.release();  // the output buffer frees it when closed
+    int written = xsltSaveResultTo(out.get(), output.get(), style.get());
+    int closed = xmlOutputBufferClose(out.release());  // flushes; a failed flush shows here
     if (written < 0 || closed < 0) {
         error = {XslError::kTransform, 0, CleanMessage(messages)};
         if (error.message.empty()) error.message = "the result could not be written";
