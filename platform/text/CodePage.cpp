@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace platform::text {
@@ -329,8 +330,14 @@ std::string ToConsole(std::string_view text) {
     if (codeset.empty()) return Cp1251ToUtf8(text);
     if (AsciiUpperCase(codeset) == "CP1251") return std::string(text);
     std::string target = codeset + "//TRANSLIT";
-    iconv_t cd = iconv_open(target.c_str(), "CP1251");
-    if (cd == (iconv_t)-1) return Cp1251ToUtf8(text);
+    iconv_t opened = iconv_open(target.c_str(), "CP1251");
+    if (opened == (iconv_t)-1) return Cp1251ToUtf8(text);
+    // The conversion descriptor is closed on every way out.
+    struct IconvCloser {
+        void operator()(void* handle) const noexcept { iconv_close(static_cast<iconv_t>(handle)); }
+    };
+    const std::unique_ptr<void, IconvCloser> owner(opened);
+    iconv_t cd = opened;
     std::string in(text), out;
     char* inPtr = in.data();
     size_t inLeft = in.size();
@@ -346,7 +353,6 @@ std::string ToConsole(std::string_view text) {
             --inLeft;
         }
     }
-    iconv_close(cd);
     return out;
 }
 
