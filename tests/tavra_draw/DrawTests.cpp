@@ -5,12 +5,12 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "controls/tavra/BorderStyleTable.h"
 #include "controls/tavra/DcPainter.h"
@@ -97,32 +97,12 @@ const char* const kRegions[] = {
     "</end/>",
 };
 
-std::string& TempDirName() {
-    static std::string dir;
-    return dir;
+// The test's own folder below the build tree, made on first use and removed
+// with everything in it when the program ends.
+const std::string& TempDir() {
+    static const TempFolder folder("tavra_draw");
+    return folder.Path();
 }
-
-// The test's own folder, made on first use and removed when the tests end.
-std::string TempDir() {
-    static std::string dir = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tavra_draw_XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        const char* made = mkdtemp(buf.data());
-        TempDirName() = made ? made : "";
-        return std::string(made ? made : ".");
-    }();
-    return dir;
-}
-
-class TempDirCleanup : public testing::Environment {
-public:
-    void TearDown() override {
-        if (!TempDirName().empty()) std::filesystem::remove_all(TempDirName());
-    }
-};
-const testing::Environment* const kCleanup = testing::AddGlobalTestEnvironment(new TempDirCleanup);
 
 template <size_t N>
 std::string WriteTemplate(const char* const (&lines)[N], const char* name) {

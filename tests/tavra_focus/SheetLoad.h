@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "TempFolder.h"
 #include "controls/tavra/DocFontList.h"
 #include "controls/tavra/Sheet.h"
 #include "controls/tavra/TemplateReader.h"
@@ -52,36 +49,22 @@ inline std::unique_ptr<SheetHolder> LoadSheet(const std::string& path) {
     return h;
 }
 
-// A template written to a private temporary folder and loaded.
+// A template written to a fresh folder below the build tree and loaded.
 class TempTemplate {
 public:
-    TempTemplate() {
-        char dir[] = "/tmp/tavra_sheet_XXXXXX";
-        if (mkdtemp(dir)) dir_ = dir;
-    }
-    ~TempTemplate() {
-        if (dir_.empty()) return;
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
-    }
     std::unique_ptr<SheetHolder> Load(const std::string& text) {
-        if (dir_.empty()) {
-            ADD_FAILURE() << "no temporary folder";
-            return nullptr;
-        }
-        path_ = dir_ + "/sheet.txt";
+        const std::string path = tmp_ / "sheet.txt";
         {
-            std::ofstream out(path_, std::ios::binary);
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out << text;
             if (!out) {
-                ADD_FAILURE() << "cannot write " << path_;
+                ADD_FAILURE() << "cannot write " << path;
                 return nullptr;
             }
         }
-        return LoadSheet(path_);
+        return LoadSheet(path);
     }
 
 private:
-    std::string dir_;
-    std::string path_;
+    TempFolder tmp_{"tavra_sheet"};
 };

@@ -1,17 +1,14 @@
 // Loading sheets from the template fixtures: cells, bands and the pixel geometry.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <climits>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TavraLoad.h"
+#include "TempFolder.h"
 #include "controls/tavra/SlotTable.h"
 
 namespace {
@@ -438,18 +435,11 @@ TEST(TavraSheetScale, EmptyAndTinyItems) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        char dir[] = "/tmp/velt_tavra_sheet_XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
-        std::string file = std::string(dir) + "/t.txt";
-        {
-            std::ofstream out(file, std::ios::binary);
-            out << "</S/>\n0;0;0;0;0\n" << c.rows << "\n" << c.columns << "\n";
-        }
+        TempFolder dir("velt_tavra_sheet");
+        std::string file = dir / "t.txt";
+        TempFolder::WriteFile(file, std::string("</S/>\n0;0;0;0;0\n") + c.rows + "\n" + c.columns + "\n");
         LoadedDoc d;
-        bool ok = LoadTemplate(file, d);
-        std::remove(file.c_str());
-        ::rmdir(dir);
-        ASSERT_TRUE(ok) << U(d.error);
+        ASSERT_TRUE(LoadTemplate(file, d)) << U(d.error);
         CSheet& s = d.sheets[0]->sheet;
         CSheetExtent size{800, 600};
         int fitted = s.ResolveScale(3, &size, 72, 72);

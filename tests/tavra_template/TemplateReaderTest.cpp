@@ -147,24 +147,21 @@ TEST(TavraTemplateBandCodes, RowAndColumnCodes) {
 // Numbers must read the same under a locale whose decimal mark is a comma.
 class ScopedCommaLocale {
 public:
+    // The locale is compiled into a folder of the test's own, removed afterwards.
     ScopedCommaLocale() {
-        const char* base = std::getenv("TMPDIR");
-        dir_ = std::string(base && *base ? base : "/tmp") + "/velt_locale_XXXXXX";
-        if (!::mkdtemp(dir_.data())) return;
-        std::string cmd = "localedef -i ru_RU -f UTF-8 " + dir_ + "/ru_RU.UTF-8 >/dev/null 2>&1";
+        std::string cmd = "localedef -i ru_RU -f UTF-8 " + (dir_ / "ru_RU.UTF-8") + " >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) return;
-        ::setenv("LOCPATH", dir_.c_str(), 1);
+        ::setenv("LOCPATH", dir_.Path().c_str(), 1);
         active_ = std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") != nullptr;
     }
     ~ScopedCommaLocale() {
         std::setlocale(LC_NUMERIC, "C");
         ::unsetenv("LOCPATH");
-        std::system(("rm -rf " + dir_).c_str());
     }
     bool Active() const { return active_ && std::localeconv()->decimal_point[0] == ','; }
 
 private:
-    std::string dir_;
+    TempFolder dir_{"velt_locale"};
     bool active_ = false;
 };
 

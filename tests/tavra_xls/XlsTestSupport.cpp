@@ -1,8 +1,5 @@
 #include "XlsTestSupport.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -11,21 +8,13 @@
 #include <set>
 #include <sstream>
 
+#include "TempFolder.h"
+
 namespace xlstest {
 
-TempDir::TempDir() {
-    std::string base = std::filesystem::current_path().string() + "/xls_tmp";
-    std::filesystem::create_directories(base);
-    std::string pattern = base + "/tXXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) != nullptr) m_path = buffer.data();
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!m_path.empty() && std::getenv("XLS_KEEP_TMP") == nullptr) std::filesystem::remove_all(m_path, ec);
-}
+TempDir::TempDir() : m_folder(std::make_unique<TempFolder>("tavra_xls")) {}
+TempDir::~TempDir() = default;
+const std::string& TempDir::Path() const { return m_folder->Path(); }
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

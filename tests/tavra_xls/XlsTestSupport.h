@@ -5,21 +5,28 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+class TempFolder;
+
 namespace xlstest {
 
-// A fresh folder under the build tree's temporary area, removed with the object.
+// A fresh folder under the build tree's temporary area (tests/TempFolder.h),
+// removed with the object. Held by pointer so that the picture program, which
+// shares this header but not the test harness, needs no test settings.
 class TempDir {
 public:
     TempDir();
     ~TempDir();
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const;
+    std::string File(const std::string& name) const { return Path() + "/" + name; }
 
 private:
-    std::string m_path;
+    std::unique_ptr<TempFolder> m_folder;
 };
 
 std::string ReadWholeFile(const std::string& path);
