@@ -202,6 +202,9 @@ protected:
 
 private:
     bool DownloadParentsStep(CCheckResult* record, CCryptCertificate* certificate, CStrArray& fetched);
+    // The body at the address; on failure the address is marked failed, the
+    // record gets code 35 and the failure text, and the log the reason.
+    bool FetchBody(CCheckResult* record, const std::string& url, const std::string& failure, std::string& body);
     bool IsKorvelTrustedFrom(CQRBCert* certificate, CStrArray& visited);
     bool ReachesTrustAnchor(CQRBCert* certificate, CStrArray& path);
     // A path of trusted parents (whatever their dates) up to a self-signed certificate.

@@ -52,15 +52,8 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
         fetched.Add(url);
         log.WriteFmt(texts::downloading, {url});
         std::string body;
-        try {
-            body = Fetch ? Fetch(url) : client_->Get(url);
-        } catch (const std::exception& e) {
-            failedUrls_->Add(url);
-            record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(texts::certDownloadFailed, {FormatDownloadUrls(addresses)}));
-            log.WriteFmt(texts::downloadFailedLog, {ExceptionMessage(e)});
-            continue;
-        }
+        const std::string failure = Format(texts::certDownloadFailed, {FormatDownloadUrls(addresses)});
+        if (!FetchBody(record, url, failure, body)) continue;
         auto downloaded = std::make_unique<CCryptCertificate>();
         try {
             downloaded->LoadFromText(body);
@@ -130,15 +123,8 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
         if (failedUrls_->Find(url, index)) continue;
         log.WriteFmt(texts::downloading, {url});
         std::string body;
-        try {
-            body = Fetch ? Fetch(url) : client_->Get(url);
-        } catch (const std::exception& e) {
-            failedUrls_->Add(url);
-            record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(texts::crlDownloadFailed, {FormatDownloadUrls(addresses)}));
-            log.WriteFmt(texts::downloadFailedLog, {ExceptionMessage(e)});
-            continue;
-        }
+        const std::string failure = Format(texts::crlDownloadFailed, {FormatDownloadUrls(addresses)});
+        if (!FetchBody(record, url, failure, body)) continue;
         CCryptCrl crl;
         std::string refusal;
         CQRBCert* issuer = nullptr;
@@ -169,4 +155,19 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
         record->Diag().SetMessage(texts::unknownCrlDownloadError);
     }
     return false;
+}
+
+bool CQRBCryptManager3Doc::FetchBody(CCheckResult* record, const std::string& url, const std::string& failure,
+                                     std::string& body) {
+    try {
+        body = Fetch ? Fetch(url) : client_->Get(url);
+        return true;
+    } catch (const std::exception& e) {
+        // The address is not asked again in this run.
+        failedUrls_->Add(url);
+        record->SetResultCode(rcRootCertificate);
+        record->Diag().SetMessage(failure);
+        Config()->GetLog().WriteFmt(texts::downloadFailedLog, {ExceptionMessage(e)});
+        return false;
+    }
 }
