@@ -4,6 +4,7 @@
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "platform/text/CodePage.h"
+#include "platform/win/FileSpace.h"
 #include "platform/win/LastError.h"
 
 namespace win = platform::win;
@@ -14,6 +15,11 @@ constexpr uint64_t k4GB = uint64_t(1) << 32;
 
 const std::string& TooLargeText() {
     static const std::string s = platform::text::Utf8ToCp1251("Файл слишком велик!");
+    return s;
+}
+
+const std::string& WriteFailedText() {
+    static const std::string s = platform::text::Utf8ToCp1251("Не удалось записать в файл [%s]: [%s]");
     return s;
 }
 
@@ -55,7 +61,14 @@ void CMapedFile::Open(uint32_t extraSize) {
         RaiseError("Attempt to mapping the file of size=0");
     }
 
-    if (!file_.SetEnd(int64_t(mappingSize))) CloseAndRaiseLastOSError(file_);
+    // The disk space of the new bytes is taken before they are mapped: a store into
+    // a mapped page the disk cannot hold is a bus error, not an error code.
+    if (!win::ReserveFileSpace(file_, fileSize, mappingSize - fileSize) || !file_.SetEnd(int64_t(mappingSize))) {
+        const uint32_t code = win::GetLastError();
+        file_.SetEnd(int64_t(fileSize));
+        win::SetLastError(code);
+        CloseAndRaiseLastOSError(file_);
+    }
     if (!file_.Seek(int64_t(mappingSize)) || !view_.Map(file_, size_t(mappingSize))) {
         // Give the file its old length back instead of leaving zeros at its end.
         const uint32_t code = win::GetLastError();
@@ -89,8 +102,7 @@ void CMapedFile::Write(const void* buffer, uint32_t count) {
         if (count > 0) std::memcpy(view_.Data() + position_, buffer, count);
         position_ += count;
     } catch (const std::exception& e) {
-        static const std::string kWriteFailed = platform::text::Utf8ToCp1251("Не удалось записать в файл [%s]: [%s]");
-        RaiseErrorFmt(kWriteFailed, {fileName_, e.what()});
+        RaiseErrorFmt(WriteFailedText(), {fileName_, e.what()});
     }
 }
 
@@ -149,9 +161,28 @@ void SaveStringToFile(const std::string& fileName, const std::string& text) {
 }
 
 void AppendToFile(const std::string& fileName, const void* buffer, uint32_t count) {
-    CMapedFile mapped(fileName);
-    mapped.Open(count);
-    mapped.Seek(uint32_t(mapped.EndPosition() - count));
-    mapped.Write(buffer, count);
-    mapped.Close(true);
+    // Written with plain writes rather than through a view: a full disk or a file
+    // size limit then comes back as an error the caller can report, and the file
+    // is set back to its old end so that no part of the bytes is left behind.
+    win::File file;
+    if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone, win::File::kOpenExisting))
+        platform::RaiseLastOSError();
+    uint64_t fileSize = 0;
+    if (!file.GetSize(fileSize)) CloseAndRaiseLastOSError(file);
+    const uint64_t newSize = fileSize + count;
+    if (fileSize >= k4GB || newSize >= k4GB) {
+        file.Close();
+        RaiseError(TooLargeText());
+    }
+    if (newSize == 0) {
+        file.Close();
+        RaiseError("Attempt to mapping the file of size=0");
+    }
+    if (count == 0) return;
+    if (!file.Seek(int64_t(fileSize)) || !file.Write(buffer, count)) {
+        const uint32_t code = win::GetLastError();
+        file.SetEnd(int64_t(fileSize));
+        file.Close();
+        RaiseErrorFmt(WriteFailedText(), {fileName, win::SystemErrorText(code)});
+    }
 }

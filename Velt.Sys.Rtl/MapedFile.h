@@ -1,5 +1,5 @@
-// Appending to existing files through a memory-mapped view, and whole-file input
-// and output.
+// Appending to existing files, a memory-mapped view of a file's end, and
+// whole-file input and output.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,8 @@ public:
     CMapedFile& operator=(const CMapedFile&) = delete;
 
     // Opens the existing file exclusively and maps its size + extraSize bytes
-    // (the file is lengthened to that size).
+    // (the file is lengthened to that size, its disk space taken first: a disk
+    // without room raises the operating-system error and the file keeps its size).
     void Open(uint32_t extraSize);
     // Sets the write position; a position past the end moves the end there.
     void Seek(uint32_t position);
@@ -46,5 +47,7 @@ std::string ReadFileToString(const std::string& fileName);
 std::string LoadFileToString(const std::string& fileName);
 // Creates or overwrites the file with the text ("Передано пустое имя файла" for no name).
 void SaveStringToFile(const std::string& fileName, const std::string& text);
-// Appends count bytes to an existing file through a mapped view.
+// Appends count bytes to an existing file (opened exclusively). A write that fails
+// (disk full, file-size limit) sets the file back to its old end and raises
+// "Не удалось записать в файл [%s]: [%s]" with the system's text of the error.
 void AppendToFile(const std::string& fileName, const void* buffer, uint32_t count);
