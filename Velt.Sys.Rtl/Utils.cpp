@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -388,13 +389,43 @@ enum : uint32_t { kAttrVolume = 0x08 };
 
 }  // namespace
 
+namespace {
+
+// A listed entry that is neither a regular file nor a folder (a FIFO, a device, a
+// dangling link): opening it could block or fail, so listings leave it out.
+bool IsSpecialEntry(const win::DirEntry& e) { return (e.attributes & (win::kAttrArchive | win::kAttrDirectory)) == 0; }
+
+// The subfolders of one folder, each followed by its own subfolders when walking.
+// The walk takes each real folder once (by its device and inode) and does not go
+// through links to folders: a link could lead back up the tree (a cycle) or out of
+// the folder the caller chose, and a link within the tree names a folder the walk
+// reaches anyway.
+void ListFoldersOf(const std::string& folder, CStrArray* list, std::set<win::FileId>* walked) {
+    const std::string base = AddTrailingBackslash(folder);
+    std::vector<win::DirEntry> entries;
+    if (!win::FindFiles(SearchFolder(base), "*.*", entries)) return;
+    for (const auto& e : entries) {
+        if (!(e.attributes & win::kAttrDirectory) || IsDotEntry(e.name)) continue;
+        if (e.attributes & (win::kAttrHidden | win::kAttrSystem)) continue;
+        const std::string sub = base + e.name;
+        if (walked) {
+            win::FileId id{};
+            if (win::IsSymbolicLink(sub) || !win::GetFileId(sub, id) || !walked->insert(id).second) continue;
+        }
+        list->Add(sub);
+        if (walked) ListFoldersOf(sub, list, walked);
+    }
+}
+
+}  // namespace
+
 void CStrArray::ListFiles(const std::string& folder, const std::string& mask, CStrArray* list) {
     if (!list) return;
     const std::string base = AddTrailingBackslash(folder);
     std::vector<win::DirEntry> entries;
     if (!win::FindFiles(SearchFolder(base), mask, entries)) return;
     for (const auto& e : entries) {
-        if (e.attributes & win::kAttrDirectory) continue;
+        if (e.attributes & win::kAttrDirectory || IsSpecialEntry(e)) continue;
         list->Add(base + e.name);
     }
 }
@@ -409,23 +440,22 @@ void CStrArray::ListFileNames(const std::string& folder, const std::string& mask
     std::vector<win::DirEntry> entries;
     if (!win::FindFiles(SearchFolder(base), mask, entries)) return;
     for (const auto& e : entries) {
-        if (e.attributes & excluded) continue;
+        if (e.attributes & excluded || IsSpecialEntry(e)) continue;
         list->Add(e.name);
     }
 }
 
 void CStrArray::ListFolders(const std::string& folder, CStrArray* list, bool recursive) {
     if (!list) return;
-    const std::string base = AddTrailingBackslash(folder);
-    std::vector<win::DirEntry> entries;
-    if (!win::FindFiles(SearchFolder(base), "*.*", entries)) return;
-    for (const auto& e : entries) {
-        if (!(e.attributes & win::kAttrDirectory) || IsDotEntry(e.name)) continue;
-        if (e.attributes & (win::kAttrHidden | win::kAttrSystem)) continue;
-        const std::string sub = base + e.name;
-        list->Add(sub);
-        if (recursive) ListFolders(sub, list, true);
+    if (!recursive) {
+        ListFoldersOf(folder, list, nullptr);
+        return;
     }
+    // The chosen folder counts as walked: a link or mount leading back to it is not taken again.
+    std::set<win::FileId> walked;
+    win::FileId root{};
+    if (win::GetFileId(SearchFolder(AddTrailingBackslash(folder)), root)) walked.insert(root);
+    ListFoldersOf(folder, list, &walked);
 }
 
 void CStrArray::DeleteFiles(const std::string& folder, const std::string& mask) {

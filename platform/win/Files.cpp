@@ -275,6 +275,23 @@ bool FindFiles(const std::string& folder, const std::string& mask, std::vector<D
     return true;
 }
 
+bool GetFileId(const std::string& path, FileId& id) {
+    struct stat st;
+    if (path.empty()) return Fail(kErrorFileNotFound);
+    if (::stat(ToSystemPath(path).c_str(), &st) != 0) return Fail();
+    id = FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    return true;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st;
+    if (path.empty()) return Fail(kErrorFileNotFound);
+    std::string sys = ToSystemPath(path);
+    while (sys.size() > 1 && sys.back() == '/') sys.pop_back();  // "link/" names the target
+    if (::lstat(sys.c_str(), &st) != 0) return Fail();
+    return S_ISLNK(st.st_mode);
+}
+
 // ---- File ----
 
 File::~File() = default;

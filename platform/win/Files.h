@@ -2,6 +2,7 @@
 // thread's last error (platform::win::GetLastError) when it fails.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +52,16 @@ struct DirEntry {
 // then by the names' upper-case forms (byte order of code page 1251), equal
 // forms by the names themselves. A folder that cannot be searched gives false.
 bool FindFiles(const std::string& folder, const std::string& mask, std::vector<DirEntry>& out);
+// The identity of a file or folder as the system keeps it (device and inode
+// number), links followed: two paths to one folder give the same identity.
+struct FileId {
+    uint64_t device;
+    uint64_t inode;
+    friend auto operator<=>(const FileId&, const FileId&) = default;
+};
+bool GetFileId(const std::string& path, FileId& id);
+// Whether the last name of the path is a symbolic link (whatever it points to).
+bool IsSymbolicLink(const std::string& path);
 // Mask matching alone (used by FindFiles).
 bool MatchesMask(const std::string& name, const std::string& mask);
 

@@ -1,6 +1,7 @@
 // The batch check: selection, candidate collection, the run loop with its
 // progress and missing-certificates question, and the result range.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -147,6 +148,29 @@ TEST_F(BatchRun, NestedFoldersAndSelectedFiles) {
     }
     // Selected files come first.
     EXPECT_EQ(doc->GetResult(0)->GetSourcePath(), In("loose/decl_good.zip"));
+}
+
+// A selected folder with a link to its parent, a link out of the tree and a FIFO
+// named like a package: the package is checked once, nothing outside the tree is
+// checked or written, and the FIFO is no candidate (opening it would block the run).
+TEST_F(BatchRun, FolderWalkTakesEachPackageOnceAndStaysInTheTree) {
+    auto doc = MakeDoc();
+    doc->script = [](uint8_t, CCheckResult*) { return 16; };
+    CopyPackage("decl_good", "walk/p");
+    WriteBytes(In("outside/stray.txt"), "x");
+    fs::create_directory_symlink("..", In("walk/p/up"));
+    fs::create_directory_symlink(In("outside"), In("walk/out"));
+    ASSERT_EQ(::mkfifo(In("walk/pkg.zip").c_str(), 0600), 0);
+    const std::vector<std::string> outsideBefore = Tree(In("outside"));
+    doc->AddFolder(In("walk"));
+    doc->Run();
+    const auto records = BySource(*doc);
+    ASSERT_EQ(records.size(), 1u);
+    const std::string main = In("walk/p/") + kGoodId + ".xml";
+    ASSERT_TRUE(records.count(main));
+    EXPECT_EQ(records.at(main)->GetPackageFolder(), "/p");
+    EXPECT_EQ(records.at(main)->GetResultCode2(), 103);
+    EXPECT_EQ(Tree(In("outside")), outsideBefore);
 }
 
 // Five packages whose checks end without the authority's root certificate (35).

@@ -176,6 +176,45 @@ TEST_F(FilesTest, DeleteAndRemoveKeepToTheirKind) {
     EXPECT_EQ(GetFileAttributes(Path("dir")), kInvalidAttributes);
 }
 
+// Identities follow links (a folder and a link to it are one folder); the link
+// test looks at the last name itself, also when it points nowhere.
+TEST_F(FilesTest, FileIdsAndSymbolicLinks) {
+    ASSERT_TRUE(CreateDirectory(Path("dir")));
+    ASSERT_TRUE(CreateDirectory(Path("other")));
+    ASSERT_TRUE(CreateWithText(Path("file"), "x"));
+    fs::create_directory_symlink(Path("dir"), Path("dirlink"));
+    fs::create_symlink(Path("file"), Path("filelink"));
+    fs::create_symlink(Path("gone"), Path("dangling"));
+
+    FileId dir{}, dirLink{}, other{}, file{}, fileLink{};
+    ASSERT_TRUE(GetFileId(Path("dir"), dir));
+    ASSERT_TRUE(GetFileId(Path("dirlink/"), dirLink));
+    ASSERT_TRUE(GetFileId(Path("other"), other));
+    ASSERT_TRUE(GetFileId(Path("file"), file));
+    ASSERT_TRUE(GetFileId(Path("filelink"), fileLink));
+    EXPECT_EQ(dir, dirLink);
+    EXPECT_EQ(file, fileLink);
+    EXPECT_NE(dir, other);
+    EXPECT_NE(dir, file);
+    FileId missing{};
+    EXPECT_FALSE(GetFileId(Path("dangling"), missing));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+
+    struct Case {
+        const char* name;
+        bool link;
+    };
+    const Case cases[] = {
+        {.name = "dir", .link = false},     {.name = "file", .link = false},     {.name = "dirlink", .link = true},
+        {.name = "dirlink/", .link = true}, {.name = "filelink", .link = true}, {.name = "dangling", .link = true},
+        {.name = "missing", .link = false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsSymbolicLink(Path(c.name)), c.link);
+    }
+}
+
 TEST_F(FilesTest, ExclusiveOpenShutsOutOtherOpeners) {
     const std::string file = Path("log.txt");
     File holder;

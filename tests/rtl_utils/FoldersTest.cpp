@@ -1,5 +1,6 @@
 // Paths, folder creation and deletion, listings and version blocks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -343,6 +344,74 @@ TEST(ListingTest, ListFoldersDepthFirstWithoutHiddenFolders) {
     EXPECT_EQ(std::max({index("a/x"), index("a/x/deep"), index("a/y")}) - index("a"), 3u);
     if (index("a/x") < index("a/y")) {
         EXPECT_EQ(index("a/x/deep"), index("a/x") + 1);
+    }
+}
+
+// The recursive walk takes each real folder once: links to folders are not walked
+// (a link back to a parent, two linked cycles, a link out of the tree, a second
+// way to a folder of the tree).
+TEST(ListingTest, FolderWalkTakesEachRealFolderOnceAndStaysInTheTree) {
+    struct Link {
+        const char* at;      // below the walked folder
+        const char* target;  // as stored in the link; "@" stands for the outside folder
+    };
+    struct Case {
+        const char* name;
+        std::vector<Link> links;
+    };
+    const Case cases[] = {
+        {.name = "link to the parent", .links = {{"a/up", ".."}}},
+        {.name = "two linked cycles", .links = {{"a/up", ".."}, {"a/x/back", ".."}, {"b/toA", "../a"}}},
+        {.name = "link out of the tree", .links = {{"b/out", "@"}, {"a/x/far", "@/o"}}},
+        {.name = "absolute link into the tree", .links = {{"b/again", "#"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        TempFolder outside;
+        tmp.MakeDir("a/x");
+        tmp.MakeDir("b");
+        outside.MakeDir("o");
+        for (const auto& l : c.links) {
+            std::string target = l.target;
+            if (target[0] == '@') target = outside.Path() + target.substr(1);
+            if (target[0] == '#') target = tmp.Path() + "/a" + target.substr(1);
+            std::filesystem::create_directory_symlink(target, tmp.Disk(l.at));
+        }
+        CStrArray tree;
+        CStrArray::ListFolders(tmp.Path(), &tree, true);
+        EXPECT_EQ(Items(tree), (std::vector<std::string>{tmp.Child("a"), tmp.Child("a/x"), tmp.Child("b")}));
+    }
+}
+
+// Listings give regular files (also through links) and folders only: a FIFO, a
+// dangling link and a link to a FIFO are left out, as opening them would block
+// or fail.
+TEST(ListingTest, ListingsSkipWhatIsNeitherFileNorFolder) {
+    TempFolder tmp;
+    tmp.MakeFile("doc.xml");
+    tmp.MakeDir("sub.zip");
+    ASSERT_EQ(::mkfifo(tmp.Disk("pkg.zip").c_str(), 0600), 0);
+    std::filesystem::create_symlink(tmp.Disk("doc.xml"), tmp.Disk("lnk.xml"));
+    std::filesystem::create_symlink(tmp.Disk("gone.zip"), tmp.Disk("dangling.zip"));
+    std::filesystem::create_symlink(tmp.Disk("pkg.zip"), tmp.Disk("fifo.zip"));
+
+    CStrArray files;
+    CStrArray::ListFiles(tmp.Path(), "*", &files);
+    EXPECT_EQ(Sorted(Items(files)), Sorted({tmp.Child("doc.xml"), tmp.Child("lnk.xml")}));
+    struct Case {
+        uint32_t attributes;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {.attributes = 39, .expected = {"doc.xml", "lnk.xml"}},
+        {.attributes = 39 | win::kAttrDirectory, .expected = {".", "..", "doc.xml", "lnk.xml", "sub.zip"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        CStrArray names;
+        CStrArray::ListFileNames(tmp.Path(), "*.*", c.attributes, &names);
+        EXPECT_EQ(Sorted(Items(names)), Sorted(c.expected));
     }
 }
 
