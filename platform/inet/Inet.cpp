@@ -370,9 +370,9 @@ bool Configure(Request& r, CURL* easy) {
     }
     if (r.connectTimeout > 0)
         ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(r.connectTimeout)) == CURLE_OK;
-    // The deadline of the whole transfer and the least rate it must keep up;
-    // both end it with CURLE_OPERATION_TIMEDOUT. A paused transfer (the caller
-    // has not taken what came) is not measured for its rate.
+    // The deadline of the whole transfer and the least rate it must keep up
+    // (the transfer fails once it has stayed below it for the low-speed time);
+    // both end it with CURLE_OPERATION_TIMEDOUT.
     if (r.totalTimeout > 0)
         ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(r.totalTimeout)) == CURLE_OK;
     if (r.lowSpeedLimit > 0 && r.lowSpeedTime > 0) {
