@@ -18,7 +18,9 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
+#include "platform/win/Files.h"
 #include "platform/win/LastError.h"
+#include "platform/win/SameFile.h"
 
 namespace {
 
@@ -34,6 +36,24 @@ constexpr auto kUsage =
     "количество информации в сводном отчете\r\n"_cp;
 
 int32_t g_exitCode = 0;
+
+// What a package's companions add to the main file's name, or to that name
+// without its extension.
+constexpr const char* kCompanionSuffixes[] = {".p7s", ".LURN.p7s", ".KV.xml", ".KV.p7s"};
+
+// The folder part of a path ("" for a bare name) and the name part.
+std::string FolderOf(const std::string& path) {
+    const std::string trimmed = ExcludeTrailingBackslashes(path);
+    const size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? std::string("/") : trimmed.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::string trimmed = ExcludeTrailingBackslashes(path);
+    const size_t slash = trimmed.rfind('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
 
 
 // Report kinds of the batch check.
@@ -97,10 +117,47 @@ void CMainConsoleActor::Destroy() {
 // ---- Run --------------------------------------------------------------------------
 
 std::string CMainConsoleActor::ValidateSwitches() {
-    if ((config_->Mode == 2 || config_->Mode == 3) && config_->OutputPath.empty())
+    const bool reportMode = config_->Mode == 2 || config_->Mode == 3;
+    if (reportMode && config_->OutputPath.empty())
         return Format("Неверное использование. Не задан параметр /%s:<имяфайла> (имя выходного файла отчета)"_cp,
                       {"o"});
+    // A report or the joined protocols written over a document of the run would
+    // destroy it; mode 1 ends before anything is checked or written.
+    const auto refused = [](const char* name, const std::string& path) {
+        return Format("Неверное использование. Параметр /%s:<имяфайла> указывает на обрабатываемый файл [%s]"_cp,
+                      {name, path});
+    };
+    if (reportMode && IsRunInput(config_->OutputPath)) return refused("o", config_->OutputPath);
+    if (config_->Mode != 1 && !config_->JoinedProtocolPath.empty() && IsRunInput(config_->JoinedProtocolPath))
+        return refused("po", config_->JoinedProtocolPath);
     return std::string();
+}
+
+bool CMainConsoleActor::IsRunInput(const std::string& path) const {
+    using platform::win::IsSameFile;
+    const std::string& source = config_->SourcePath;
+    if (path.empty() || source.empty() || !platform::win::FileExists(path)) return false;
+    const std::string output = platform::win::ExpandFileName(path);
+    if (platform::win::FileExists(source)) {
+        if (IsSameFile(output, source)) return true;
+        if (!IsSameFile(FolderOf(output), FolderOf(platform::win::ExpandFileName(source)))) return false;
+        const std::string name = NameOf(output);
+        const std::string sourceName = NameOf(source);
+        for (const std::string& base : {sourceName, ExtractFileNameNoExt(sourceName)}) {
+            for (const char* suffix : kCompanionSuffixes) {
+                if (platform::text::AnsiSameText(name, base + suffix)) return true;
+            }
+        }
+        return false;
+    }
+    if (!platform::win::DirectoryExists(source)) return false;
+    // The folder walk reads every file of the tree but the protocols it writes itself.
+    if (PosText("_prot.txt", NameOf(output)) > 0) return false;
+    for (std::string folder = FolderOf(output); !folder.empty(); folder = FolderOf(folder)) {
+        if (IsSameFile(folder, source)) return true;
+        if (folder == "/") break;
+    }
+    return false;
 }
 
 void CMainConsoleActor::Run() {

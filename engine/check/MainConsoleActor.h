@@ -63,8 +63,13 @@ public:
     // "Режим: %d", the text, then the process ends at once with exit code 0.
     [[noreturn]] void PrintAndExit(const std::string& text);
 
-    // The usage-error text, empty when the switches fit the mode.
+    // The usage-error text, empty when the switches fit the mode: also when /o:
+    // or /po: names one of the run's inputs, which the run would overwrite.
     std::string ValidateSwitches();
+    // Whether an existing file is one of what /f: hands the run: the file itself
+    // and the companions of its package, or any file of the folder's tree but the
+    // run's own per-document protocols.
+    bool IsRunInput(const std::string& path) const;
     void SaveInputControlReport();
     void SaveSummaryReport();
     // The usage text with the product name and version.

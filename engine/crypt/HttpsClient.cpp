@@ -170,6 +170,9 @@ void CHttpsClient::SetOptions(HINTERNET request, const RUrlStruct& url) {
         if (Config->UseProxy && !Config->Proxy->UserName.empty()) SetProxyCredentials(request);
         if (Config->ConnectTimeout > 0) SetIntOption(request, inet::kOptionConnectTimeout, Config->ConnectTimeout);
         if (Config->ReceiveTimeout > 0) SetIntOption(request, inet::kOptionReceiveTimeout, Config->ReceiveTimeout);
+        if (Config->TotalTimeout > 0) SetIntOption(request, inet::kOptionTotalTimeout, Config->TotalTimeout);
+        if (Config->LowSpeedLimit > 0) SetIntOption(request, inet::kOptionLowSpeedLimit, Config->LowSpeedLimit);
+        if (Config->LowSpeedTime > 0) SetIntOption(request, inet::kOptionLowSpeedTime, Config->LowSpeedTime);
     } catch (const std::exception& e) {
         RaiseErrorFmt("Ошибка при установки параметров соединения: [%s]"_cp, {ExceptionMessage(e)});
     }

@@ -37,6 +37,11 @@ public:
     bool CheckStatus = false;       // raise CHttpStatusException for a status other than 200
     int32_t ConnectTimeout = 0;     // milliseconds; set on the request when above 0
     int32_t ReceiveTimeout = 0;     // milliseconds; set on the request when above 0
+    // Limits of the whole download, set on the request when above 0; else the
+    // request's own: 10 minutes in all, and failing after 60 s below 1024 bytes/s.
+    int32_t TotalTimeout = 0;   // milliseconds from sending to the end of the body
+    int32_t LowSpeedLimit = 0;  // bytes per second
+    int32_t LowSpeedTime = 0;   // milliseconds below that rate before the download fails
     // Largest body accepted, in bytes; a longer one fails the receiving stage.
     int64_t MaxResponseSize = kDefaultMaxResponseSize;
 };

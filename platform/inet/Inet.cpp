@@ -101,6 +101,9 @@ struct Request : Handle {
     uint32_t securityFlags = 0;
     uint32_t connectTimeout = kDefaultConnectTimeoutMs;
     uint32_t receiveTimeout = kDefaultReceiveTimeoutMs;
+    uint32_t totalTimeout = kDefaultTotalTimeoutMs;
+    uint32_t lowSpeedLimit = kDefaultLowSpeedLimit;
+    uint32_t lowSpeedTime = kDefaultLowSpeedTimeMs;
     std::string proxyUser;
     std::string proxyPassword;
     std::string clientCertPem;
@@ -367,6 +370,16 @@ bool Configure(Request& r, CURL* easy) {
     }
     if (r.connectTimeout > 0)
         ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(r.connectTimeout)) == CURLE_OK;
+    // The deadline of the whole transfer and the least rate it must keep up
+    // (the transfer fails once it has stayed below it for the low-speed time);
+    // both end it with CURLE_OPERATION_TIMEDOUT.
+    if (r.totalTimeout > 0)
+        ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(r.totalTimeout)) == CURLE_OK;
+    if (r.lowSpeedLimit > 0 && r.lowSpeedTime > 0) {
+        const long seconds = long((uint64_t(r.lowSpeedTime) + 999) / 1000);
+        ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(r.lowSpeedLimit)) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds) == CURLE_OK;
+    }
     // The chain is checked in OnSslContext with the request's flags; libcurl's
     // own chain check stays off so that it neither loads nor needs a CA bundle.
     ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L) == CURLE_OK;
@@ -579,6 +592,15 @@ bool QueryOption(Handle* handle, uint32_t option, uint32_t& value) {
         case kOptionReceiveTimeout:
             value = r->receiveTimeout;
             return Ok();
+        case kOptionTotalTimeout:
+            value = r->totalTimeout;
+            return Ok();
+        case kOptionLowSpeedLimit:
+            value = r->lowSpeedLimit;
+            return Ok();
+        case kOptionLowSpeedTime:
+            value = r->lowSpeedTime;
+            return Ok();
         case kOptionSecurityFlags:
             value = r->securityFlags;
             return Ok();
@@ -596,6 +618,15 @@ bool SetOption(Handle* handle, uint32_t option, uint32_t value) {
             return Ok();
         case kOptionReceiveTimeout:
             r->receiveTimeout = value;
+            return Ok();
+        case kOptionTotalTimeout:
+            r->totalTimeout = value;
+            return Ok();
+        case kOptionLowSpeedLimit:
+            r->lowSpeedLimit = value;
+            return Ok();
+        case kOptionLowSpeedTime:
+            r->lowSpeedTime = value;
             return Ok();
         case kOptionSecurityFlags:
             r->securityFlags = value;

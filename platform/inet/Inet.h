@@ -68,6 +68,10 @@ enum : uint32_t {
 enum : uint32_t {
     kOptionConnectTimeout = 2,   // milliseconds; connection and TLS handshake
     kOptionReceiveTimeout = 6,   // milliseconds; longest wait for the next bytes of the response (0: none)
+    // The layer's own limits, so that a server trickling bytes cannot hold a caller:
+    kOptionTotalTimeout = 0x10001,   // milliseconds; the whole request, sending to the end of the body (0: none)
+    kOptionLowSpeedLimit = 0x10002,  // bytes per second the transfer must keep up (0: none)
+    kOptionLowSpeedTime = 0x10003,   // milliseconds it may stay below that rate (0: none); whole seconds, rounded up
     kOptionSecurityFlags = 31,
     kOptionProxyUserName = 43,
     kOptionProxyPassword = 44,
@@ -76,6 +80,11 @@ enum : uint32_t {
 // Time-outs a request starts with: a silent server must not hold a caller forever.
 inline constexpr uint32_t kDefaultConnectTimeoutMs = 30000;
 inline constexpr uint32_t kDefaultReceiveTimeoutMs = 60000;
+// Limits a request starts with: 10 minutes for the whole download, and a
+// transfer that stays below 1024 bytes/s for 60 seconds fails.
+inline constexpr uint32_t kDefaultTotalTimeoutMs = 600000;
+inline constexpr uint32_t kDefaultLowSpeedLimit = 1024;
+inline constexpr uint32_t kDefaultLowSpeedTimeMs = 60000;
 
 // Response queries.
 enum : uint32_t {

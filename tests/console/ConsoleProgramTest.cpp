@@ -141,6 +141,85 @@ TEST_F(ConsoleTest, UsageErrorsPrintTheOwnResultOnceAndReturn302) {
     EXPECT_FALSE(fs::exists(DocsDir() + "/NO_NDS_7701_7701_7701234567770101001_20240510_A1B2_prot.txt"));
 }
 
+// An output switch naming a document of the run is a usage error: nothing is
+// checked and the document stays as it was.
+TEST_F(ConsoleTest, OutputSwitchNamingAnInputIsAUsageError) {
+    const std::string main = "NO_NDS_7701_7701_7701234567770101001_20240510_A1B2.xml";
+    MakeSettings();
+    CopySample("decl_good", DocsDir());
+    fs::create_directories(DocsDir() + "/sub");
+    CopySample("decl_changed", DocsDir() + "/sub");
+    std::vector<std::string> signatures;
+    for (const auto& entry : fs::directory_iterator(DocsDir()))
+        if (entry.path().extension() == ".p7s") signatures.push_back(entry.path().filename().string());
+    std::sort(signatures.begin(), signatures.end());
+    ASSERT_FALSE(signatures.empty());
+    const std::string doc = DocsDir() + "/" + main;
+    const std::string signature = DocsDir() + "/" + signatures.front();
+    std::string nested;
+    for (const auto& entry : fs::directory_iterator(DocsDir() + "/sub"))
+        if (entry.path().extension() == ".xml") nested = entry.path().string();
+    ASSERT_FALSE(nested.empty());
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string target;  // the input the switch names
+        const char* switchName;
+    };
+    const Case cases[] = {
+        {"/o: is the document /f: names", {"/m:3", "/f:" + doc, "/o:" + doc}, doc, "o"},
+        {"/o: is that document spelt another way",
+         {"/m:2", "/f:" + doc, "/o:" + DocsDir() + "/sub/../" + main},
+         doc,
+         "o"},
+        {"/o: is a signature of the package /f: names", {"/m:3", "/f:" + doc, "/o:" + signature}, signature, "o"},
+        {"/o: is a signature in the folder /f: names", {"/m:2", "/f:" + DocsDir(), "/o:" + signature}, signature, "o"},
+        {"/o: is a document in a subfolder", {"/m:3", "/f:" + DocsDir(), "/o:" + nested}, nested, "o"},
+        {"/po: is the document /f: names", {"/f:" + doc, "/po:" + doc}, doc, "po"},
+        {"/po: is a document in the folder /f: names", {"/f:" + DocsDir(), "/po:" + doc}, doc, "po"},
+        {"/po: beside /o: in mode 3", {"/m:3", "/f:" + DocsDir(), "/o:" + Path("r.htm"), "/po:" + nested}, nested,
+         "po"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = TempFolder::ReadFile(c.target);
+        ASSERT_FALSE(before.empty());
+        const std::string switchArg = std::string("/") + c.switchName + ":";
+        const auto named = std::find_if(c.args.begin(), c.args.end(),
+                                        [&](const std::string& a) { return StartsWith(a, switchArg); });
+        ASSERT_NE(named, c.args.end());
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, 302 % 256);
+        ASSERT_EQ(r.lines.size(), 4u) << r.out;
+        EXPECT_EQ(r.lines[0], BaseLine(3));
+        EXPECT_EQ(r.lines[2], Console(W("Неверное использование. Параметр /") + c.switchName +
+                                      W(":<имяфайла> указывает на обрабатываемый файл [") +
+                                      named->substr(switchArg.size()) + "]"));
+        EXPECT_EQ(Count(r.lines, kProgress), 0);
+        EXPECT_EQ(TempFolder::ReadFile(c.target), before);
+    }
+    EXPECT_FALSE(fs::exists(Path("r.htm")));
+
+    // What the run writes itself or a new file of the folder is no input.
+    struct Accepted {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Accepted accepted[] = {
+        {"a new report file inside the folder", {"/m:3", "/f:" + DocsDir(), "/o:" + DocsDir() + "/report.htm"}},
+        {"a new joined protocol beside the document", {"/f:" + doc, "/po:" + DocsDir() + "/joined.txt"}},
+    };
+    for (const Accepted& c : accepted) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = Run(c.args);
+        EXPECT_GE(Count(r.lines, kProgress), 1) << r.out;
+        EXPECT_NE(r.status, 302 % 256) << r.out;
+    }
+    EXPECT_TRUE(fs::exists(DocsDir() + "/report.htm"));
+    EXPECT_TRUE(fs::exists(DocsDir() + "/joined.txt"));
+}
+
 TEST_F(ConsoleTest, NoCandidateCarriesTheErrorNumberAndTheMessage) {
     // A folder without any package: the batch check finds nothing to check.
     MakeSettings();

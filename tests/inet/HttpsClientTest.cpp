@@ -67,6 +67,9 @@ TEST(HttpsClientConfig, Defaults) {
     EXPECT_FALSE(c.CheckStatus);
     EXPECT_EQ(c.ConnectTimeout, 0);
     EXPECT_EQ(c.ReceiveTimeout, 0);
+    EXPECT_EQ(c.TotalTimeout, 0);
+    EXPECT_EQ(c.LowSpeedLimit, 0);
+    EXPECT_EQ(c.LowSpeedTime, 0);
     EXPECT_TRUE(c.UserAgent.empty());
     EXPECT_TRUE(c.ClientCertificate.empty());
     EXPECT_TRUE(c.Proxy->Host.empty());
@@ -252,6 +255,12 @@ TEST_F(HttpsClient, FailuresNameTheirStage) {
     const std::string chunkedBody = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
                                     std::string("800\r\n") + std::string(0x800, 'a') + "\r\n" + "800\r\n" +
                                     std::string(0x800, 'b') + "\r\n0\r\n\r\n";
+    // One body byte every 100 ms for up to 10 s: the receive time-out never runs out.
+    auto trickle = [](LocalServer::Connection& c) {
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
+        for (int i = 0; i < 100; ++i)
+            if (c.ClosedWithin(100) || !c.Send("b")) return;
+    };
     struct Case {
         const char* name;
         std::function<void(LocalServer::Connection&)> handler;  // nullptr: nothing listens
@@ -273,6 +282,18 @@ TEST_F(HttpsClient, FailuresNameTheirStage) {
          },
          [](CHttpsClientConfig& c) { c.ReceiveTimeout = 300; }, "/x",
          W("Ошибка при получении ответа: [") + WinInetText("The request has timed out.", 12002) + "]"},
+        {"body trickles past the deadline", trickle,
+         [](CHttpsClientConfig& c) {
+             c.TotalTimeout = 2000;
+             c.LowSpeedLimit = 0;
+         },
+         "/x", W("Ошибка при получении ответа: [") + WinInetText("The request has timed out.", 12002) + "]"},
+        {"body trickles below the least rate", trickle,
+         [](CHttpsClientConfig& c) {
+             c.LowSpeedLimit = 100;
+             c.LowSpeedTime = 2000;
+         },
+         "/x", W("Ошибка при получении ответа: [") + WinInetText("The request has timed out.", 12002) + "]"},
         {"no slash after the host", [](LocalServer::Connection& c) { c.Send(Response("200 OK", "x")); }, nullptr, "",
          W("Ошибка при установке соединения: [") + WinInetText("The URL is invalid.", 12005) + "]"},
         {"body beyond the limit", [&](LocalServer::Connection& c) { c.Send(chunkedBody); },

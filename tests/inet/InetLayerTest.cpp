@@ -156,6 +156,29 @@ TEST_F(InetLayer, RequestStartsWithTimeOutsAndTheFlagsItWasOpenedWith) {
     EXPECT_EQ(value, 1234u);
 }
 
+TEST_F(InetLayer, RequestStartsWithDownloadLimits) {
+    struct Case {
+        uint32_t option;
+        uint32_t initial;
+    };
+    const Case cases[] = {
+        {.option = inet::kOptionTotalTimeout, .initial = inet::kDefaultTotalTimeoutMs},
+        {.option = inet::kOptionLowSpeedLimit, .initial = inet::kDefaultLowSpeedLimit},
+        {.option = inet::kOptionLowSpeedTime, .initial = inet::kDefaultLowSpeedTimeMs},
+    };
+    Chain chain(1, "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        uint32_t value = 0;
+        ASSERT_TRUE(inet::QueryOption(chain.Req(), c.option, value));
+        EXPECT_EQ(value, c.initial);
+        EXPECT_GT(value, 0u);
+        ASSERT_TRUE(inet::SetOption(chain.Req(), c.option, 4321u));
+        ASSERT_TRUE(inet::QueryOption(chain.Req(), c.option, value));
+        EXPECT_EQ(value, 4321u);
+    }
+}
+
 TEST_F(InetLayer, MisuseFailsWithItsCode) {
     inet::HandlePtr session(inet::OpenSession("t", inet::Access::Direct, ""));
     Chain chain(1, "x");
@@ -417,6 +440,57 @@ TEST_F(InetLayer, StalledBodyTimesOutWhileReading) {
     EXPECT_EQ(ReadAll(chain.Req(), 4096, ok), "only a part");
     EXPECT_FALSE(ok);
     EXPECT_EQ(platform::win::GetLastError(), inet::kErrorTimeout);
+}
+
+// A server that keeps the connection alive with one byte every gapMs, in the
+// headers or in the body, so that no wait for the next bytes ever runs out. It
+// gives up after `bytes` of them by closing the connection.
+void Trickle(LocalServer::Connection& c, bool inHeaders, int gapMs, int bytes) {
+    const std::string head = inHeaders ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+    if (!c.Send(head)) return;
+    for (int i = 0; i < bytes; ++i) {
+        if (c.ClosedWithin(gapMs) || !c.Send(inHeaders ? "X" : "b")) return;
+    }
+}
+
+TEST_F(InetLayer, TricklingServerMeetsTheDeadlineOrTheLeastRate) {
+    struct Case {
+        const char* name;
+        bool inHeaders;
+        uint32_t totalTimeout;
+        uint32_t lowSpeedLimit;
+        uint32_t lowSpeedTime;
+    };
+    const Case cases[] = {
+        {.name = "body below the least rate", .inHeaders = false, .totalTimeout = 0, .lowSpeedLimit = 100,
+         .lowSpeedTime = 1000},
+        {.name = "headers below the least rate", .inHeaders = true, .totalTimeout = 0, .lowSpeedLimit = 100,
+         .lowSpeedTime = 1000},
+        {.name = "body past the deadline", .inHeaders = false, .totalTimeout = 1500, .lowSpeedLimit = 0,
+         .lowSpeedTime = 0},
+        {.name = "headers past the deadline", .inHeaders = true, .totalTimeout = 1500, .lowSpeedLimit = 0,
+         .lowSpeedTime = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 10 bytes a second for up to 10 seconds, well inside the receive time-out.
+        LocalServer server([&](LocalServer::Connection& conn) { Trickle(conn, c.inHeaders, 100, 100); });
+        Chain chain(server.Port(), "x");
+        ASSERT_TRUE(inet::SetOption(chain.Req(), inet::kOptionReceiveTimeout, 5000u));
+        ASSERT_TRUE(inet::SetOption(chain.Req(), inet::kOptionTotalTimeout, c.totalTimeout));
+        ASSERT_TRUE(inet::SetOption(chain.Req(), inet::kOptionLowSpeedLimit, c.lowSpeedLimit));
+        ASSERT_TRUE(inet::SetOption(chain.Req(), inet::kOptionLowSpeedTime, c.lowSpeedTime));
+        if (c.inHeaders) {
+            EXPECT_FALSE(inet::SendRequest(chain.Req()));
+        } else {
+            ASSERT_TRUE(inet::SendRequest(chain.Req()));
+            bool ok = true;
+            const std::string body = ReadAll(chain.Req(), 4096, ok);
+            EXPECT_FALSE(ok);
+            EXPECT_LT(body.size(), 100u);
+        }
+        EXPECT_EQ(platform::win::GetLastError(), inet::kErrorTimeout);
+    }
 }
 
 // A listening socket whose queue is full drops new connection attempts, so the

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +167,24 @@ public:
     void WaitForClose() override {
         char buffer[4096];
         while (ReadSome(buffer, sizeof buffer) > 0) {
+        }
+    }
+    bool ClosedWithin(int ms) override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        char buffer[4096];
+        for (;;) {
+            if (!ssl_ || SSL_pending(ssl_) == 0) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count();
+                if (left <= 0) return false;
+                pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+                const int ready = poll(fds, 2, int(left));
+                if (ready < 0 || fds[1].revents != 0) return true;
+                if (ready == 0) return false;
+            }
+            long n = ssl_ ? SSL_read(ssl_, buffer, int(sizeof buffer)) : ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return true;
         }
     }
     bool ReadRequest() {

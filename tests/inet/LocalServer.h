@@ -51,6 +51,9 @@ public:
         // the latest after kSafetyMs, so that a client that never gives up fails
         // its test instead of hanging it.
         virtual void WaitForClose() = 0;
+        // Waits up to ms for the client to close the connection (or the server
+        // to stop): true when it did, false when the connection is still open.
+        virtual bool ClosedWithin(int ms) = 0;
         static constexpr int kSafetyMs = 20000;
     };
     using Handler = std::function<void(Connection&)>;
