@@ -18,6 +18,7 @@
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
+#include "platform/win/LastError.h"
 
 namespace {
 
@@ -25,6 +26,19 @@ using platform::text::Format;
 using namespace platform::text::literals;
 
 constexpr auto kPartMain = "декларация"_cp;
+
+// Detached signatures and receipts are a few kilobytes: a file far larger is no
+// signature or receipt, and is refused before it is read whole.
+constexpr uint64_t kMaxSignatureFile = uint64_t(4) << 20;
+constexpr uint64_t kMaxReceiptFile = uint64_t(4) << 20;
+constexpr auto kFileTooLarge = "Файл [%s] слишком велик: %s байт, допустимо не более %s байт"_cp;
+
+// The refusal text when the file is larger than the bound, else empty.
+std::string SizeRefusal(const std::string& path, uint64_t bound) {
+    uint64_t size = 0;
+    if (!platform::win::GetFileSize(path, size) || size <= bound) return std::string();
+    return Format(kFileTooLarge, {path, std::to_string(size), std::to_string(bound)});
+}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -302,6 +316,8 @@ void CMainQRBActorDoc::CheckReceipt(CCheckResult* record, const std::string& rec
                                     RecordDate& submitted) {
     try {
         CXMLKV kv;
+        if (const std::string refusal = SizeRefusal(receiptFile, kMaxReceiptFile); !refusal.empty())
+            RaiseError(refusal);
         kv.LoadFromText(LoadFileToString(receiptFile));
         kv.Read();
         const std::string title = ExtractFileNameNoExt(record->Base().GetTitle());
@@ -332,6 +348,13 @@ int32_t CMainQRBActorDoc::CheckSignature(uint8_t kind, CCheckResult* record, con
                                          const RecordDate& end, const std::string& signatureFile,
                                          const std::string& signedFile) {
     CQRBAppConfig::Trace("CheckSignature", signedFile);
+    if (const std::string refusal = SizeRefusal(signatureFile, kMaxSignatureFile); !refusal.empty()) {
+        // Told apart from a signature that is damaged only by its text.
+        platform::win::SetLastError(0);
+        record->SetResultCode(rcNoCertificateInfo);
+        record->Diag().SetMessage(refusal);
+        return CQRBCryptManager3Doc::ocBadSignature;
+    }
     const std::string data = LoadFileToString(signedFile);
     const std::string signature = LoadFileToString(signatureFile);
     return verifier_->CheckSignature(static_cast<enSignType>(kind), record, data, signature, ToDateTime(start),

@@ -56,6 +56,9 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
         if (!FetchBody(record, url, failure, body)) continue;
         auto downloaded = std::make_unique<CCryptCertificate>();
         try {
+            if (body.size() > kMaxCertificateFile)
+                RaiseErrorFmt(texts::certificateTooLarge,
+                              {url, std::to_string(body.size()), std::to_string(kMaxCertificateFile)});
             downloaded->LoadFromText(body);
         } catch (const std::exception& e) {
             failedUrls_->Add(url);

@@ -2,6 +2,7 @@
 // and the small helpers of its walks and messages. Private to the verifier.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Velt.Sys.Rtl/StrArray.h"
@@ -60,6 +61,7 @@ inline constexpr auto noIssuerForPeriod = "Не найден сертифика�
 // Loading.
 inline constexpr auto loading = "Загрузка сертификатов и списков отозванных в память"_cp;
 inline constexpr auto readingCertificate = "Считывание в хранилище файла с сертификатом: [%s]"_cp;
+inline constexpr auto certificateTooLarge = "Файл [%s] слишком велик для сертификата: %s байт, допустимо не более %s байт"_cp;
 inline constexpr auto readingCrl = "Считывание в хранилище списка отозванных сертификатов: [%s]"_cp;
 inline constexpr auto importError = "Ошибка при импорте: [%s]"_cp;
 inline constexpr auto loaderFailed = "Ошибка при загрузке хранилища: [%s]"_cp;
@@ -91,6 +93,10 @@ inline constexpr auto rootClaimedTwice =
 inline constexpr auto unknownCrlDownloadError = "Неизвестная ошибка при скачивании списка отозванных сертификатов"_cp;
 }  // namespace texts
 
+
+// A certificate is a few kilobytes: a far larger file is no certificate and is
+// refused before it is read whole.
+inline constexpr uint64_t kMaxCertificateFile = uint64_t(1) << 20;
 
 inline constexpr const char* kSignerPolicy = "1.2.643.100.113.1";
 

@@ -122,6 +122,10 @@ void CQRBCryptManager3Doc::LoadCacheFiles() {
         try {
             if (win::MatchesMask(name, "*.cer") || win::MatchesMask(name, "*.crt")) {
                 log.WriteFmt(texts::readingCertificate, {path});
+                uint64_t size = 0;
+                if (win::GetFileSize(path, size) && size > kMaxCertificateFile)
+                    RaiseErrorFmt(texts::certificateTooLarge,
+                                  {path, std::to_string(size), std::to_string(kMaxCertificateFile)});
                 CCryptCertificate certificate;
                 certificate.LoadFromFile(path);
                 memoryStore_->AddCertificate(&certificate, false);

@@ -336,4 +336,36 @@ TEST_F(PackageCheck, ForgedAuthorityNeverPassesAndTheGenuineStillDoes) {
     }
 }
 
+TEST_F(PackageCheck, OversizedSignaturesAndReceiptsAreRefusedUnread) {
+    // A detached signature or a receipt is a few kilobytes. A file of 5 MB (sparse,
+    // so nothing is really written) is refused by its size before it is read.
+    struct Case {
+        const char* name = "";
+        const char* suffix = "";  // after "<id>.xml"
+        bool clientSign = false;
+        int16_t code2 = 0;
+    };
+    const Case cases[] = {
+        {.name = "authority's signature", .suffix = ".LURN.p7s", .code2 = r2AuthoritySignatureUnreadable},
+        {.name = "signature on the receipt", .suffix = ".KV.p7s", .code2 = r2ReceiptSignatureUnreadable},
+        {.name = "taxpayer's signature", .suffix = ".p7s", .clientSign = true, .code2 = r2PayerSignatureUnreadable},
+        {.name = "receipt", .suffix = ".KV.xml", .code2 = r2ReceiptUnreadable},
+    };
+    auto doc = MakeDoc();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config->CheckClientSign = c.clientSign;
+        const std::string main = Copy("decl_good", kGoodId);
+        const std::string big = main + c.suffix;
+        fs::resize_file(big, 0);
+        fs::resize_file(big, uint64_t(5) << 20);
+        CCheckResult* record = CheckFile(*doc, main);
+        EXPECT_EQ(record->GetResultCode2(), c.code2) << U(record->Diag().GetMessage());
+        EXPECT_NE(U(record->Diag().GetMessage()).find("слишком велик: 5242880 байт, допустимо не более 4194304 байт"),
+                  std::string::npos)
+            << U(record->Diag().GetMessage());
+        fs::remove_all(In("decl_good"));
+    }
+}
+
 }  // namespace

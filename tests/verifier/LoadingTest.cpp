@@ -74,6 +74,20 @@ TEST_F(Loading, CacheFilesByExtensionInEveryFolder) {
     EXPECT_NE(ca1->IssuedCrl, nullptr);
 }
 
+TEST_F(Loading, OversizedCertificateFilesAreRefusedUnread) {
+    // A certificate is a few kilobytes: a 2 MB file named ".crt" (sparse) is
+    // refused by its size and logged; the other files load as usual.
+    Cache({"root_a.crt", "ca1.crt"});
+    const std::string big = WorkDir() + "CACHE/seed/big.crt";
+    { std::ofstream(big, std::ios::binary); }
+    fs::resize_file(big, uint64_t(2) << 20);
+    V()->LoadStore();
+    EXPECT_EQ(V()->Certificates()->Count(), 2);
+    EXPECT_NE(U(LogText()).find("слишком велик для сертификата: 2097152 байт, допустимо не более 1048576 байт"),
+              std::string::npos)
+        << U(LogText());
+}
+
 TEST_F(Loading, ReloadReplacesTheWholeState) {
     Put("root_a.crt", testpki::Read("root_a.crt"));
     V()->LoadStore();
