@@ -152,8 +152,8 @@ void TQRBWizardForm::BuildButtons() {
     panel->setObjectName("panButtons");
     panel->setFixedHeight(41);
     auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(6, 8, 6, 8);
+    row->setSpacing(6);
 
     // The work-log button acts as its action does.
     btnSaveLog_ = new QPushButton(actFileLog_->text(), panel);
@@ -173,11 +173,15 @@ void TQRBWizardForm::BuildButtons() {
     labLurnCert_ = new QLabel(panel);
     labLurnCert_->setObjectName("labLurnCert");
     labLurnCert_->setFont(platform::ui::DesignFont("Tahoma", -11, true));
-    labLurnCert_->setFixedSize(480, 18);
+    // 480 by 18 as designed, narrower when the bar is too short to hold it.
+    labLurnCert_->setFixedHeight(18);
+    labLurnCert_->setMinimumWidth(0);
+    labLurnCert_->setMaximumWidth(480);
+    labLurnCert_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     labLurnCert_->setToolTip(labLurnCertCaption_->toolTip());
     labLurnCert_->setStatusTip(labLurnCertCaption_->statusTip());
-    row->addWidget(labLurnCert_);
-    row->addStretch(1);
+    row->addWidget(labLurnCert_, 1);
+    row->addStretch(0);
 
     btnBack_ = NewButton(panel, "btnBack");
     btnBack_->setText(ToQ("< &Назад"_cp));
@@ -243,7 +247,7 @@ void TQRBWizardForm::Setup(CQRBAppConfig* config) {
     }
 
     try {
-        document_->OpenDocument(0);
+        OpenWizardDocument();
     } catch (const std::exception& e) {
         document_->ErrorText = "Проблема обращения к СКЗИ \"КриптоПро CSP\": "_cp + ExceptionMessage(e);
         ReportEventError(document_->ErrorText, kEventSourceName, kCryptOpenEventId, 0);
@@ -270,6 +274,8 @@ void TQRBWizardForm::Setup(CQRBAppConfig* config) {
 
     ShowPage();
 }
+
+void TQRBWizardForm::OpenWizardDocument() { document_->OpenDocument(0); }
 
 void TQRBWizardForm::ShowFrame(QWidget* frame) {
     for (QWidget* each : std::initializer_list<QWidget*>{page1_, page2_, page3_, errorPage_})

@@ -68,6 +68,11 @@ public:
     int32_t PreviousPage() const { return previousPage_; }
     CQRBWizardDoc* Document() const { return document_.get(); }
 
+protected:
+    // Opens the wizard document (mode 0): the batch check and its verifier's
+    // memory store. Raises what the opening raises.
+    virtual void OpenWizardDocument();
+
 private:
     void BuildActions();
     void BuildMenu();
