@@ -65,7 +65,9 @@ void SetTextColour(QLabel* label, Qt::GlobalColor colour) {
 QPushButton* NewButton(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setFixedSize(75, 25);
+    // 75 by 25 as designed, wider when a caption needs it.
+    button->setMinimumWidth(75);
+    button->setFixedHeight(25);
     return button;
 }
 

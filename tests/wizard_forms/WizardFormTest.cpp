@@ -255,6 +255,7 @@ TEST_F(WizardForm, PostedProcessingErrorShowsPage100AndStartAgainLeadsToPage1) {
     EXPECT_TRUE(back->isVisible());
     EXPECT_TRUE(back->isEnabled());
     EXPECT_EQ(Text(back), "&Начать заново");
+    EXPECT_GE(back->width(), back->sizeHint().width()) << "the caption is cut off";
     EXPECT_FALSE(Child<QPushButton>("btnNext")->isVisible());
     EXPECT_EQ(U8(Child<QGroupBox>("gbError")->title()), "Ошибка обработки");
     EXPECT_EQ(Text(Child<QLabel>("labErrCaption")), "Ошибка обработки");
