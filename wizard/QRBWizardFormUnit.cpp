@@ -36,6 +36,7 @@
 #include "wizard/QRBDocument.h"
 #include "wizard/QRBImagesDMUnit.h"
 #include "wizard/QRBWizardDoc.h"
+#include "wizard/tree/FormSaver.h"
 
 using namespace platform::text::literals;
 using platform::ui::ToQ;
@@ -205,6 +206,7 @@ TQRBWizardForm::~TQRBWizardForm() {
     // A loader that ends later calls nothing.
     if (document_ && document_->BatchCheck() && document_->BatchCheck()->Verifier())
         document_->BatchCheck()->Verifier()->OnStoreLoaded = nullptr;
+    if (config_) config_->WriteFormState("Wizard", CFormSaver::SaveForm(this));
     // The pages go before the document they show.
     delete page1_;
     delete page2_;
@@ -274,6 +276,7 @@ void TQRBWizardForm::Setup(CQRBAppConfig* config) {
         previousPage_ = 1;
     }
 
+    CFormSaver::RestoreForm(this, config->ReadFormState("Wizard"));
     ShowPage();
 }
 

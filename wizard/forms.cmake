@@ -9,10 +9,7 @@ add_library(wizard_forms STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/Page3FrameUnit.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/WizardProgram.cpp)
 velt_source_root(wizard_forms)
-target_link_libraries(wizard_forms PUBLIC wizard_doc wizard_images platform_ui engine_check Qt6::Widgets)
-if(TARGET wizard_tree)
-  target_link_libraries(wizard_forms PUBLIC wizard_tree)
-endif()
+target_link_libraries(wizard_forms PUBLIC wizard_doc wizard_images wizard_tree platform_ui engine_check Qt6::Widgets)
 
 add_executable(VeltZQSignCheckWizard ${CMAKE_CURRENT_SOURCE_DIR}/VeltZQSignCheckWizard.cpp)
 velt_source_root(VeltZQSignCheckWizard)

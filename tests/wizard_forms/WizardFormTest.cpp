@@ -414,6 +414,22 @@ TEST_F(WizardForm, AboutBoxShowsTitleAndVersionAndClosesWithOk) {
     EXPECT_EQ(version, Cp1251ToUtf8(config->ProductVersion));
 }
 
+// The window's placement is kept under "Wizard" when the form goes and
+// restored at the next start.
+TEST_F(WizardForm, PlacementIsStoredAtTheEndAndRestoredAtTheNextStart) {
+    MakeSettings();
+    MakeForm();
+    form->setGeometry(QRect(QPoint(20, 10), QSize(760, 560)));
+    const QRect kept = form->geometry();
+    form.reset();
+    EXPECT_FALSE(config->ReadFormState("Wizard").empty());
+    config.reset();
+
+    MakeForm();
+    EXPECT_EQ(form->size(), kept.size());
+    EXPECT_EQ(form->pos(), kept.topLeft());
+}
+
 TEST_F(WizardForm, CloseButtonClosesTheForm) {
     MakeSettings();
     MakeForm();
