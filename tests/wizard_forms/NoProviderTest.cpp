@@ -14,9 +14,9 @@ namespace {
 
 using platform::text::Cp1251ToUtf8;
 
-class NoProvider : public FormsTest {};
+class WizardFormNoProvider : public FormsTest {};
 
-TEST_F(NoProvider, OnlyTheCriticalPageWithoutBackAndNext) {
+TEST_F(WizardFormNoProvider, OnlyTheCriticalPageWithoutBackAndNext) {
     MakeSettings();
     tmp.MakeDir("docs");
     MakeForm({"/f:" + (tmp / "docs")});

@@ -19,7 +19,7 @@ using platform::text::Cp1251ToUtf8;
 
 const char* const kSecondInstance = "Приложение уже запущено. Запуск второго экземпляра невозможен.";
 
-class ProgramBlock : public FormsTest {
+class WizardProgramBlock : public FormsTest {
 protected:
     void TearDown() override {
         platform::win::SetMessageBoxSink(nullptr);
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(ProgramBlock, SilentSwitchIsReadFromTheRawParameters) {
+TEST_F(WizardProgramBlock, SilentSwitchIsReadFromTheRawParameters) {
     struct Case {
         const char* name;
         std::vector<std::string> params;
@@ -62,7 +62,7 @@ TEST_F(ProgramBlock, SilentSwitchIsReadFromTheRawParameters) {
     }
 }
 
-TEST_F(ProgramBlock, SecondInstanceShowsTheBoxAndEndsWithZero) {
+TEST_F(WizardProgramBlock, SecondInstanceShowsTheBoxAndEndsWithZero) {
     ASSERT_TRUE(CheckSingleInstance());  // this process is the running wizard
     EXPECT_EQ(Run({}), 0);
     ASSERT_EQ(boxes.size(), 1u);
@@ -76,7 +76,7 @@ TEST_F(ProgramBlock, SecondInstanceShowsTheBoxAndEndsWithZero) {
 
 // A silent run nobody watches: no box, an event-log entry, and a code a
 // calling script does not take for success.
-TEST_F(ProgramBlock, RefusedSilentRunShowsNoBoxAndEndsWithItsOwnCode) {
+TEST_F(WizardProgramBlock, RefusedSilentRunShowsNoBoxAndEndsWithItsOwnCode) {
     ASSERT_TRUE(CheckSingleInstance());
     EXPECT_EQ(Run({"/s:1", "/f:" + (tmp / "docs")}), kSecondSilentInstanceExit);
     EXPECT_TRUE(boxes.empty());

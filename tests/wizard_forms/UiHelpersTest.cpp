@@ -25,7 +25,7 @@ namespace {
 
 using platform::text::Cp1251ToUtf8;
 
-TEST(UiFileDialogs, FiltersOfTheDesignsBecomeQtFilters) {
+TEST(PlatformUiFileDialogs, FiltersOfTheDesignsBecomeQtFilters) {
     struct Case {
         const char* name;
         std::string filter, expected;
@@ -43,7 +43,7 @@ TEST(UiFileDialogs, FiltersOfTheDesignsBecomeQtFilters) {
     }
 }
 
-TEST(UiFileDialogs, DefaultExtensionOnlyForANameWithoutOne) {
+TEST(PlatformUiFileDialogs, DefaultExtensionOnlyForANameWithoutOne) {
     struct Case {
         const char* name;
         std::string path, ext, expected;
@@ -60,7 +60,7 @@ TEST(UiFileDialogs, DefaultExtensionOnlyForANameWithoutOne) {
     }
 }
 
-TEST(UiGlyph, TwoStateGlyphHoldsTheImageAndItsGreyedForm) {
+TEST(PlatformUiGlyph, TwoStateGlyphHoldsTheImageAndItsGreyedForm) {
     platform::ui::ImageList list(16, 16);
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(Qt::transparent);
@@ -83,7 +83,7 @@ TEST(UiGlyph, TwoStateGlyphHoldsTheImageAndItsGreyedForm) {
 }
 
 // An exception escaping a queued call reaches the backstop and the loop goes on.
-TEST(UiApplication, EscapingExceptionReachesTheBackstopAndTheLoopGoesOn) {
+TEST(PlatformUiApplication, EscapingExceptionReachesTheBackstopAndTheLoopGoesOn) {
     std::vector<std::string> reported;
     platform::ui::SetExceptionBackstop([&](const std::exception& e) { reported.push_back(e.what()); });
     bool later = false;
@@ -96,9 +96,9 @@ TEST(UiApplication, EscapingExceptionReachesTheBackstopAndTheLoopGoesOn) {
     EXPECT_TRUE(later);
 }
 
-class UiBoxes : public FormsTest {};
+class PlatformUiBoxes : public FormsTest {};
 
-TEST_F(UiBoxes, CommonLibraryBoxesReachTheDialogsWithTheirCaptions) {
+TEST_F(PlatformUiBoxes, CommonLibraryBoxesReachTheDialogsWithTheirCaptions) {
     QWidget owner;
     struct Case {
         const char* name;
@@ -129,7 +129,7 @@ TEST_F(UiBoxes, CommonLibraryBoxesReachTheDialogsWithTheirCaptions) {
     EXPECT_TRUE(platform::ui::AskQuestion(nullptr, "?", "Q"));
 }
 
-TEST_F(UiBoxes, ShellOpenStartsXdgOpenWithTheFileAsOneArgument) {
+TEST_F(PlatformUiBoxes, ShellOpenStartsXdgOpenWithTheFileAsOneArgument) {
     const std::string path = W("/папка с пробелом/отчёт; rm -rf.htm");
     EXPECT_TRUE(platform::ui::ShellOpen(path));
     ASSERT_EQ(started.size(), 1u);
