@@ -50,6 +50,7 @@ constexpr int kHintHidePauseMs = 10000;
 void SetHint(QWidget* widget, const std::string& hint1251) {
     widget->setToolTip(ToQ(hint1251));
     widget->setStatusTip(ToQ(hint1251));
+    widget->setToolTipDuration(kHintHidePauseMs);
 }
 
 void SetHint(QAction* action, const std::string& hint1251) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontInfo>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,6 +41,9 @@ TEST_F(WizardForm, FrameMenuAndButtonBarOfTheDesign) {
     EXPECT_EQ(form->width(), 978);
     EXPECT_EQ(form->height() - form->menuBar()->height(), 663);
     EXPECT_EQ(form->minimumSize(), QSize(750, 550));
+    // Tahoma of height -11 as the Debian sans of similar width, 11 pixels high.
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_EQ(U8(QFontInfo(form->font()).family()), "DejaVu Sans Condensed") << "the font is not installed";
     EXPECT_EQ(U8(form->windowTitle()), Cp1251ToUtf8(config->ProductName) + " " +
                                            Cp1251ToUtf8(config->ProductVersion) + " (Мастер проверки ЭЦП)");
 
