@@ -222,8 +222,11 @@ TEST_F(WizardForm, DocumentOfTheCommandLineOpensOnPageTwo) {
     const Case cases[] = {
         {"an existing folder", tmp / "docs", 2, true, true},
         {"an existing file", tmp / "docs/one.xml", 2, true, false},
+        {"a folder relative to the current one", "docs", 2, true, true},
         {"a path that does not exist", tmp / "missing", 1, false, false},
     };
+    const fs::path current = fs::current_path();
+    fs::current_path(tmp.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         form.reset();
@@ -234,10 +237,12 @@ TEST_F(WizardForm, DocumentOfTheCommandLineOpensOnPageTwo) {
         ASSERT_EQ(selection.Count(), c.inSelection ? 1 : 0);
         if (c.inSelection) {
             CQRBDocument* entry = CQRBWizardDoc::Entry(selection, 0);
-            EXPECT_EQ(entry->FullPath(), c.path);
+            EXPECT_EQ(entry->FullPath(), c.path[0] == '/' ? c.path : tmp / c.path);
+            EXPECT_EQ(selection.GetString(0), entry->FullPath());
             EXPECT_EQ(entry->IsFolder(), c.folder);
         }
     }
+    fs::current_path(current);
 }
 
 // A processing error reaches the form as a posted message: nothing changes
