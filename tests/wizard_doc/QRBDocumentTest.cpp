@@ -309,6 +309,13 @@ TEST_F(WizardEntry, ZipPackages) {
          .error = "Главный файл набора не найден"},
         {.name = "only the receipt", .items = {{std::string(kGoodId) + ".xml.KV.xml", "<a/>"}},
          .error = "Главный файл набора не найден"},
+        // The batch check would refuse to unpack it, so no part counts under such a name.
+        {.name = "a part under a name that leaves the folder",
+         .items = PackageItems("decl_good",
+                               [](const std::string& n) {
+                                   return n.size() > 7 && n.substr(n.size() - 7) == ".KV.p7s" ? "../" + n : n;
+                               }),
+         .error = "Недопустимое имя файла в zip-архиве: [../" + std::string(kGoodId) + ".xml.KV.p7s]"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -332,6 +339,43 @@ TEST_F(WizardEntry, ZipPackages) {
             EXPECT_EQ(entry->PeriodCode(), c.period);
         }
         // Nothing of the archive stays in the temporary folder.
+        EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
+    }
+}
+
+// Only the main file is unpacked, into memory, within the bound the batch check
+// puts on a whole package; an archive whose main file claims more is refused
+// before a byte of it is read, and nothing is written to disk.
+TEST_F(WizardEntry, ZipMainFileSizeBound) {
+    const std::string mainName = std::string(kGoodId) + ".xml";
+    struct Case {
+        const char* name;
+        uint64_t declared;
+        bool loads;
+    };
+    const Case cases[] = {
+        {.name = "as stored", .declared = 0, .loads = true},
+        {.name = "one byte over the bound", .declared = CQRBDocument::kMaxMainFileSize + 1, .loads = false},
+        {.name = "near 4 GiB", .declared = 0xFFFFFFF0u, .loads = false},  // 0xFFFFFFFF would mean ZIP64
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipItems items = PackageItems("decl_good");
+        std::stable_partition(items.begin(), items.end(), [&](const auto& item) { return item.first == mainName; });
+        ASSERT_EQ(items.front().first, mainName);
+        const std::string zip = In("bound" + std::to_string(n++) + ".zip");
+        MakeZip(zip, items);
+        if (c.declared) SetFirstEntryDeclaredSize(zip, uint32_t(c.declared));
+        auto entry = Load(zip);
+        EXPECT_EQ(entry->Loaded(), c.loads) << U(entry->LoadError());
+        if (c.loads) {
+            EXPECT_EQ(entry->INN(), "7701234567");
+        } else {
+            EXPECT_EQ(U(entry->LoadError()), "Размер файла [" + mainName + "] zip-архива превышает допустимый (" +
+                                                 std::to_string(CQRBDocument::kMaxMainFileSize) + " байт)");
+            EXPECT_EQ(entry->INN(), "");
+        }
         EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
     }
 }
