@@ -281,3 +281,41 @@ TEST_F(DocumentList, CheckedEntriesShowTheirStatus) {
     }
     EXPECT_EQ(model->index(RowOf(frame, unchecked), 2).data().toString(), "");
 }
+
+TEST_F(DocumentList, StatusIconsAreDrawnInsideTheirColumn) {
+    CQRBDocument* folder = Add(In("zips/Archive"), true);
+    CQRBDocument* broken = Add(In("zips/no_package.zip"));
+    TQRBDocumentListFrame frame(nullptr, false);
+    frame.resize(900, 200);
+    frame.LoadObjects(list);
+    frame.Tree()->clearSelection();
+    frame.show();
+    const QImage shot = frame.Tree()->viewport()->grab().toImage();
+    struct Case {
+        const char* name;
+        const CQRBDocument* entry;
+        int image;
+    };
+    const Case cases[] = {{.name = "folder", .entry = folder, .image = TQRBImagesDM::imgFolder},
+                          {.name = "failed package", .entry = broken, .image = TQRBImagesDM::imgPackageFailed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect cell = frame.Tree()->visualRect(frame.Tree()->model()->index(RowOf(frame, c.entry), 0));
+        ASSERT_LE(cell.width(), 24);
+        // The picture's most common opaque colour must show up in the cell.
+        const QImage picture = images.ilImages16.Image(c.image).convertToFormat(QImage::Format_ARGB32);
+        std::map<QRgb, int> colours;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255) ++colours[picture.pixel(x, y)];
+        QRgb common = 0;
+        int most = 0;
+        for (const auto& [rgb, n] : colours)
+            if (n > most) most = n, common = rgb;
+        int found = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFF) == (common & 0xFFFFFF)) ++found;
+        EXPECT_GE(found, most / 2);
+    }
+}

@@ -189,6 +189,8 @@ void TQRBDocumentListFrame::SetupTree() {
     CreateColumns();
     SetHeaderVisible(true);
     tree->setAnimated(false);
+    // A flat list: no branch space before the status icon.
+    tree->setRootIsDecorated(false);
 }
 
 void TQRBDocumentListFrame::CreateColumns() {
