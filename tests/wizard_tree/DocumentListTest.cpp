@@ -113,6 +113,14 @@ TEST_F(DocumentList, ColumnsInTheirOrderWithAndWithoutStatus) {
         // The header menu lists every column but the icon column.
         std::unique_ptr<QMenu> menu(frame.MakeHeaderMenu(nullptr));
         EXPECT_EQ(menu->actions().size(), tree->ColumnCount() - 1);
+        // Data columns are dragged to other places; the icon column is not.
+        QHeaderView* header = tree->header();
+        EXPECT_TRUE(header->sectionsMovable());
+        header->moveSection(header->visualIndex(0), 4);
+        EXPECT_EQ(header->visualIndex(0), 0);
+        const int inn = tree->ColumnCount() - 6;
+        header->moveSection(header->visualIndex(inn), 1);
+        EXPECT_EQ(header->visualIndex(inn), 1);
     }
 }
 

@@ -56,8 +56,12 @@ int CCustomTreeColumn::Compare(TreeObject a, TreeObject b) {
     QString ta, tb;
     GetCellText(a, ta);
     GetCellText(b, tb);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // One collator for every comparison of a sort (making one is not cheap).
+    static thread_local const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
     return collator.compare(ta, tb);
 }
 
