@@ -327,3 +327,31 @@ TEST_F(DocumentList, StatusIconsAreDrawnInsideTheirColumn) {
         EXPECT_GE(found, most / 2);
     }
 }
+
+// Column layouts as the pages keep them: Base64 in the INI file's "TreeState" section.
+TEST_F(DocumentList, LayoutsInTheIniFileFitOnlyTheirOwnList) {
+    TQRBDocumentListFrame page3(nullptr, true);
+    page3.Tree()->Column(2)->SetVisible(false);  // the status column, hidden through the header menu
+    page3.Tree()->Column(3)->SetWidth(260);
+    page3.Tree()->Column(4)->SetPosition(2);
+    config->WriteTreeState("Page3", page3.SaveLayout());
+    TQRBDocumentListFrame page1(nullptr, false);
+    page1.Tree()->Column(2)->SetWidth(333);
+    config->WriteTreeState("Page1", page1.SaveLayout());
+
+    // A restart: new frames restore what the file holds.
+    TQRBDocumentListFrame next3(nullptr, true);
+    next3.RestoreLayout(config->ReadTreeState("Page3"));
+    EXPECT_FALSE(next3.Tree()->Column(2)->Visible());
+    EXPECT_EQ(next3.Tree()->Column(3)->Width(), 260);
+    EXPECT_EQ(next3.Tree()->Column(4)->Position(), 2);
+    // A layout of the other list does not fit: 9 columns against 10, and back.
+    TQRBDocumentListFrame other3(nullptr, true);
+    other3.RestoreLayout(config->ReadTreeState("Page1"));
+    EXPECT_TRUE(other3.Tree()->Column(2)->Visible());
+    EXPECT_EQ(other3.Tree()->Column(2)->Width(), 150);
+    TQRBDocumentListFrame other1(nullptr, false);
+    other1.RestoreLayout(config->ReadTreeState("Page3"));
+    EXPECT_EQ(other1.Tree()->Column(3)->Width(), 90);
+    EXPECT_EQ(other1.Tree()->Column(3)->Position(), 3);
+}
