@@ -163,7 +163,10 @@ void TCustomTreeFrame::Clear() { tree_->ClearNodes(); }
 
 void TCustomTreeFrame::LoadObjects(const CStrArray& list) {
     UpdateBlock block(tree_);
-    for (int32_t i = 0; i < list.Count(); ++i) NodeAdded(tree_->AddChild(nullptr, list.GetObject(i)));
+    std::vector<TreeObject> objects;
+    objects.reserve(static_cast<size_t>(std::max(0, list.Count())));
+    for (int32_t i = 0; i < list.Count(); ++i) objects.push_back(list.GetObject(i));
+    for (TVirtualNode* node : tree_->AddChildren(nullptr, objects)) NodeAdded(node);
     if (tree_->SortColumn() >= 0) tree_->SortTree();
     SelectFirstWhenNone();
 }
