@@ -217,6 +217,11 @@ TEST_F(TavraViewSheet, FocusFrameFollowsTheFocus) {
         {"to the cell", [](CSheetView& v) { return v.SetCellId(CSheet::kSelectFocus, "ED"); }},
         {"focus row", [](CSheetView& v) { return v.SetPosition(4, CSheet::kFocusRow, nullptr) == CSheetView::kSet; }},
         {"onto the current cell", [](CSheetView& v) { return v.Focus2Cell(1, true) == 1; }},
+        {"redrawn focus cell", [](CSheetView& v) {
+             v.Sheet().focus.cell->text = "88";
+             v.RedrawCell(CSheet::kSelectFocus);
+             return true;
+         }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
