@@ -82,6 +82,24 @@ protected:
     std::unique_ptr<CQRBRefreshStore> store;
 };
 
+TEST_F(SettingsRefresh, DownloadTakesTheFirstBodyOfTheListAndLogsEachFailedAddress) {
+    server.Set("/crt/empty.crt", "");
+    const std::string mapped = "http://127.0.0.1:" + std::to_string(server.Port());
+    EXPECT_EQ(store->DownloadUrlList(Url("/crt/gone.crt") + " , ," + Url("/crt/empty.crt") + "," + Url("/crt/ca1.crt") +
+                                     "," + Url("/crt/root_a.crt")),
+              Read("ca1.crt"));
+    EXPECT_EQ(server.Count("/crt/root_a.crt"), 0);  // the first body ends the list
+    const std::string log = U(LogText());
+    EXPECT_NE(log.find("Ошибка при обращении на URL [" + mapped + "/crt/gone.crt]: ["), std::string::npos) << log;
+    EXPECT_NE(log.find("Пустой ответ с адреса [" + mapped + "/crt/empty.crt]"), std::string::npos) << log;
+    for (const auto& request : server.Requests())
+        EXPECT_EQ(request.headers.at("user-agent"),
+                  "Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                  "Chrome/70.0.3538.67 Safari/537.36");
+    EXPECT_EQ(store->DownloadUrlList(Url("/crt/gone.crt")), "");
+    EXPECT_EQ(store->DownloadUrlList(""), "");
+}
+
 TEST_F(SettingsRefresh, RootsBundleAndListsLandInTheCacheUnderTheirNames) {
     EXPECT_TRUE(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")));
     EXPECT_TRUE(store->InstallCrlsFromUrls(Url("/crl/root_a.crl")));
@@ -204,6 +222,17 @@ TEST_F(SettingsRefresh, EachFailingAddressIsReportedByNameAndDamagesNothing) {
         if (c.entry == Bundles) expected[CrlPlace("ca1_current.crl")] = Read("ca1_current.crl");
         EXPECT_EQ(CacheFiles(), expected);
     }
+}
+
+TEST_F(SettingsRefresh, ABodyBeyondTheSizeCapIsRefusedByName) {
+    SeedRoot();
+    const auto before = CacheFiles();
+    store->MaxResponseSize = 200;  // below any certificate of the test PKI
+    EXPECT_FALSE(store->InstallRootCertsFromUrls(Url("/crt/ca1.crt")));
+    ASSERT_EQ(store->Report().Steps().size(), 1u);
+    EXPECT_EQ(store->Report().Steps()[0].Name, Url("/crt/ca1.crt"));
+    EXPECT_EQ(U(store->Report().Steps()[0].Error).rfind("Ошибка при обращении на URL [", 0), 0u);
+    EXPECT_EQ(CacheFiles(), before);
 }
 
 TEST_F(SettingsRefresh, AListWithoutNextUpdateIsNamedAfterItsPublication) {

@@ -22,6 +22,7 @@ public:
     void Set(const std::string& path, const std::string& body);
     int Port() const { return server_->Port(); }
     int Count(const std::string& path) const;
+    std::vector<inettest::ReceivedRequest> Requests() const { return server_->Requests(); }
 
 private:
     mutable std::mutex lock_;
