@@ -179,8 +179,9 @@ bool CQRBRefreshStore::InstallCertListFromUrl(const std::string& url) {
 
 bool CQRBRefreshStore::InstallFromUrlList(const std::string& urlList, Installer installer, RRefreshStep::StepKind kind) {
     // The cache may have changed since the last call (another program, a file
-    // put there by hand): lists are verified against what it holds now.
-    verifierStale_ = true;
+    // put there by hand): lists are verified against what it holds now. The
+    // refresh of all lists looks once, at its start.
+    if (!refreshingAll_) verifierStale_ = true;
     bool all = true;
     for (const std::string& url : SplitUrls(urlList)) {
         RRefreshStep step;
@@ -248,6 +249,12 @@ void CQRBRefreshStore::InstallFromPkcs7Store(CCryptStoreBase* store) {
 }
 
 void CQRBRefreshStore::RefreshAllCrls() {
+    verifierStale_ = true;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(refreshingAll_);
     CStrArray lists;
     lists.SetSortMode(CStrArray::smString);
     lists.DuplicateRule = CStrArray::dupIgnore;

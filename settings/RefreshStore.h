@@ -88,4 +88,5 @@ private:
     struct VerifierHolder;
     std::unique_ptr<VerifierHolder> verifier_;
     bool verifierStale_ = true;
+    bool refreshingAll_ = false;  // inside RefreshAllCrls
 };
