@@ -26,6 +26,7 @@ struct Options {
     int rows = 10000;
     int columns = 20;
     bool others = true;
+    bool keep = false;  // leave the written files for comparison
     std::string dir;
 };
 
@@ -84,8 +85,9 @@ int main(int argc, char** argv) {
         else if (a.rfind("--columns=", 0) == 0) o.columns = std::atoi(a.c_str() + 10);
         else if (a == "--only-ours") o.others = false;
         else if (a.rfind("--dir=", 0) == 0) o.dir = a.substr(6);
+        else if (a == "--keep") o.keep = true;
         else {
-            std::fprintf(stderr, "usage: %s [--sheets=N] [--rows=N] [--columns=N] [--only-ours] [--dir=folder]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--sheets=N] [--rows=N] [--columns=N] [--only-ours] [--dir=folder] [--keep]\n", argv[0]);
             return 2;
         }
     }
@@ -141,6 +143,10 @@ int main(int argc, char** argv) {
     std::printf("ours:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB (%ld MiB before), file %ju bytes, CPU %.3f s\n",
                 ourTime, double(cells) / ourTime, peak / 1024, before / 1024, uintmax_t(size), ourCpu);
     auto cleanUp = [&o, ownDir] {
+        if (o.keep) {
+            std::printf("files kept in %s\n", o.dir.c_str());
+            return;
+        }
         for (const char* name : {"/ours.xls", "/perl.xls", "/xlwt.xls", "/other.pl", "/other.py"})
             if (platform::win::FileExists(o.dir + name)) platform::win::DeleteFile(o.dir + name);
         if (ownDir) platform::win::RemoveDirectory(o.dir);
