@@ -61,12 +61,29 @@ private:
     bool Enter(bool sheetData);
     void Fail(uint32_t code);
     uint32_t WriteGlobals();
+    // Looks up the queued texts of the current sheet; false (and failed) when one
+    // could not be added.
+    bool FlushStrings();
+
+    // Hands the indices of queued texts to their cells of the current sheet; a
+    // ticket is the row and the cell's place in it.
+    class CellStrings : public CXlsStringReceiver {
+    public:
+        explicit CellStrings(CXlsWorksheetSet& sheets) : m_sheets(sheets) {}
+        void SetString(uint64_t ticket, uint32_t index) override {
+            m_sheets.Worksheet().SetCellString(uint32_t(ticket >> 32), uint32_t(ticket), index);
+        }
+
+    private:
+        CXlsWorksheetSet& m_sheets;
+    };
 
     std::unique_ptr<CCompoundFile> m_file;
     CXlsWorksheetSet m_sheets;
     CXlsWorkbookGlobals m_globals;
     CXlsDrawingGroup m_drawings;
     CXlsSharedStrings m_strings;
+    CellStrings m_cellStrings{m_sheets};
     CXlsString m_text;
     std::unique_ptr<CXlsDocSummaryInfo> m_docSummary;
     bool m_globalsWritten = false;

@@ -118,6 +118,10 @@ void CXlsWorksheet::AddCell(bool blank, uint16_t row, uint16_t column, uint16_t 
     }
 }
 
+void CXlsWorksheet::SetCellString(uint32_t row, uint32_t place, uint32_t string) {
+    if (row < m_rows.size() && place < m_rows[row].cells.size()) m_rows[row].cells[place].string = string;
+}
+
 void CXlsWorksheet::AddMerge(uint16_t firstRow, uint16_t lastRow, uint16_t firstColumn, uint16_t lastColumn) {
     if (!m_active || firstRow >= m_rows.size() || lastRow >= m_rows.size() || firstColumn >= m_columnCount ||
         lastColumn >= m_columnCount)

@@ -78,6 +78,10 @@ public:
     // Whether AddCell would take a cell there (inside the sheet, columns rising).
     bool TakesCell(uint32_t row, uint32_t column) const;
     void AddCell(bool blank, uint16_t row, uint16_t column, uint16_t format, uint32_t string);
+    // Cells taken in a row so far: the place the next one of that row gets.
+    uint32_t CellsInRow(uint32_t row) const { return row < m_rows.size() ? uint32_t(m_rows[row].cells.size()) : 0; }
+    // The shared string of a cell taken before (row, place in the row).
+    void SetCellString(uint32_t row, uint32_t place, uint32_t string);
     void AddMerge(uint16_t firstRow, uint16_t lastRow, uint16_t firstColumn, uint16_t lastColumn);
     // False only on a failure (0x20000017); a line outside the sheet is ignored.
     bool AddLine(const CXlsLine& line, bool& taken);
