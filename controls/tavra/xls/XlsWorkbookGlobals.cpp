@@ -44,18 +44,28 @@ std::string NormaliseFaceName(std::string_view face) {
 
 namespace {
 uint32_t HashOf(std::string_view key) {
-    // Eight bytes at a time, each step mixed by a multiplication, then a final avalanche.
+    // Eight bytes at a time, each step mixed by a multiplication, then a final
+    // avalanche. The last (up to eight) bytes are read in one or two loads,
+    // overlapping bytes already taken, rather than gathered byte by byte.
     const char* p = key.data();
     size_t n = key.size();
     uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
     uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    if (n >= 8) {
+        for (; n > 8; p += 8, n -= 8) {
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        std::memcpy(&w, key.data() + key.size() - 8, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        w = uint64_t(a) | uint64_t(b) << 32;
+    } else if (n > 0) {
+        w = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16;
+    }
     h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;

@@ -25,6 +25,7 @@ void CXlsWorksheet::Reset(bool release) {
         if (m_merges.capacity() > 256) m_merges = {};
         m_merges.clear();
     }
+    m_lastRow = UINT32_MAX;
     m_page = CXlsPageSetup{};
     m_drawing.Reset(release);
     ClearError();
@@ -96,6 +97,13 @@ bool CXlsWorksheet::TakesCell(uint32_t row, uint32_t column) const {
 void CXlsWorksheet::AddCell(bool blank, uint16_t row, uint16_t column, uint16_t format, uint32_t string) {
     if (!TakesCell(row, column)) return;
     CXlsRow& r = m_rows[row];
+    if (row != m_lastRow) {
+        // A row mostly gets as many cells as the one filled before it: room for
+        // them at once instead of growing step by step.
+        uint32_t hint = m_lastRow < m_rows.size() ? uint32_t(m_rows[m_lastRow].cells.size()) : 0;
+        if (r.cells.capacity() == 0 && hint > 1) r.cells.reserve(hint);
+        m_lastRow = row;
+    }
     r.cells.push_back(CXlsCellEntry{uint8_t(blank ? 1 : 0), column, format, string});
     auto closeRun = [&r] {
         if (r.runFirst >= 0) {
@@ -145,6 +153,21 @@ bool CXlsWorksheet::AddLine(const CXlsLine& line, bool& taken) {
 namespace {
 
 void PutRecord(CXlsBytes& out, uint16_t type, const CXlsBytes& body) { out.Record(type, body); }
+
+// n more bytes at the end of the block, to be filled in place.
+char* Extend(CXlsBytes& out, size_t n) {
+    size_t at = out.data.size();
+    out.data.resize(at + n);
+    return out.data.data() + at;
+}
+
+char* Put16(char* p, uint32_t v) {
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+    return p + 2;
+}
+
+char* Put32(char* p, uint32_t v) { return Put16(Put16(p, v & 0xFFFF), v >> 16); }
 
 }  // namespace
 
@@ -216,6 +239,8 @@ uint32_t CXlsWorksheet::Write(CXlsRecordStream& stream, bool final) {
     uint32_t written = uint32_t(blockTo - blockFrom);
 
     CXlsBytes out;
+    // Row blocks are handed on in pieces of at least 64 KiB.
+    out.data.reserve(size_t(1) << 17);
     {
         CXlsBytes bof;
         bof.U16(0x0600).U16(0x0010).U16(0x0F46).U16(0x07CC).U32(0x41).U32(6);
@@ -295,19 +320,19 @@ uint32_t CXlsWorksheet::Write(CXlsRecordStream& stream, bool final) {
         dim.U32(usedFirstRow).U32(usedLastRow).U16(uint16_t(usedFirstColumn)).U16(uint16_t(usedLastColumn)).U16(0);
         out.Record(0x0200, dim);
     }
+    std::vector<uint32_t> cellSizes;
     for (size_t b = blockFrom; b < blockTo; ++b) {
         const CXlsRowBlock& block = m_blocks[b];
-        std::vector<uint32_t> cellSizes;
+        cellSizes.clear();
         size_t end = std::min(m_rows.size(), b * 32 + 32);
         for (size_t i = b * 32; i < end; ++i) {
             const CXlsRow& r = m_rows[i];
             if (!r.Written()) continue;
             uint16_t height = uint16_t(r.twips - r.twips % 5);
             uint32_t flags = 0x40 | (height == 0 ? 0x20 : 0) | (uint32_t(r.borders) << 28);
-            CXlsBytes row;
-            row.U16(r.index).U16(block.firstColumn).U16(block.lastColumn).U16(height == 0 ? 255 : height);
-            row.U32(0).U32(flags);
-            out.Record(0x0208, row);
+            char* p = Put16(Put16(Extend(out, 20), 0x0208), 16);  // ROW
+            p = Put16(Put16(Put16(Put16(p, r.index), block.firstColumn), block.lastColumn), height == 0 ? 255 : height);
+            Put32(Put32(p, 0), flags);
             cellSizes.push_back(r.RecordSize());
         }
         for (size_t i = b * 32; i < end; ++i) {
@@ -330,9 +355,8 @@ uint32_t CXlsWorksheet::Write(CXlsRecordStream& stream, bool final) {
                     }
                     c = e;
                 } else {
-                    CXlsBytes body;
-                    body.U16(r.index).U16(cells[c].column).U16(cells[c].format).U32(cells[c].string);
-                    out.Record(0x00FD, body);
+                    char* p = Put16(Put16(Extend(out, 14), 0x00FD), 10);  // LABELSST
+                    Put32(Put16(Put16(Put16(p, r.index), cells[c].column), cells[c].format), cells[c].string);
                     ++c;
                 }
             }

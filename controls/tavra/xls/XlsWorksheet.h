@@ -104,4 +104,5 @@ private:
     std::vector<CXlsMerge> m_merges;
     bool m_active = false;
     uint32_t m_sheetIndex = 0;
+    uint32_t m_lastRow = UINT32_MAX;  // the row the previous cell went to
 };
