@@ -284,3 +284,31 @@ TEST(XlsGlobals, QueuedTextsComeBeforeADirectAddAndTooLongOnesAreRefused) {
     EXPECT_EQ(sst.Total(), 3u);
     EXPECT_EQ(sst.Unique(), 2u);
 }
+
+TEST(XlsGlobals, SharedStringsAcrossTheEndOfATextChunk) {
+    // Texts that fill the first 4 MiB of key bytes exactly, then an empty text
+    // and short ones: each is stored whole and found again.
+    CXlsSharedStrings sst;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 1024; ++i) {
+        std::string t = std::to_string(i) + ":";
+        t.resize(4096, char('a' + i % 26));
+        texts.push_back(t);
+    }
+    texts.insert(texts.end(), {"", "x", "", "yz", std::string(4000, 'q')});
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // The second empty text (place 1026) is the first one again.
+        int expected = i == 1026 ? 1024 : int(i < 1026 ? i : i - 1);
+        ASSERT_EQ(sst.Add(Wide(texts[i])), expected) << i;
+    }
+    ASSERT_EQ(sst.Unique(), 1028u);
+    for (uint32_t i = 0; i < 1028; ++i) {
+        const std::string& t = texts[i < 1026 ? i : i + 1];
+        ASSERT_EQ(sst.At(i).View(), t) << i;
+        ASSERT_TRUE(sst.At(i).Wide());
+    }
+    CMemorySink sink;
+    CXlsRecordStream s(&sink);
+    ASSERT_EQ(sst.Write(s), 0u);
+    EXPECT_EQ(sink.bytes.size(), sst.StreamSize());
+}

@@ -75,10 +75,14 @@ uint32_t HashOf(std::string_view key) {
 }  // namespace
 
 std::string_view CXlsKeyedTable::KeyAt(uint32_t i) const {
-    uint64_t e = Entry(i);
-    uint32_t place = uint32_t(e);
-    const char* chunk = static_cast<const char*>(m_text[place >> 22].Data());
-    return std::string_view(chunk + (place & ((1u << 22) - 1)), size_t((e >> 32) & 0xFFFF));
+    uint32_t place = Entry(i) & 0x7FFFFFFF;
+    uint32_t chunk = place >> 22, offset = place & ((1u << 22) - 1);
+    uint32_t end;
+    if (i + 1 < m_count && ((Entry(i + 1) & 0x7FFFFFFF) >> 22) == chunk)
+        end = Entry(i + 1) & ((1u << 22) - 1);
+    else
+        end = chunk + 1 < m_text.size() ? m_textEnds[chunk] : uint32_t(m_textUsed);
+    return std::string_view(static_cast<const char*>(m_text[chunk].Data()) + offset, end - offset);
 }
 
 namespace {
@@ -179,22 +183,25 @@ int32_t CXlsKeyedTable::FindOrAdd(std::string_view key, uint32_t hash, uint8_t t
     // Room for the key and for its entry. The first block of each starts small
     // (a table of fonts or cell formats stays within a few pages) and is widened
     // to a whole chunk when it fills.
-    if (m_text.empty() || m_textUsed + key.size() > m_text.back().Size()) {
+    if (m_text.empty() || m_textUsed + key.size() > m_text.back().Size() || m_textUsed >= m_text.back().Size()) {
         bool widen = m_text.size() == 1 && m_text[0].Size() < kChunk;
         size_t size = m_text.empty() && key.size() <= kFirstBlock ? kFirstBlock : kChunk;
-        if ((!widen && m_text.size() >= 1024) || !AddBlock(m_text, size, widen, m_textUsed)) {
+        if ((!widen && m_text.size() >= kMaxTextChunks) || !AddBlock(m_text, size, widen, m_textUsed)) {
             SetError(kXlsErrNoMemory);
             return -1;
         }
-        if (!widen) m_textUsed = 0;
+        if (!widen) {
+            if (m_text.size() > 1) m_textEnds.push_back(uint32_t(m_textUsed));
+            m_textUsed = 0;
+        }
     }
     if (m_count % kEntriesPerChunk == 0 && m_count / kEntriesPerChunk == m_entries.size()) {
         if (!AddBlock(m_entries, m_entries.empty() ? kFirstBlock : kChunk, false, 0)) {
             SetError(kXlsErrNoMemory);
             return -1;
         }
-    } else if (m_count < kEntriesPerChunk && size_t(m_count) * 8 == m_entries[0].Size()) {
-        if (!AddBlock(m_entries, kChunk, true, size_t(m_count) * 8)) {
+    } else if (m_count < kEntriesPerChunk && size_t(m_count) * 4 == m_entries[0].Size()) {
+        if (!AddBlock(m_entries, kChunk, true, size_t(m_count) * 4)) {
             SetError(kXlsErrNoMemory);
             return -1;
         }
@@ -204,8 +211,8 @@ int32_t CXlsKeyedTable::FindOrAdd(std::string_view key, uint32_t hash, uint8_t t
     uint32_t place = uint32_t((m_text.size() - 1) << 22 | m_textUsed);
     m_textUsed += key.size();
     uint32_t i = m_count++;
-    static_cast<uint64_t*>(m_entries[i / kEntriesPerChunk].Data())[i % kEntriesPerChunk] =
-        uint64_t(place) | uint64_t(key.size() & 0xFFFF) << 32 | uint64_t(tag) << 48;
+    static_cast<uint32_t*>(m_entries[i / kEntriesPerChunk].Data())[i % kEntriesPerChunk] =
+        place | uint32_t(tag & 1) << 31;
     slots[at] = high | (i + 1);
     added = true;
     return int32_t(i);
@@ -213,6 +220,7 @@ int32_t CXlsKeyedTable::FindOrAdd(std::string_view key, uint32_t hash, uint8_t t
 
 void CXlsKeyedTable::Empty() {
     m_text.clear();
+    m_textEnds.clear();
     m_entries.clear();
     m_slots.Free();
     m_slotCount = 0;

@@ -52,7 +52,7 @@ public:
 
 protected:
     // Index of the equal item, or of a new one made from the key with the tag
-    // (added set); -1 when memory runs out (0x20000005).
+    // (0 or 1; added set); -1 when memory runs out (0x20000005).
     int32_t FindOrAdd(std::string_view key, uint8_t tag, bool& added) {
         return FindOrAdd(key, KeyHash(key), tag, added);
     }
@@ -63,14 +63,18 @@ protected:
     void FetchSlot(uint32_t hash) const;
     bool Contains(std::string_view key, uint32_t hash) const;
     std::string_view KeyAt(uint32_t i) const;
-    uint8_t TagAt(uint32_t i) const { return uint8_t(Entry(i) >> 48); }
+    uint8_t TagAt(uint32_t i) const { return uint8_t(Entry(i) >> 31); }
 
 private:
     static constexpr size_t kChunk = size_t(4) << 20;
     static constexpr size_t kFirstBlock = size_t(64) << 10;
-    static constexpr uint32_t kEntriesPerChunk = uint32_t(kChunk / 8);
-    uint64_t Entry(uint32_t i) const {
-        return static_cast<const uint64_t*>(m_entries[i / kEntriesPerChunk].Data())[i % kEntriesPerChunk];
+    static constexpr uint32_t kEntriesPerChunk = uint32_t(kChunk / 4);
+    static constexpr size_t kMaxTextChunks = 512;
+    // Place of the item's key: tag bit 31, text chunk bits 22-30, offset in the
+    // chunk below. A key ends where the next item's begins in the same chunk, or
+    // at the end of the chunk's text.
+    uint32_t Entry(uint32_t i) const {
+        return static_cast<const uint32_t*>(m_entries[i / kEntriesPerChunk].Data())[i % kEntriesPerChunk];
     }
     bool Grow();
     // A new block of the size at the end, or (widen) the first one widened to the
@@ -79,7 +83,8 @@ private:
     // Puts item i into the index at the first free slot from its hash's home.
     void Place(uint32_t i, uint32_t hash);
     std::vector<platform::win::LargeBlock> m_text;     // key bytes
-    std::vector<platform::win::LargeBlock> m_entries;  // per item: place of its key, length, tag
+    std::vector<platform::win::LargeBlock> m_entries;  // per item: place of its key and tag
+    std::vector<uint32_t> m_textEnds;                  // bytes used in each text chunk before the last
     // Slots of 32 bits: 0 = empty, else the hash's bits above the slot mask and
     // (index + 1) below it; at most half of them are used, so index + 1 fits.
     platform::win::LargeBlock m_slots;
