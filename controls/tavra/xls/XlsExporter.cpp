@@ -129,13 +129,18 @@ void XlsExporter::AddCell(int row, int column, const CXlsFontSpec& font, CXlsCel
         m_lastFontIndex = fontIndex;
     }
     format.fontIndex = uint16_t(fontIndex);
-    int32_t xf = m_lastXf;
-    if (xf < 0 || !SameFormat(format, m_lastFormat)) {
+    int32_t xf = -1;
+    for (const RecentFormat& r : m_recentFormats)
+        if (r.xf >= 0 && SameFormat(format, r.format)) {
+            xf = r.xf;
+            break;
+        }
+    if (xf < 0) {
         xf = m_globals.AddCellFormat(format);
         // Readers accept at most 4050 cell formats in a workbook.
         if (xf < 0 || xf > 4050) return Fail(kXlsErrCellFormat);
-        m_lastFormat = format;
-        m_lastXf = xf;
+        m_recentFormats[m_nextRecent] = RecentFormat{format, xf};
+        m_nextRecent = (m_nextRecent + 1) % kRecentFormats;
     }
     sheet.AddCell(text == nullptr, uint16_t(row), uint16_t(column), uint16_t(xf), stringIndex);
 }
@@ -235,7 +240,8 @@ uint32_t XlsExporter::WriteGlobals() {
     m_globals.Empty();
     m_strings.Empty();
     m_drawings.Reset();
-    m_lastFontIndex = m_lastXf = -1;
+    m_lastFontIndex = -1;
+    for (RecentFormat& r : m_recentFormats) r.xf = -1;
     return e;
 }
 

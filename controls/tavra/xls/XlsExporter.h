@@ -89,11 +89,17 @@ private:
     bool m_globalsWritten = false;
     bool m_closed = false;
     uint16_t m_lineCount = 0;
-    // The font and cell format of the previous cell: neighbours mostly share them.
+    // The font of the previous cell and the last few cell formats: neighbours
+    // mostly share them (columns often take turns with a few alignments).
     CXlsFontSpec m_lastFont{};
     int32_t m_lastFontIndex = -1;
-    CXlsCellFormat m_lastFormat{};
-    int32_t m_lastXf = -1;
+    struct RecentFormat {
+        CXlsCellFormat format{};
+        int32_t xf = -1;
+    };
+    static constexpr uint32_t kRecentFormats = 4;
+    RecentFormat m_recentFormats[kRecentFormats];
+    uint32_t m_nextRecent = 0;
 };
 
 // What the control's document does around the exporter: at most one export at

@@ -74,17 +74,6 @@ uint32_t HashOf(std::string_view key) {
 }
 }  // namespace
 
-std::string_view CXlsKeyedTable::KeyAt(uint32_t i) const {
-    uint32_t place = Entry(i) & 0x7FFFFFFF;
-    uint32_t chunk = place >> 22, offset = place & ((1u << 22) - 1);
-    uint32_t end;
-    if (i + 1 < m_count && ((Entry(i + 1) & 0x7FFFFFFF) >> 22) == chunk)
-        end = Entry(i + 1) & ((1u << 22) - 1);
-    else
-        end = chunk + 1 < m_text.size() ? m_textEnds[chunk] : uint32_t(m_textUsed);
-    return std::string_view(static_cast<const char*>(m_text[chunk].Data()) + offset, end - offset);
-}
-
 namespace {
 // Up to this many slots a table takes exactly the memory it uses; a larger one
 // reserves room for kReservedSlots at once and grows inside it, so that each

@@ -62,7 +62,16 @@ protected:
     // up first, so that a look-up some time later finds it in the cache.
     void FetchSlot(uint32_t hash) const;
     bool Contains(std::string_view key, uint32_t hash) const;
-    std::string_view KeyAt(uint32_t i) const;
+    std::string_view KeyAt(uint32_t i) const {
+        uint32_t place = Entry(i) & 0x7FFFFFFF;
+        uint32_t chunk = place >> 22, offset = place & ((1u << 22) - 1);
+        uint32_t end;
+        if (i + 1 < m_count && ((Entry(i + 1) & 0x7FFFFFFF) >> 22) == chunk)
+            end = Entry(i + 1) & ((1u << 22) - 1);
+        else
+            end = chunk + 1 < m_text.size() ? m_textEnds[chunk] : uint32_t(m_textUsed);
+        return std::string_view(static_cast<const char*>(m_text[chunk].Data()) + offset, end - offset);
+    }
     uint8_t TagAt(uint32_t i) const { return uint8_t(Entry(i) >> 31); }
 
 private:
