@@ -338,3 +338,51 @@ TEST(XlsReaders, EveryCellShowsItsOwnText) {
     }
     EXPECT_EQ(texts, expected);
 }
+
+TEST(XlsReaders, EachSheetShowsOnlyItsOwnCellsAndRows) {
+    // Sheets of different shapes one after another: nothing of a sheet before
+    // (cells, blank runs, heights) shows in the next.
+    struct Shape {
+        int rows, columns;
+        float height;
+        int textEvery;  // every n-th cell has a text, the others are blank
+    };
+    const Shape shapes[] = {{.rows = 6, .columns = 5, .height = 20, .textEvery = 1},
+                            {.rows = 9, .columns = 3, .height = 12, .textEvery = 4},
+                            {.rows = 2, .columns = 7, .height = 30, .textEvery = 2},
+                            {.rows = 6, .columns = 5, .height = 15, .textEvery = 3}};
+    std::vector<SampleSheet> sheets;
+    std::set<std::string> expected;
+    for (size_t s = 0; s < std::size(shapes); ++s) {
+        const Shape& shape = shapes[s];
+        SampleSheet sheet;
+        sheet.name = "S" + std::to_string(s);
+        sheet.columnWidths.assign(size_t(shape.columns), 40.0f);
+        sheet.rowHeights.assign(size_t(shape.rows), shape.height);
+        std::string si = std::to_string(s);
+        for (int r = 0; r < shape.rows; ++r) {
+            expected.insert("rowheight " + si + " " + std::to_string(r) + " " + std::to_string(int(shape.height * 20)) + " 0");
+            // The second sheet leaves its first rows empty.
+            if (s == 1 && r < 5) continue;
+            for (int c = 0; c < shape.columns; ++c) {
+                int n = r * shape.columns + c;
+                bool text = n % shape.textEvery == 0;
+                std::string value = text ? si + "/" + std::to_string(n) : "\x01";
+                sheet.cells.push_back(SampleCell{r, c, value, Font("Arial", 10), {}});
+                expected.insert("cell " + si + " " + std::to_string(r) + " " + std::to_string(c) +
+                                (text ? " 1 " + value : " 6 "));
+            }
+        }
+        sheets.push_back(sheet);
+    }
+    TempDir dir;
+    std::string path = dir.File("shapes.xls");
+    ASSERT_EQ(ExportSample(path, sheets), 0u);
+    int status = 0;
+    std::vector<std::string> dump = Lines(RunPython("xls_dump.py", path, &status));
+    ASSERT_EQ(status, 0);
+    std::set<std::string> got;
+    for (const std::string& l : dump)
+        if (l.rfind("cell ", 0) == 0 || l.rfind("rowheight ", 0) == 0) got.insert(l);
+    EXPECT_EQ(got, expected);
+}

@@ -359,14 +359,11 @@ uint32_t CXlsSharedStrings::Unique() const {
     return n;
 }
 
-CXlsString CXlsSharedStrings::At(uint32_t i) const {
-    std::string_view key = KeyAt(i);
-    return CXlsString{key.data(), uint16_t(key.size()), TagAt(i)};
-}
-
 void CXlsSharedStrings::Empty() {
     CXlsKeyedTable::Empty();
     m_total = 0;
+    m_lengths = {};
+    m_lengthsFor = 0;
     m_queueFirst = m_queueSize = 0;
     m_queueText.reset();
     m_receiver = nullptr;
@@ -381,14 +378,17 @@ namespace {
 uint32_t StringBytes(const CXlsString& s) { return 3 + uint32_t(s.count) * (s.Wide() ? 2 : 1); }
 }  // namespace
 
-std::vector<uint32_t> CXlsSharedStrings::RecordLengths() const {
-    std::vector<uint32_t> lengths{8};
+const std::vector<uint32_t>& CXlsSharedStrings::RecordLengths() const {
+    // Worked out once for the items there are (the size comes before the records).
+    if (m_lengthsFor == Count() && !m_lengths.empty()) return m_lengths;
+    m_lengths.assign(1, 8);
     for (uint32_t i = 0; i < Count(); ++i) {
         uint32_t b = StringBytes(At(i));
-        if (lengths.back() + b > CXlsRecordStream::kMaxChunk) lengths.push_back(0);
-        lengths.back() += b;
+        if (m_lengths.back() + b > CXlsRecordStream::kMaxChunk) m_lengths.push_back(0);
+        m_lengths.back() += b;
     }
-    return lengths;
+    m_lengthsFor = Count();
+    return m_lengths;
 }
 
 uint32_t CXlsSharedStrings::StreamSize() const {
@@ -399,7 +399,7 @@ uint32_t CXlsSharedStrings::StreamSize() const {
 }
 
 uint32_t CXlsSharedStrings::Write(CXlsRecordStream& stream) const {
-    std::vector<uint32_t> lengths = RecordLengths();
+    const std::vector<uint32_t>& lengths = RecordLengths();
     uint32_t bucket = BucketSize();
     char16_t table[256];
     for (int c = 0; c < 256; ++c) table[c] = XlsWideChar(static_cast<unsigned char>(c));

@@ -151,7 +151,10 @@ public:
     uint32_t Total() const { return m_total + m_queueSize; }
     uint32_t Unique() const;
     // The items and records below are those of texts already looked up (Flush first).
-    CXlsString At(uint32_t i) const;
+    CXlsString At(uint32_t i) const {
+        std::string_view key = KeyAt(i);
+        return CXlsString{key.data(), uint16_t(key.size()), TagAt(i)};
+    }
     // Strings per EXTSST bucket.
     uint32_t BucketSize() const;
     // Bytes of SST, CONTINUE and EXTSST records.
@@ -161,7 +164,7 @@ public:
 
 private:
     // Body lengths of the SST record and its CONTINUE records; no string is divided.
-    std::vector<uint32_t> RecordLengths() const;
+    const std::vector<uint32_t>& RecordLengths() const;
     bool LookUpFirstQueued();
     std::string_view QueuedText(uint32_t k) const;
 
@@ -172,6 +175,8 @@ private:
         uint8_t flags;
     };
     uint32_t m_total = 0;
+    mutable std::vector<uint32_t> m_lengths;  // of RecordLengths, for m_lengthsFor items
+    mutable uint32_t m_lengthsFor = 0;
     Waiting m_queue[kQueueLength] = {};
     uint32_t m_queueFirst = 0;
     uint32_t m_queueSize = 0;

@@ -13,14 +13,19 @@ void CXlsWorksheet::Reset(bool release) {
     m_columnCount = 0;
     if (release) {
         m_rows = {};
+        m_spareRows = {};
         m_blocks = {};
         m_merges = {};
     } else {
-        // Keep the storage of a typical sheet for the next one, not that of a huge one.
-        if (m_rows.size() > 256) m_rows.resize(256);
-        for (CXlsRow& r : m_rows)
-            if (r.cells.capacity() > 64) r.cells = {};
-        m_rows.clear();
+        // The rows' cell storage is kept for the next sheet (which mostly looks
+        // alike), up to kSpareCells cells: not that of a huge sheet.
+        if (!m_rows.empty()) {
+            size_t cells = 0;
+            for (const CXlsRow& r : m_rows) cells += r.cells.capacity();
+            m_spareRows.clear();
+            if (cells <= kSpareCells) m_spareRows.swap(m_rows);
+            m_rows.clear();
+        }
         m_blocks.clear();
         if (m_merges.capacity() > 256) m_merges = {};
         m_merges.clear();
@@ -56,25 +61,31 @@ bool CXlsWorksheet::SetColumns(const std::vector<CXlsColumnSize>& columns) {
 
 bool CXlsWorksheet::SetRows(const std::vector<CXlsRowSize>& rows) {
     ClearError();
-    m_rows.clear();
+    // Rows of the sheet before lend their cell storage.
+    if (m_rows.empty()) m_rows.swap(m_spareRows);
     size_t n = std::min<size_t>(rows.size(), kXlsMaxRows);
-    m_rows.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
+    size_t taken = 0;
+    for (size_t i = 0; i < n; ++i, ++taken) {
         int twips = int(rows[i].height * 20);
         if (twips >= 8191 || twips < 0) {
             SetError(kXlsErrRowHeight);
-            return false;
+            break;
         }
-        CXlsRow row;
+        if (i == m_rows.size()) m_rows.emplace_back();
+        CXlsRow& row = m_rows[i];
+        row.cells.clear();
+        row.cellSize = 0;
+        row.runFirst = row.runNext = -1;
         row.index = uint16_t(i);
         row.twips = uint16_t(twips);
+        row.borders = 0;
         uint8_t previousBottom = i > 0 ? rows[i - 1].bottomWeight : 0;
         uint8_t nextTop = i + 1 < rows.size() ? rows[i + 1].topWeight : 0;
         if (previousBottom == 3 || rows[i].topWeight == 3) row.borders |= 1;
         if (nextTop >= 2 || rows[i].bottomWeight >= 2) row.borders |= 2;
-        m_rows.push_back(std::move(row));
     }
-    return true;
+    m_rows.resize(taken);
+    return m_error == 0;
 }
 
 bool CXlsWorksheet::SetPageSetup(bool portrait, double left, double right, double top, double bottom) {
@@ -101,7 +112,7 @@ void CXlsWorksheet::AddCell(bool blank, uint16_t row, uint16_t column, uint16_t 
         // A row mostly gets as many cells as the one filled before it: room for
         // them at once instead of growing step by step.
         uint32_t hint = m_lastRow < m_rows.size() ? uint32_t(m_rows[m_lastRow].cells.size()) : 0;
-        if (r.cells.capacity() == 0 && hint > 1) r.cells.reserve(hint);
+        if (r.cells.capacity() < hint && hint > 1) r.cells.reserve(hint);
         m_lastRow = row;
     }
     r.cells.push_back(CXlsCellEntry{uint8_t(blank ? 1 : 0), column, format, string});

@@ -98,6 +98,8 @@ private:
     std::vector<uint32_t> m_columnGroups;  // width units << 16 | first column
     uint32_t m_columnCount = 0;
     std::vector<CXlsRow> m_rows;
+    std::vector<CXlsRow> m_spareRows;  // the sheet before's rows, for their cell storage
+    static constexpr size_t kSpareCells = size_t(1) << 20;
     std::vector<CXlsRowBlock> m_blocks;
     CXlsPageSetup m_page;
     CXlsSheetDrawing m_drawing;
