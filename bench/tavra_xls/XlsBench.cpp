@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,8 @@ struct Options {
     int rows = 10000;
     int columns = 20;
     bool others = true;
+    bool keep = false;  // leave the written files for comparison
+    int repeat = 3;     // exports, each in a process of its own
     std::string dir;
 };
 
@@ -63,47 +66,21 @@ double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-double RunOther(const std::string& command) {
-    auto start = std::chrono::steady_clock::now();
-    int rc = std::system(command.c_str());
-    if (rc != 0) {
-        std::fprintf(stderr, "failed (%d): %s\n", rc, command.c_str());
-        return -1;
-    }
-    return Seconds(start);
-}
+struct Run {
+    double wall = 0;
+    double cpu = 0;
+    long peakKb = 0;
+    bool ok = false;
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--sheets=", 0) == 0) o.sheets = std::atoi(a.c_str() + 9);
-        else if (a.rfind("--rows=", 0) == 0) o.rows = std::atoi(a.c_str() + 7);
-        else if (a.rfind("--columns=", 0) == 0) o.columns = std::atoi(a.c_str() + 10);
-        else if (a == "--only-ours") o.others = false;
-        else if (a.rfind("--dir=", 0) == 0) o.dir = a.substr(6);
-        else {
-            std::fprintf(stderr, "usage: %s [--sheets=N] [--rows=N] [--columns=N] [--only-ours] [--dir=folder]\n", argv[0]);
-            return 2;
-        }
-    }
-    bool ownDir = o.dir.empty();
-    if (ownDir) o.dir = platform::win::GetTempPath() + "velt_bench_xls_" + std::to_string(getpid());
-    if (!platform::win::DirectoryExists(o.dir) && !platform::win::CreateDirectory(o.dir)) {
-        std::fprintf(stderr, "cannot create %s\n", o.dir.c_str());
-        return 1;
-    }
-    const long cells = long(o.sheets) * o.rows * o.columns;
-    std::printf("%d sheets x %d rows x %d columns = %ld cells\n", o.sheets, o.rows, o.columns, cells);
-
-    long before = PeakKb(RUSAGE_SELF);
+// One export the way the control does it; time, processor time and peak memory
+// of this process.
+Run ExportOnce(const Options& o, const std::string& path) {
+    Run run;
     double cpuBefore = CpuSeconds(RUSAGE_SELF);
     auto start = std::chrono::steady_clock::now();
-    std::string ours = o.dir + "/ours.xls";
     {
-        XlsExporter x(platform::text::Utf8ToCp1251(ours), "velt_bench_xls", "bench", 0, 1);
+        XlsExporter x(platform::text::Utf8ToCp1251(path), "velt_bench_xls", "bench", 0, 1);
         std::vector<CXlsRowSize> rows;
         for (int r = 0; r < o.rows; ++r) rows.push_back(CXlsRowSize{15, r, 0, 0});
         std::vector<CXlsColumnSize> columns;
@@ -130,17 +107,111 @@ int main(int argc, char** argv) {
             char message[256];
             x.FormatError(message, sizeof message);
             std::fprintf(stderr, "export failed: %s\n", platform::text::Cp1251ToUtf8(message).c_str());
-            return 1;
+            return run;
         }
     }
-    double ourTime = Seconds(start);
-    double ourCpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
-    long peak = PeakKb(RUSAGE_SELF);
+    run.wall = Seconds(start);
+    run.cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+    run.peakKb = PeakKb(RUSAGE_SELF);
+    run.ok = true;
+    return run;
+}
+
+Run ExportInChild(const Options& o, const std::string& path) {
+    int fds[2];
+    if (pipe(fds) != 0) return Run{};
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return Run{};
+    }
+    if (child == 0) {
+        close(fds[0]);
+        Run r = ExportOnce(o, path);
+        ssize_t written = write(fds[1], &r, sizeof r);
+        _exit(written == ssize_t(sizeof r) ? 0 : 1);
+    }
+    close(fds[1]);
+    Run r;
+    ssize_t got = read(fds[0], &r, sizeof r);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != ssize_t(sizeof r) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return Run{};
+    return r;
+}
+
+double RunOther(const std::string& command) {
+    auto start = std::chrono::steady_clock::now();
+    int rc = std::system(command.c_str());
+    if (rc != 0) {
+        std::fprintf(stderr, "failed (%d): %s\n", rc, command.c_str());
+        return -1;
+    }
+    return Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--sheets=", 0) == 0) o.sheets = std::atoi(a.c_str() + 9);
+        else if (a.rfind("--rows=", 0) == 0) o.rows = std::atoi(a.c_str() + 7);
+        else if (a.rfind("--columns=", 0) == 0) o.columns = std::atoi(a.c_str() + 10);
+        else if (a == "--only-ours") o.others = false;
+        else if (a.rfind("--dir=", 0) == 0) o.dir = a.substr(6);
+        else if (a == "--keep") o.keep = true;
+        else if (a.rfind("--repeat=", 0) == 0) o.repeat = std::max(1, std::atoi(a.c_str() + 9));
+        else {
+            std::fprintf(stderr, "usage: %s [--sheets=N] [--rows=N] [--columns=N] [--only-ours] [--dir=folder] [--keep] [--repeat=N]\n", argv[0]);
+            return 2;
+        }
+    }
+    bool ownDir = o.dir.empty();
+    if (ownDir) o.dir = platform::win::GetTempPath() + "velt_bench_xls_" + std::to_string(getpid());
+    if (!platform::win::DirectoryExists(o.dir) && !platform::win::CreateDirectory(o.dir)) {
+        std::fprintf(stderr, "cannot create %s\n", o.dir.c_str());
+        return 1;
+    }
+    const long cells = long(o.sheets) * o.rows * o.columns;
+    std::printf("%d sheets x %d rows x %d columns = %ld cells\n", o.sheets, o.rows, o.columns, cells);
+
+    std::string ours = o.dir + "/ours.xls";
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) std::printf("load average before: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    // Each export runs in a fresh process, as a user's single export would; the
+    // median of the runs is compared with the other writers.
+    std::vector<Run> runs;
+    for (int k = 0; k < o.repeat; ++k) {
+        Run r = ExportInChild(o, ours);
+        if (!r.ok) return 1;
+        std::printf("run %d:  %8.3f s  %12.0f cells/s  peak RSS %ld MiB, CPU %.3f s\n", k + 1, r.wall,
+                    double(cells) / r.wall, r.peakKb / 1024, r.cpu);
+        runs.push_back(r);
+    }
+    auto median = [&runs](double Run::*field) {
+        std::vector<double> v;
+        for (const Run& r : runs) v.push_back(r.*field);
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    double ourTime = median(&Run::wall);
+    double ourCpu = median(&Run::cpu);
+    long peak = 0;
+    for (const Run& r : runs) peak = std::max(peak, r.peakKb);
     uint64_t size = 0;
     platform::win::GetFileSize(ours, size);
-    std::printf("ours:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB (%ld MiB before), file %ju bytes, CPU %.3f s\n",
-                ourTime, double(cells) / ourTime, peak / 1024, before / 1024, uintmax_t(size), ourCpu);
+    std::printf("ours:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB, file %ju bytes, CPU %.3f s (median of %d)\n",
+                ourTime, double(cells) / ourTime, peak / 1024, uintmax_t(size), ourCpu, o.repeat);
     auto cleanUp = [&o, ownDir] {
+        if (o.keep) {
+            std::printf("files kept in %s\n", o.dir.c_str());
+            return;
+        }
         for (const char* name : {"/ours.xls", "/perl.xls", "/xlwt.xls", "/other.pl", "/other.py"})
             if (platform::win::FileExists(o.dir + name)) platform::win::DeleteFile(o.dir + name);
         if (ownDir) platform::win::RemoveDirectory(o.dir);
@@ -188,12 +259,14 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // The export processes above count among the children too.
+    double childrenCpu = CpuSeconds(RUSAGE_CHILDREN);
     double perlTime = RunOther("perl '" + perl + "'");
     long perlPeak = PeakKb(RUSAGE_CHILDREN);
-    double perlCpu = CpuSeconds(RUSAGE_CHILDREN);
+    double perlCpu = CpuSeconds(RUSAGE_CHILDREN) - childrenCpu;
     double xlwtTime = RunOther("/usr/bin/python3 '" + python + "'");
     long childPeak = PeakKb(RUSAGE_CHILDREN);
-    double xlwtCpu = CpuSeconds(RUSAGE_CHILDREN) - perlCpu;
+    double xlwtCpu = CpuSeconds(RUSAGE_CHILDREN) - childrenCpu - perlCpu;
     if (perlTime > 0)
         std::printf("perl:   %8.3f s  %12.0f cells/s  peak RSS %ld MiB, CPU %.3f s  (ours %.1fx faster; CPU %.1fx)\n",
                     perlTime, double(cells) / perlTime, perlPeak / 1024, perlCpu, perlTime / ourTime, perlCpu / ourCpu);

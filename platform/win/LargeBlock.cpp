@@ -19,13 +19,18 @@ LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
     return *this;
 }
 
-bool LargeBlock::Allocate(size_t size) {
+bool LargeBlock::Allocate(size_t size) { return Map(size, false); }
+
+bool LargeBlock::Reserve(size_t size) { return Map(size, true); }
+
+bool LargeBlock::Map(size_t size, bool reserveOnly) {
     Free();
     if (size == 0) return true;
     // Aligned to 2 MiB, so that the whole block can be held in big pages.
     const size_t align = size_t(2) << 20;
     size = (size + 4095) & ~size_t(4095);
-    void* raw = ::mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS | (reserveOnly ? MAP_NORESERVE : 0);
+    void* raw = ::mmap(nullptr, size + align, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (raw == MAP_FAILED) {
         SetLastErrorFromErrno();
         return false;

@@ -20,11 +20,16 @@ public:
 
     // False (and the thread's last error set) when the memory cannot be had.
     bool Allocate(size_t size);
+    // Address space for up to size bytes of which only the pages touched take
+    // memory (zero-filled on first touch): a table can grow inside it without
+    // being copied. False (last error set) when the system refuses it.
+    bool Reserve(size_t size);
     void Free();
     void* Data() const { return m_data; }
     size_t Size() const { return m_size; }
 
 private:
+    bool Map(size_t size, bool reserveOnly);
     void* m_data = nullptr;
     size_t m_size = 0;
 };

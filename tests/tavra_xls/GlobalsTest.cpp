@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <unordered_map>
 
 #include "MemorySink.h"
 #include "Sample.h"
@@ -179,4 +181,134 @@ TEST(XlsGlobals, DigitsOnlyTextsAreStoredEightBit) {
         {"0123456789", false}, {"1 234,56", false}, {"-1.5", false}, {"", false}, {"12a", true}, {"1+1", true},
         {"\xD0\xE0\xE7", true}};
     for (auto [text, wide] : cases) EXPECT_EQ(CXlsString::NeedsWide(text), wide) << text;
+}
+
+namespace {
+
+CXlsString Wide(const std::string& t) { return CXlsString{t.data(), uint16_t(t.size()), CXlsString::kWide}; }
+
+// Collects what the shared strings hand back for queued texts.
+struct Receiver : CXlsStringReceiver {
+    std::map<uint64_t, uint32_t> indices;
+    void SetString(uint64_t ticket, uint32_t index) override { indices[ticket] = index; }
+};
+
+}  // namespace
+
+TEST(XlsGlobals, SharedStringsKeepTheirIndicesWhileTheIndexGrows) {
+    // Far past the sizes at which the index and the stores of keys and entries
+    // grow; every tenth text repeats an earlier one.
+    CXlsSharedStrings sst;
+    std::vector<std::string> distinct;
+    std::unordered_map<std::string, int> first;
+    for (int i = 0; i < 300000; ++i) {
+        std::string t = i % 10 == 3 ? distinct[size_t(i) * 7 % distinct.size()] : "a longer text, number " + std::to_string(i);
+        auto [it, added] = first.emplace(t, int(distinct.size()));
+        if (added) distinct.push_back(t);
+        ASSERT_EQ(sst.Add(Wide(t)), it->second) << i;
+    }
+    EXPECT_EQ(sst.Unique(), distinct.size());
+    EXPECT_EQ(sst.Total(), 300000u);
+    // Found again from the last to the first, each text as it was stored.
+    for (size_t i = distinct.size(); i-- > 0;) {
+        ASSERT_EQ(sst.Add(Wide(distinct[i])), int(i));
+        ASSERT_EQ(sst.At(uint32_t(i)).View(), distinct[i]);
+    }
+    EXPECT_EQ(sst.Unique(), distinct.size());
+    sst.Empty();
+    EXPECT_EQ(sst.Unique(), 0u);
+    EXPECT_EQ(sst.Add(Wide(distinct[5])), 0);
+    EXPECT_EQ(sst.Add(Wide(distinct[4])), 1);
+}
+
+TEST(XlsGlobals, QueuedTextsGetTheIndicesAddGives) {
+    struct Case {
+        const char* name;
+        int count;     // texts queued
+        int distinct;  // text i is the (i % distinct)th of the set, or i itself for 0
+        bool flushHalfway;
+    };
+    const Case cases[] = {
+        {.name = "fewer than the queue holds", .count = 5, .distinct = 3, .flushHalfway = false},
+        {.name = "repeats inside the queue", .count = 200, .distinct = 7, .flushHalfway = false},
+        {.name = "repeats just past the queue", .count = 500, .distinct = 17, .flushHalfway = true},
+        {.name = "all distinct, index grows", .count = 70000, .distinct = 0, .flushHalfway = true},
+        {.name = "repeats far apart", .count = 30000, .distinct = 9000, .flushHalfway = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXlsSharedStrings sst;
+        Receiver receiver;
+        std::unordered_map<std::string, uint32_t> first;
+        std::vector<uint32_t> expected;
+        std::vector<std::string> texts;
+        for (int i = 0; i < c.count; ++i) {
+            int k = c.distinct == 0 ? i : i % c.distinct;
+            // An empty text and one of the longest among them.
+            std::string t = k == 1 ? "" : k == 2 ? std::string(kXlsMaxStringChars, 'w') : "q" + std::to_string(k);
+            texts.push_back(t);
+            expected.push_back(first.emplace(t, uint32_t(first.size())).first->second);
+            ASSERT_TRUE(sst.Queue(Wide(texts.back()), uint64_t(i) * 3 + 1, receiver));
+            // The caller's bytes are not needed after the call.
+            std::fill(texts.back().begin(), texts.back().end(), '#');
+            texts.back() = t;
+            ASSERT_EQ(sst.Unique(), first.size()) << i;
+            ASSERT_EQ(sst.Total(), uint32_t(i + 1));
+            ASSERT_LE(sst.Queued(), CXlsSharedStrings::kQueueLength);
+            if (c.flushHalfway && i == c.count / 2) {
+                ASSERT_TRUE(sst.Flush());
+                EXPECT_EQ(sst.Queued(), 0u);
+            }
+        }
+        ASSERT_TRUE(sst.Flush());
+        ASSERT_EQ(receiver.indices.size(), expected.size());
+        for (int i = 0; i < c.count; ++i) ASSERT_EQ(receiver.indices[uint64_t(i) * 3 + 1], expected[size_t(i)]) << i;
+        for (const auto& [t, index] : first) ASSERT_EQ(sst.At(index).View(), t);
+        EXPECT_EQ(sst.Count(), first.size());
+    }
+}
+
+TEST(XlsGlobals, QueuedTextsComeBeforeADirectAddAndTooLongOnesAreRefused) {
+    CXlsSharedStrings sst;
+    Receiver receiver;
+    std::string a = "a", b = "b", tooLong(kXlsMaxStringChars + 1, 'x');
+    ASSERT_TRUE(sst.Queue(Wide(a), 10, receiver));
+    ASSERT_TRUE(sst.Queue(Wide(b), 11, receiver));
+    EXPECT_FALSE(sst.Queue(Wide(tooLong), 12, receiver));
+    EXPECT_EQ(sst.Error(), kXlsErrStringLength);
+    EXPECT_EQ(sst.Total(), 2u);
+    // A direct add looks up the queued texts first, so the order of first use holds.
+    EXPECT_EQ(sst.Add(Wide(b)), 1);
+    EXPECT_EQ(sst.Queued(), 0u);
+    EXPECT_EQ(receiver.indices, (std::map<uint64_t, uint32_t>{{10, 0}, {11, 1}}));
+    EXPECT_EQ(sst.Total(), 3u);
+    EXPECT_EQ(sst.Unique(), 2u);
+}
+
+TEST(XlsGlobals, SharedStringsAcrossTheEndOfATextChunk) {
+    // Texts that fill the first 4 MiB of key bytes exactly, then an empty text
+    // and short ones: each is stored whole and found again.
+    CXlsSharedStrings sst;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 1024; ++i) {
+        std::string t = std::to_string(i) + ":";
+        t.resize(4096, char('a' + i % 26));
+        texts.push_back(t);
+    }
+    texts.insert(texts.end(), {"", "x", "", "yz", std::string(4000, 'q')});
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // The second empty text (place 1026) is the first one again.
+        int expected = i == 1026 ? 1024 : int(i < 1026 ? i : i - 1);
+        ASSERT_EQ(sst.Add(Wide(texts[i])), expected) << i;
+    }
+    ASSERT_EQ(sst.Unique(), 1028u);
+    for (uint32_t i = 0; i < 1028; ++i) {
+        const std::string& t = texts[i < 1026 ? i : i + 1];
+        ASSERT_EQ(sst.At(i).View(), t) << i;
+        ASSERT_TRUE(sst.At(i).Wide());
+    }
+    CMemorySink sink;
+    CXlsRecordStream s(&sink);
+    ASSERT_EQ(sst.Write(s), 0u);
+    EXPECT_EQ(sink.bytes.size(), sst.StreamSize());
 }

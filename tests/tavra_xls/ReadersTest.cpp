@@ -292,3 +292,97 @@ TEST(XlsReaders, LibreOfficeReadsTextsLinesAndPageSetup) {
     EXPECT_NE(fods.find("fo:margin-top=\"1in\" fo:margin-bottom=\"2in\" fo:margin-left=\"0.5in\" fo:margin-right=\"0.25in\""),
               std::string::npos);
 }
+
+TEST(XlsReaders, EveryCellShowsItsOwnText) {
+    // Texts repeat at short and long distances, within a sheet and across
+    // sheets, between blank cells and cells the sheet drops.
+    std::vector<SampleSheet> sheets;
+    std::set<std::string> expected;
+    for (int s = 0; s < 2; ++s) {
+        SampleSheet sheet;
+        sheet.name = s == 0 ? "Первый" : "Второй";
+        sheet.columnWidths.assign(30, 40.0f);
+        sheet.rowHeights.assign(12, 15.0f);
+        for (int r = 0; r < 12; ++r) {
+            for (int c = 0; c < 30; ++c) {
+                int n = r * 30 + c + s * 200;
+                std::string text = n % 9 == 4 ? "\x01" : (n % 3 == 0 ? "ячейка " : "t") + std::to_string(n * 7 % 41);
+                sheet.cells.push_back(SampleCell{r, c, text, Font("Arial", 10), {}});
+                if (text != "\x01")
+                    expected.insert("cell " + std::to_string(s) + " " + std::to_string(r) + " " + std::to_string(c) +
+                                    " 1 " + text);
+                // Dropped: a column not after the last one of the row, a row and a column outside.
+                if (c == 17) sheet.cells.push_back(SampleCell{r, 3, "dropped", Font("Arial", 10), {}});
+                if (c == 5) sheet.cells.push_back(SampleCell{12, c, "dropped", Font("Arial", 10), {}});
+            }
+            sheet.cells.push_back(SampleCell{r, 30, "dropped", Font("Arial", 10), {}});
+        }
+        sheets.push_back(sheet);
+    }
+    TempDir dir;
+    std::string path = dir.File("texts.xls");
+    ASSERT_EQ(ExportSample(path, sheets), 0u);
+    int status = 0;
+    std::vector<std::string> dump = Lines(RunPython("xls_dump.py", path, &status));
+    ASSERT_EQ(status, 0);
+    std::set<std::string> texts;
+    for (const std::string& l : dump) {
+        std::vector<std::string> words;
+        size_t at = 0;
+        for (int k = 0; k < 5 && at != std::string::npos; ++k) {
+            size_t next = l.find(' ', at);
+            words.push_back(l.substr(at, next == std::string::npos ? next : next - at));
+            at = next == std::string::npos ? next : next + 1;
+        }
+        if (words.size() == 5 && words[0] == "cell" && words[4] == "1") texts.insert(l);
+    }
+    EXPECT_EQ(texts, expected);
+}
+
+TEST(XlsReaders, EachSheetShowsOnlyItsOwnCellsAndRows) {
+    // Sheets of different shapes one after another: nothing of a sheet before
+    // (cells, blank runs, heights) shows in the next.
+    struct Shape {
+        int rows, columns;
+        float height;
+        int textEvery;  // every n-th cell has a text, the others are blank
+    };
+    const Shape shapes[] = {{.rows = 6, .columns = 5, .height = 20, .textEvery = 1},
+                            {.rows = 9, .columns = 3, .height = 12, .textEvery = 4},
+                            {.rows = 2, .columns = 7, .height = 30, .textEvery = 2},
+                            {.rows = 6, .columns = 5, .height = 15, .textEvery = 3}};
+    std::vector<SampleSheet> sheets;
+    std::set<std::string> expected;
+    for (size_t s = 0; s < std::size(shapes); ++s) {
+        const Shape& shape = shapes[s];
+        SampleSheet sheet;
+        sheet.name = "S" + std::to_string(s);
+        sheet.columnWidths.assign(size_t(shape.columns), 40.0f);
+        sheet.rowHeights.assign(size_t(shape.rows), shape.height);
+        std::string si = std::to_string(s);
+        for (int r = 0; r < shape.rows; ++r) {
+            expected.insert("rowheight " + si + " " + std::to_string(r) + " " + std::to_string(int(shape.height * 20)) + " 0");
+            // The second sheet leaves its first rows empty.
+            if (s == 1 && r < 5) continue;
+            for (int c = 0; c < shape.columns; ++c) {
+                int n = r * shape.columns + c;
+                bool text = n % shape.textEvery == 0;
+                std::string value = text ? si + "/" + std::to_string(n) : "\x01";
+                sheet.cells.push_back(SampleCell{r, c, value, Font("Arial", 10), {}});
+                expected.insert("cell " + si + " " + std::to_string(r) + " " + std::to_string(c) +
+                                (text ? " 1 " + value : " 6 "));
+            }
+        }
+        sheets.push_back(sheet);
+    }
+    TempDir dir;
+    std::string path = dir.File("shapes.xls");
+    ASSERT_EQ(ExportSample(path, sheets), 0u);
+    int status = 0;
+    std::vector<std::string> dump = Lines(RunPython("xls_dump.py", path, &status));
+    ASSERT_EQ(status, 0);
+    std::set<std::string> got;
+    for (const std::string& l : dump)
+        if (l.rfind("cell ", 0) == 0 || l.rfind("rowheight ", 0) == 0) got.insert(l);
+    EXPECT_EQ(got, expected);
+}

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t kFlushAt = 1 << 16;
+constexpr size_t kFlushAt = 1 << 18;
 
 void Put32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);

@@ -63,8 +63,14 @@ bool XlsExporter::Enter(bool sheetData) {
     return true;
 }
 
+bool XlsExporter::FlushStrings() {
+    if (m_strings.Flush()) return true;
+    Fail(m_strings.Error() != 0 ? m_strings.Error() : kXlsErrCellText);
+    return false;
+}
+
 void XlsExporter::AddSheet(const std::string& name) {
-    if (!Enter(true)) return;
+    if (!Enter(true) || !FlushStrings()) return;
     if (name.empty()) return Fail(kXlsErrSheetNameEmpty);
     if (name.find_first_of(":\\*?/[]\x03") != std::string::npos || name.front() == '\'' || name.back() == '\'')
         return Fail(kXlsErrSheetNameChars);
@@ -84,7 +90,8 @@ void XlsExporter::SetPageSetup(bool portrait, double left, double right, double 
 }
 
 void XlsExporter::SetRowHeights(const std::vector<CXlsRowSize>& rows) {
-    if (!Enter(true)) return;
+    // The cells of queued texts get their indices before the rows are replaced.
+    if (!Enter(true) || !FlushStrings()) return;
     if (rows.size() > size_t(kXlsMaxRows)) return Fail(kXlsErrSheetTooLarge);
     if (!m_sheets.Worksheet().SetRows(rows)) Fail(m_sheets.Worksheet().Error());
 }
@@ -101,16 +108,18 @@ void XlsExporter::AddCell(int row, int column, const CXlsFontSpec& font, CXlsCel
     CXlsWorksheet& sheet = m_sheets.Worksheet();
     // A cell the sheet will not take leaves no trace in the shared tables.
     if (!sheet.TakesCell(uint32_t(row), uint32_t(column))) return;
-    uint32_t stringIndex = 0;
+    const uint32_t stringIndex = 0;  // a text's index comes with its look-up
     if (text != nullptr) {
         size_t length = std::strlen(text);
         if (length > 65535) return Fail(kXlsErrStringLength);
         m_text.chars = text;
         m_text.count = uint16_t(length);
         m_text.flags = uint8_t(CXlsString::kBorrowed | (CXlsString::NeedsWide(m_text.View()) ? CXlsString::kWide : 0));
-        int32_t index = m_strings.Add(m_text);
-        if (index < 0) return Fail(m_strings.Error() != 0 ? m_strings.Error() : kXlsErrCellText);
-        stringIndex = uint32_t(index);
+        // The index reaches the cell a few cells later: the look-up in a table of
+        // millions of texts waits until its slot has been fetched.
+        uint64_t ticket = uint64_t(row) << 32 | sheet.CellsInRow(uint32_t(row));
+        if (!m_strings.Queue(m_text, ticket, m_cellStrings))
+            return Fail(m_strings.Error() != 0 ? m_strings.Error() : kXlsErrCellText);
     }
     int32_t fontIndex = m_lastFontIndex;
     if (fontIndex < 0 || !SameFont(font, m_lastFont)) {
@@ -120,13 +129,18 @@ void XlsExporter::AddCell(int row, int column, const CXlsFontSpec& font, CXlsCel
         m_lastFontIndex = fontIndex;
     }
     format.fontIndex = uint16_t(fontIndex);
-    int32_t xf = m_lastXf;
-    if (xf < 0 || !SameFormat(format, m_lastFormat)) {
+    int32_t xf = -1;
+    for (const RecentFormat& r : m_recentFormats)
+        if (r.xf >= 0 && SameFormat(format, r.format)) {
+            xf = r.xf;
+            break;
+        }
+    if (xf < 0) {
         xf = m_globals.AddCellFormat(format);
         // Readers accept at most 4050 cell formats in a workbook.
         if (xf < 0 || xf > 4050) return Fail(kXlsErrCellFormat);
-        m_lastFormat = format;
-        m_lastXf = xf;
+        m_recentFormats[m_nextRecent] = RecentFormat{format, xf};
+        m_nextRecent = (m_nextRecent + 1) % kRecentFormats;
     }
     sheet.AddCell(text == nullptr, uint16_t(row), uint16_t(column), uint16_t(xf), stringIndex);
 }
@@ -159,7 +173,7 @@ void XlsExporter::AddLine(int firstColumn, int row, int lastColumn, int startOff
 }
 
 void XlsExporter::SaveStep() {
-    if (!Enter(false)) return;
+    if (!Enter(false) || !FlushStrings()) return;
     if (m_globalsWritten) {
         if (uint32_t e = m_sheets.CopyStep(*m_file->Workbook())) Fail(e);
         return;
@@ -226,7 +240,8 @@ uint32_t XlsExporter::WriteGlobals() {
     m_globals.Empty();
     m_strings.Empty();
     m_drawings.Reset();
-    m_lastFontIndex = m_lastXf = -1;
+    m_lastFontIndex = -1;
+    for (RecentFormat& r : m_recentFormats) r.xf = -1;
     return e;
 }
 

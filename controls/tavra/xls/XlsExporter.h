@@ -61,22 +61,45 @@ private:
     bool Enter(bool sheetData);
     void Fail(uint32_t code);
     uint32_t WriteGlobals();
+    // Looks up the queued texts of the current sheet; false (and failed) when one
+    // could not be added.
+    bool FlushStrings();
+
+    // Hands the indices of queued texts to their cells of the current sheet; a
+    // ticket is the row and the cell's place in it.
+    class CellStrings : public CXlsStringReceiver {
+    public:
+        explicit CellStrings(CXlsWorksheetSet& sheets) : m_sheets(sheets) {}
+        void SetString(uint64_t ticket, uint32_t index) override {
+            m_sheets.Worksheet().SetCellString(uint32_t(ticket >> 32), uint32_t(ticket), index);
+        }
+
+    private:
+        CXlsWorksheetSet& m_sheets;
+    };
 
     std::unique_ptr<CCompoundFile> m_file;
     CXlsWorksheetSet m_sheets;
     CXlsWorkbookGlobals m_globals;
     CXlsDrawingGroup m_drawings;
     CXlsSharedStrings m_strings;
+    CellStrings m_cellStrings{m_sheets};
     CXlsString m_text;
     std::unique_ptr<CXlsDocSummaryInfo> m_docSummary;
     bool m_globalsWritten = false;
     bool m_closed = false;
     uint16_t m_lineCount = 0;
-    // The font and cell format of the previous cell: neighbours mostly share them.
+    // The font of the previous cell and the last few cell formats: neighbours
+    // mostly share them (columns often take turns with a few alignments).
     CXlsFontSpec m_lastFont{};
     int32_t m_lastFontIndex = -1;
-    CXlsCellFormat m_lastFormat{};
-    int32_t m_lastXf = -1;
+    struct RecentFormat {
+        CXlsCellFormat format{};
+        int32_t xf = -1;
+    };
+    static constexpr uint32_t kRecentFormats = 4;
+    RecentFormat m_recentFormats[kRecentFormats];
+    uint32_t m_nextRecent = 0;
 };
 
 // What the control's document does around the exporter: at most one export at

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/text/CodePage.h"
 
@@ -43,18 +44,28 @@ std::string NormaliseFaceName(std::string_view face) {
 
 namespace {
 uint32_t HashOf(std::string_view key) {
-    // Eight bytes at a time, each step mixed by a multiplication, then a final avalanche.
+    // Eight bytes at a time, each step mixed by a multiplication, then a final
+    // avalanche. The last (up to eight) bytes are read in one or two loads,
+    // overlapping bytes already taken, rather than gathered byte by byte.
     const char* p = key.data();
     size_t n = key.size();
     uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
     uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    if (n >= 8) {
+        for (; n > 8; p += 8, n -= 8) {
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        std::memcpy(&w, key.data() + key.size() - 8, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        w = uint64_t(a) | uint64_t(b) << 32;
+    } else if (n > 0) {
+        w = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16;
+    }
     h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
@@ -63,81 +74,142 @@ uint32_t HashOf(std::string_view key) {
 }
 }  // namespace
 
-std::string_view CXlsKeyedTable::KeyAt(uint32_t i) const {
-    uint64_t e = Entry(i);
-    uint32_t place = uint32_t(e);
-    const char* chunk = static_cast<const char*>(m_text[place >> 22].Data());
-    return std::string_view(chunk + (place & ((1u << 22) - 1)), size_t((e >> 32) & 0xFFFF));
+namespace {
+// Up to this many slots a table takes exactly the memory it uses; a larger one
+// reserves room for kReservedSlots at once and grows inside it, so that each
+// page of the index is zeroed by the system only once.
+constexpr size_t kExactSlots = size_t(1) << 16;
+constexpr size_t kReservedSlots = size_t(1) << 28;
+// index + 1 must stay below the slot mask.
+constexpr size_t kMaxSlots = size_t(1) << 31;
+}  // namespace
+
+bool CXlsKeyedTable::AddBlock(std::vector<platform::win::LargeBlock>& blocks, size_t size, bool widen, size_t keep) {
+    platform::win::LargeBlock block;
+    if (!block.Allocate(size)) return false;
+    if (!widen) {
+        blocks.push_back(std::move(block));
+    } else {
+        // Widens the first block: its bytes move, their places stay.
+        std::memcpy(block.Data(), blocks[0].Data(), keep);
+        blocks[0] = std::move(block);
+    }
+    return true;
+}
+
+void CXlsKeyedTable::Place(uint32_t i, uint32_t hash) {
+    uint32_t* slots = static_cast<uint32_t*>(m_slots.Data());
+    uint32_t mask = uint32_t(m_slotCount - 1);
+    uint32_t at = hash & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = (hash & ~mask) | (i + 1);
 }
 
 bool CXlsKeyedTable::Grow() {
     size_t count = m_slotCount == 0 ? 1024 : m_slotCount * 2;
-    platform::win::LargeBlock block;
-    if (!block.Allocate(count * 8)) return false;
-    uint64_t* slots = static_cast<uint64_t*>(block.Data());
-    const uint64_t* old = static_cast<const uint64_t*>(m_slots.Data());
-    size_t mask = count - 1;
-    for (size_t k = 0; k < m_slotCount; ++k) {
-        uint64_t slot = old[k];
-        if (slot == 0) continue;
-        size_t at = size_t(slot >> 32) & mask;
-        while (slots[at] != 0) at = (at + 1) & mask;
-        slots[at] = slot;
+    if (count > kMaxSlots) return false;
+    if (count * 4 <= m_slots.Size()) {
+        // Grows in place: the part in use is cleared, the rest was never touched.
+        std::memset(m_slots.Data(), 0, m_slotCount * 4);
+    } else {
+        platform::win::LargeBlock block;
+        bool reserved = count > kExactSlots && count <= kReservedSlots && block.Reserve(kReservedSlots * 4);
+        if (!reserved && !block.Allocate(count * 4)) return false;
+        m_slots = std::move(block);
     }
-    m_slots = std::move(block);
     m_slotCount = count;
+    // The items again, in order, from their keys. Their slots lie anywhere in a
+    // table far larger than the caches: the hashes of a batch are taken first and
+    // their slots fetched ahead, so that the misses overlap instead of queueing.
+    const uint32_t* slots = static_cast<const uint32_t*>(m_slots.Data());
+    uint32_t mask = uint32_t(m_slotCount - 1);
+    constexpr uint32_t kBatch = 32;
+    uint32_t hashes[kBatch];
+    for (uint32_t first = 0; first < m_count; first += kBatch) {
+        uint32_t n = std::min(kBatch, m_count - first);
+        for (uint32_t k = 0; k < n; ++k) {
+            hashes[k] = HashOf(KeyAt(first + k));
+            __builtin_prefetch(slots + (hashes[k] & mask), 1);
+        }
+        for (uint32_t k = 0; k < n; ++k) Place(first + k, hashes[k]);
+    }
     return true;
 }
 
-int32_t CXlsKeyedTable::FindOrAdd(std::string_view key, uint8_t tag, bool& added) {
+uint32_t CXlsKeyedTable::KeyHash(std::string_view key) { return HashOf(key); }
+
+void CXlsKeyedTable::FetchSlot(uint32_t hash) const {
+    if (m_slotCount != 0) __builtin_prefetch(static_cast<const uint32_t*>(m_slots.Data()) + (hash & (m_slotCount - 1)));
+}
+
+bool CXlsKeyedTable::Contains(std::string_view key, uint32_t hash) const {
+    if (m_slotCount == 0) return false;
+    const uint32_t* slots = static_cast<const uint32_t*>(m_slots.Data());
+    uint32_t mask = uint32_t(m_slotCount - 1);
+    uint32_t high = hash & ~mask;
+    for (uint32_t at = hash & mask; uint32_t slot = slots[at]; at = (at + 1) & mask)
+        if ((slot & ~mask) == high && KeyAt((slot & mask) - 1) == key) return true;
+    return false;
+}
+
+int32_t CXlsKeyedTable::FindOrAdd(std::string_view key, uint32_t hash, uint8_t tag, bool& added) {
     added = false;
     if ((size_t(m_count) + 1) * 2 > m_slotCount && !Grow()) {
         SetError(kXlsErrNoMemory);
         return -1;
     }
-    uint32_t hash = HashOf(key);
-    uint64_t* slots = static_cast<uint64_t*>(m_slots.Data());
-    size_t mask = m_slotCount - 1;
-    size_t at = hash & mask;
-    while (uint64_t slot = slots[at]) {
-        if (uint32_t(slot >> 32) == hash) {
-            uint32_t i = uint32_t(slot) - 1;
+    uint32_t* slots = static_cast<uint32_t*>(m_slots.Data());
+    uint32_t mask = uint32_t(m_slotCount - 1);
+    uint32_t high = hash & ~mask;
+    uint32_t at = hash & mask;
+    while (uint32_t slot = slots[at]) {
+        if ((slot & ~mask) == high) {
+            uint32_t i = (slot & mask) - 1;
             if (KeyAt(i) == key) return int32_t(i);
         }
         at = (at + 1) & mask;
     }
-    // Room for the key and for its entry.
-    if (m_text.empty() || m_textUsed + key.size() > kChunk) {
-        platform::win::LargeBlock chunk;
-        if (m_text.size() >= 1024 || !chunk.Allocate(kChunk)) {
+    // Room for the key and for its entry. The first block of each starts small
+    // (a table of fonts or cell formats stays within a few pages) and is widened
+    // to a whole chunk when it fills.
+    if (m_text.empty() || m_textUsed + key.size() > m_text.back().Size() || m_textUsed >= m_text.back().Size()) {
+        bool widen = m_text.size() == 1 && m_text[0].Size() < kChunk;
+        size_t size = m_text.empty() && key.size() <= kFirstBlock ? kFirstBlock : kChunk;
+        if ((!widen && m_text.size() >= kMaxTextChunks) || !AddBlock(m_text, size, widen, m_textUsed)) {
             SetError(kXlsErrNoMemory);
             return -1;
         }
-        m_text.push_back(std::move(chunk));
-        m_textUsed = 0;
+        if (!widen) {
+            if (m_text.size() > 1) m_textEnds.push_back(uint32_t(m_textUsed));
+            m_textUsed = 0;
+        }
     }
     if (m_count % kEntriesPerChunk == 0 && m_count / kEntriesPerChunk == m_entries.size()) {
-        platform::win::LargeBlock chunk;
-        if (!chunk.Allocate(kChunk)) {
+        if (!AddBlock(m_entries, m_entries.empty() ? kFirstBlock : kChunk, false, 0)) {
             SetError(kXlsErrNoMemory);
             return -1;
         }
-        m_entries.push_back(std::move(chunk));
+    } else if (m_count < kEntriesPerChunk && size_t(m_count) * 4 == m_entries[0].Size()) {
+        if (!AddBlock(m_entries, kChunk, true, size_t(m_count) * 4)) {
+            SetError(kXlsErrNoMemory);
+            return -1;
+        }
     }
     char* text = static_cast<char*>(m_text.back().Data()) + m_textUsed;
     if (!key.empty()) std::memcpy(text, key.data(), key.size());
     uint32_t place = uint32_t((m_text.size() - 1) << 22 | m_textUsed);
     m_textUsed += key.size();
     uint32_t i = m_count++;
-    static_cast<uint64_t*>(m_entries[i / kEntriesPerChunk].Data())[i % kEntriesPerChunk] =
-        uint64_t(place) | uint64_t(key.size() & 0xFFFF) << 32 | uint64_t(tag) << 48;
-    slots[at] = uint64_t(hash) << 32 | (i + 1);
+    static_cast<uint32_t*>(m_entries[i / kEntriesPerChunk].Data())[i % kEntriesPerChunk] =
+        place | uint32_t(tag & 1) << 31;
+    slots[at] = high | (i + 1);
     added = true;
     return int32_t(i);
 }
 
 void CXlsKeyedTable::Empty() {
     m_text.clear();
+    m_textEnds.clear();
     m_entries.clear();
     m_slots.Free();
     m_slotCount = 0;
@@ -211,20 +283,90 @@ int32_t CXlsSharedStrings::Add(const CXlsString& text) {
         SetError(kXlsErrStringLength);
         return -1;
     }
+    if (!Flush()) return -1;
     bool added = false;
     int32_t index = FindOrAdd(text.View(), uint8_t(text.flags & CXlsString::kWide), added);
     if (index >= 0) ++m_total;
     return index;
 }
 
-CXlsString CXlsSharedStrings::At(uint32_t i) const {
-    std::string_view key = KeyAt(i);
-    return CXlsString{key.data(), uint16_t(key.size()), TagAt(i)};
+std::string_view CXlsSharedStrings::QueuedText(uint32_t k) const {
+    const Waiting& q = m_queue[k];
+    return std::string_view(m_queueText.get() + size_t(k) * kXlsMaxStringChars, q.count);
+}
+
+bool CXlsSharedStrings::LookUpFirstQueued() {
+    uint32_t k = m_queueFirst;
+    const Waiting& q = m_queue[k];
+    m_queueFirst = (m_queueFirst + 1) % kQueueLength;
+    --m_queueSize;
+    bool added = false;
+    int32_t index = FindOrAdd(QueuedText(k), q.hash, uint8_t(q.flags & CXlsString::kWide), added);
+    if (index < 0) {
+        // The export ends here; what else waits is dropped.
+        m_queueSize = 0;
+        return false;
+    }
+    ++m_total;
+    m_receiver->SetString(q.ticket, uint32_t(index));
+    return true;
+}
+
+bool CXlsSharedStrings::Queue(const CXlsString& text, uint64_t ticket, CXlsStringReceiver& receiver) {
+    if (text.count > kXlsMaxStringChars) {
+        SetError(kXlsErrStringLength);
+        return false;
+    }
+    if (m_receiver != &receiver && !Flush()) return false;
+    if (m_queueSize == kQueueLength && !LookUpFirstQueued()) return false;
+    if (!m_queueText) {
+        m_queueText.reset(new (std::nothrow) char[size_t(kQueueLength) * kXlsMaxStringChars]);
+        if (!m_queueText) {
+            SetError(kXlsErrNoMemory);
+            return false;
+        }
+    }
+    m_receiver = &receiver;
+    uint32_t k = (m_queueFirst + m_queueSize) % kQueueLength;
+    uint32_t hash = KeyHash(text.View());
+    m_queue[k] = Waiting{ticket, hash, text.count, text.flags};
+    if (text.count != 0) std::memcpy(m_queueText.get() + size_t(k) * kXlsMaxStringChars, text.chars, text.count);
+    ++m_queueSize;
+    FetchSlot(hash);
+    return true;
+}
+
+bool CXlsSharedStrings::Flush() {
+    while (m_queueSize != 0)
+        if (!LookUpFirstQueued()) return false;
+    return true;
+}
+
+uint32_t CXlsSharedStrings::Unique() const {
+    // The queued texts not yet in the table, each counted once.
+    uint32_t n = Count();
+    for (uint32_t a = 0; a < m_queueSize; ++a) {
+        uint32_t k = (m_queueFirst + a) % kQueueLength;
+        std::string_view text = QueuedText(k);
+        if (Contains(text, m_queue[k].hash)) continue;
+        bool earlier = false;
+        for (uint32_t b = 0; b < a && !earlier; ++b) {
+            uint32_t j = (m_queueFirst + b) % kQueueLength;
+            earlier = m_queue[j].hash == m_queue[k].hash && QueuedText(j) == text;
+        }
+        if (!earlier) ++n;
+    }
+    return n;
 }
 
 void CXlsSharedStrings::Empty() {
     CXlsKeyedTable::Empty();
     m_total = 0;
+    m_lengths = {};
+    m_lengthsFor = 0;
+    m_queueFirst = m_queueSize = 0;
+    m_queueText.reset();
+    m_receiver = nullptr;
 }
 
 uint32_t CXlsSharedStrings::BucketSize() const {
@@ -236,14 +378,17 @@ namespace {
 uint32_t StringBytes(const CXlsString& s) { return 3 + uint32_t(s.count) * (s.Wide() ? 2 : 1); }
 }  // namespace
 
-std::vector<uint32_t> CXlsSharedStrings::RecordLengths() const {
-    std::vector<uint32_t> lengths{8};
+const std::vector<uint32_t>& CXlsSharedStrings::RecordLengths() const {
+    // Worked out once for the items there are (the size comes before the records).
+    if (m_lengthsFor == Count() && !m_lengths.empty()) return m_lengths;
+    m_lengths.assign(1, 8);
     for (uint32_t i = 0; i < Count(); ++i) {
         uint32_t b = StringBytes(At(i));
-        if (lengths.back() + b > CXlsRecordStream::kMaxChunk) lengths.push_back(0);
-        lengths.back() += b;
+        if (m_lengths.back() + b > CXlsRecordStream::kMaxChunk) m_lengths.push_back(0);
+        m_lengths.back() += b;
     }
-    return lengths;
+    m_lengthsFor = Count();
+    return m_lengths;
 }
 
 uint32_t CXlsSharedStrings::StreamSize() const {
@@ -254,7 +399,7 @@ uint32_t CXlsSharedStrings::StreamSize() const {
 }
 
 uint32_t CXlsSharedStrings::Write(CXlsRecordStream& stream) const {
-    std::vector<uint32_t> lengths = RecordLengths();
+    const std::vector<uint32_t>& lengths = RecordLengths();
     uint32_t bucket = BucketSize();
     char16_t table[256];
     for (int c = 0; c < 256; ++c) table[c] = XlsWideChar(static_cast<unsigned char>(c));

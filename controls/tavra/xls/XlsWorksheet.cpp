@@ -13,18 +13,24 @@ void CXlsWorksheet::Reset(bool release) {
     m_columnCount = 0;
     if (release) {
         m_rows = {};
+        m_spareRows = {};
         m_blocks = {};
         m_merges = {};
     } else {
-        // Keep the storage of a typical sheet for the next one, not that of a huge one.
-        if (m_rows.size() > 256) m_rows.resize(256);
-        for (CXlsRow& r : m_rows)
-            if (r.cells.capacity() > 64) r.cells = {};
-        m_rows.clear();
+        // The rows' cell storage is kept for the next sheet (which mostly looks
+        // alike), up to kSpareCells cells: not that of a huge sheet.
+        if (!m_rows.empty()) {
+            size_t cells = 0;
+            for (const CXlsRow& r : m_rows) cells += r.cells.capacity();
+            m_spareRows.clear();
+            if (cells <= kSpareCells) m_spareRows.swap(m_rows);
+            m_rows.clear();
+        }
         m_blocks.clear();
         if (m_merges.capacity() > 256) m_merges = {};
         m_merges.clear();
     }
+    m_lastRow = UINT32_MAX;
     m_page = CXlsPageSetup{};
     m_drawing.Reset(release);
     ClearError();
@@ -55,25 +61,31 @@ bool CXlsWorksheet::SetColumns(const std::vector<CXlsColumnSize>& columns) {
 
 bool CXlsWorksheet::SetRows(const std::vector<CXlsRowSize>& rows) {
     ClearError();
-    m_rows.clear();
+    // Rows of the sheet before lend their cell storage.
+    if (m_rows.empty()) m_rows.swap(m_spareRows);
     size_t n = std::min<size_t>(rows.size(), kXlsMaxRows);
-    m_rows.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
+    size_t taken = 0;
+    for (size_t i = 0; i < n; ++i, ++taken) {
         int twips = int(rows[i].height * 20);
         if (twips >= 8191 || twips < 0) {
             SetError(kXlsErrRowHeight);
-            return false;
+            break;
         }
-        CXlsRow row;
+        if (i == m_rows.size()) m_rows.emplace_back();
+        CXlsRow& row = m_rows[i];
+        row.cells.clear();
+        row.cellSize = 0;
+        row.runFirst = row.runNext = -1;
         row.index = uint16_t(i);
         row.twips = uint16_t(twips);
+        row.borders = 0;
         uint8_t previousBottom = i > 0 ? rows[i - 1].bottomWeight : 0;
         uint8_t nextTop = i + 1 < rows.size() ? rows[i + 1].topWeight : 0;
         if (previousBottom == 3 || rows[i].topWeight == 3) row.borders |= 1;
         if (nextTop >= 2 || rows[i].bottomWeight >= 2) row.borders |= 2;
-        m_rows.push_back(std::move(row));
     }
-    return true;
+    m_rows.resize(taken);
+    return m_error == 0;
 }
 
 bool CXlsWorksheet::SetPageSetup(bool portrait, double left, double right, double top, double bottom) {
@@ -96,6 +108,13 @@ bool CXlsWorksheet::TakesCell(uint32_t row, uint32_t column) const {
 void CXlsWorksheet::AddCell(bool blank, uint16_t row, uint16_t column, uint16_t format, uint32_t string) {
     if (!TakesCell(row, column)) return;
     CXlsRow& r = m_rows[row];
+    if (row != m_lastRow) {
+        // A row mostly gets as many cells as the one filled before it: room for
+        // them at once instead of growing step by step.
+        uint32_t hint = m_lastRow < m_rows.size() ? uint32_t(m_rows[m_lastRow].cells.size()) : 0;
+        if (r.cells.capacity() < hint && hint > 1) r.cells.reserve(hint);
+        m_lastRow = row;
+    }
     r.cells.push_back(CXlsCellEntry{uint8_t(blank ? 1 : 0), column, format, string});
     auto closeRun = [&r] {
         if (r.runFirst >= 0) {
@@ -116,6 +135,10 @@ void CXlsWorksheet::AddCell(bool blank, uint16_t row, uint16_t column, uint16_t 
         closeRun();
         r.cellSize += 14;
     }
+}
+
+void CXlsWorksheet::SetCellString(uint32_t row, uint32_t place, uint32_t string) {
+    if (row < m_rows.size() && place < m_rows[row].cells.size()) m_rows[row].cells[place].string = string;
 }
 
 void CXlsWorksheet::AddMerge(uint16_t firstRow, uint16_t lastRow, uint16_t firstColumn, uint16_t lastColumn) {
@@ -141,6 +164,21 @@ bool CXlsWorksheet::AddLine(const CXlsLine& line, bool& taken) {
 namespace {
 
 void PutRecord(CXlsBytes& out, uint16_t type, const CXlsBytes& body) { out.Record(type, body); }
+
+// n more bytes at the end of the block, to be filled in place.
+char* Extend(CXlsBytes& out, size_t n) {
+    size_t at = out.data.size();
+    out.data.resize(at + n);
+    return out.data.data() + at;
+}
+
+char* Put16(char* p, uint32_t v) {
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+    return p + 2;
+}
+
+char* Put32(char* p, uint32_t v) { return Put16(Put16(p, v & 0xFFFF), v >> 16); }
 
 }  // namespace
 
@@ -212,6 +250,8 @@ uint32_t CXlsWorksheet::Write(CXlsRecordStream& stream, bool final) {
     uint32_t written = uint32_t(blockTo - blockFrom);
 
     CXlsBytes out;
+    // Row blocks are handed on in pieces of at least 64 KiB.
+    out.data.reserve(size_t(1) << 17);
     {
         CXlsBytes bof;
         bof.U16(0x0600).U16(0x0010).U16(0x0F46).U16(0x07CC).U32(0x41).U32(6);
@@ -291,19 +331,19 @@ uint32_t CXlsWorksheet::Write(CXlsRecordStream& stream, bool final) {
         dim.U32(usedFirstRow).U32(usedLastRow).U16(uint16_t(usedFirstColumn)).U16(uint16_t(usedLastColumn)).U16(0);
         out.Record(0x0200, dim);
     }
+    std::vector<uint32_t> cellSizes;
     for (size_t b = blockFrom; b < blockTo; ++b) {
         const CXlsRowBlock& block = m_blocks[b];
-        std::vector<uint32_t> cellSizes;
+        cellSizes.clear();
         size_t end = std::min(m_rows.size(), b * 32 + 32);
         for (size_t i = b * 32; i < end; ++i) {
             const CXlsRow& r = m_rows[i];
             if (!r.Written()) continue;
             uint16_t height = uint16_t(r.twips - r.twips % 5);
             uint32_t flags = 0x40 | (height == 0 ? 0x20 : 0) | (uint32_t(r.borders) << 28);
-            CXlsBytes row;
-            row.U16(r.index).U16(block.firstColumn).U16(block.lastColumn).U16(height == 0 ? 255 : height);
-            row.U32(0).U32(flags);
-            out.Record(0x0208, row);
+            char* p = Put16(Put16(Extend(out, 20), 0x0208), 16);  // ROW
+            p = Put16(Put16(Put16(Put16(p, r.index), block.firstColumn), block.lastColumn), height == 0 ? 255 : height);
+            Put32(Put32(p, 0), flags);
             cellSizes.push_back(r.RecordSize());
         }
         for (size_t i = b * 32; i < end; ++i) {
@@ -326,9 +366,8 @@ uint32_t CXlsWorksheet::Write(CXlsRecordStream& stream, bool final) {
                     }
                     c = e;
                 } else {
-                    CXlsBytes body;
-                    body.U16(r.index).U16(cells[c].column).U16(cells[c].format).U32(cells[c].string);
-                    out.Record(0x00FD, body);
+                    char* p = Put16(Put16(Extend(out, 14), 0x00FD), 10);  // LABELSST
+                    Put32(Put16(Put16(Put16(p, r.index), cells[c].column), cells[c].format), cells[c].string);
                     ++c;
                 }
             }

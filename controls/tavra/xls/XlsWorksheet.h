@@ -78,6 +78,10 @@ public:
     // Whether AddCell would take a cell there (inside the sheet, columns rising).
     bool TakesCell(uint32_t row, uint32_t column) const;
     void AddCell(bool blank, uint16_t row, uint16_t column, uint16_t format, uint32_t string);
+    // Cells taken in a row so far: the place the next one of that row gets.
+    uint32_t CellsInRow(uint32_t row) const { return row < m_rows.size() ? uint32_t(m_rows[row].cells.size()) : 0; }
+    // The shared string of a cell taken before (row, place in the row).
+    void SetCellString(uint32_t row, uint32_t place, uint32_t string);
     void AddMerge(uint16_t firstRow, uint16_t lastRow, uint16_t firstColumn, uint16_t lastColumn);
     // False only on a failure (0x20000017); a line outside the sheet is ignored.
     bool AddLine(const CXlsLine& line, bool& taken);
@@ -94,10 +98,13 @@ private:
     std::vector<uint32_t> m_columnGroups;  // width units << 16 | first column
     uint32_t m_columnCount = 0;
     std::vector<CXlsRow> m_rows;
+    std::vector<CXlsRow> m_spareRows;  // the sheet before's rows, for their cell storage
+    static constexpr size_t kSpareCells = size_t(1) << 20;
     std::vector<CXlsRowBlock> m_blocks;
     CXlsPageSetup m_page;
     CXlsSheetDrawing m_drawing;
     std::vector<CXlsMerge> m_merges;
     bool m_active = false;
     uint32_t m_sheetIndex = 0;
+    uint32_t m_lastRow = UINT32_MAX;  // the row the previous cell went to
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t kTempBuffer = 1 << 16;
+constexpr size_t kTempBuffer = 1 << 18;
 
 uint32_t LastErrorOr(uint32_t fallback) {
     uint32_t e = platform::win::GetLastError();
