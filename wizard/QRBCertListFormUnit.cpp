@@ -251,6 +251,13 @@ void TQRBCertListForm::btnAddClick() {
             errors.push_back(ExceptionMessage(e));
         }
     }
+    // An import links the new item itself but not what was loaded before it:
+    // certificates of a newly installed issuer would stay under a placeholder.
+    // The store is read again from the cache, which now holds the new files.
+    if (certsInstalled + crlsInstalled > 0) {
+        frame_->Clear();
+        verifier_->LoadStore();
+    }
     if (certsTried + crlsTried > 0) {
         std::string text = platform::text::Format(
             "Установлено:\r\n%d / %d сертификатов\r\n%d / %d списков отозванных сертификатов"_cp,
@@ -269,11 +276,14 @@ void TQRBCertListForm::btnAddClick() {
 void TQRBCertListForm::btnRefreshClick() {
     config_->GetLog().Write("Нажата кнопка перечитывания хранилища сертификатов в память"_cp);
     config_->LoadSettings();
+    // The rows show the store's certificates: none may outlive them.
+    frame_->Clear();
     verifier_->LoadStore();
     Reload();
 }
 
 void TQRBCertListForm::panButtonsDblClick() {
+    frame_->Clear();
     verifier_->LoadStoreAsync();
     Reload();
 }
