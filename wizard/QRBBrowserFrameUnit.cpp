@@ -233,6 +233,10 @@ TQRBBrowserFrame::TQRBBrowserFrame(QWidget* owner, CQRBAppConfig* config, QPushB
         ShowInfo();
         UpdateButtons();
     };
+    // Rows added to or taken from the selection without moving the focus
+    // (Ctrl+A, Shift+arrows) change the count and what OK may add too.
+    connect(list_->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection&, const QItemSelection&) { UpdateButtons(); });
     tree_->installEventFilter(this);
     list_->Tree()->installEventFilter(this);
     UpdateButtons();
