@@ -110,7 +110,7 @@ QString NameOf(CCryptCertificate* certificate) {
 TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate) : QDialog(owner) {
     setObjectName("CertViewerForm");
     setWindowTitle(ToQ("Сертификат"_cp));
-    resize(560, 440);
+    resize(680, 440);
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName("pcPages");
@@ -122,7 +122,7 @@ TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate)
     tvFields_->setHeaderLabels({ToQ("Поле"_cp), ToQ("Значение"_cp)});
     tvFields_->setRootIsDecorated(false);
     tvFields_->setWordWrap(true);
-    tvFields_->header()->resizeSection(0, 200);
+    tvFields_->header()->resizeSection(0, 300);
     tabs->addTab(tvFields_, ToQ("Состав"_cp));
 
     tvChain_ = new QTreeWidget(tabs);
