@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -204,6 +205,11 @@ TEST_F(CertList, CertificatesOfAnAbsentIssuerShareOnePlaceholderNamedAfterIt) {
     // A self-signed root needs no placeholder.
     EXPECT_EQ(rows.at("Test Untrusted Root").parent, "");
     EXPECT_EQ(dialog->Placeholders()->Count(), 1);
+    // The top level sorted by name, the placeholder among the roots.
+    std::vector<std::string> top;
+    for (int i = 0; i < Tree()->model()->rowCount(); ++i)
+        top.push_back(U8(Tree()->model()->index(i, 0).data().toString()));
+    EXPECT_EQ(top, (std::vector<std::string>{"Test CA 1", "Test Untrusted Root"}));
     // The verifier never sees the placeholders.
     EXPECT_EQ(Verifier()->Certificates()->Count(), 3);
 
@@ -433,6 +439,41 @@ TEST_F(CertList, AnInstalledRootBecomesAnAnchor) {
         ASSERT_NE(certificate->TrustAnchor, nullptr) << certificate->SubjectName();
         EXPECT_EQ(certificate->TrustAnchor->SubjectName(), "Test Cross X");
     }
+}
+
+TEST_F(CertList, DoubleClickOnTheButtonBarReloadsInTheBackgroundAndWaits) {
+    MakeCache({"root_a", "ca1"}, {"root_a.crl"});
+    Open();
+    fs::copy_file(testpki::Path("signer.crt"), fs::path(SettingsDir()) / "CACHE" / "crt" / "signer.crt");
+    int ends = 0;
+    auto previous = Verifier()->OnStoreLoaded;
+    Verifier()->OnStoreLoaded = [&](CQRBCryptManager3Doc* sender) {
+        ++ends;
+        if (previous) previous(sender);
+    };
+    dialog->show();
+    QWidget* bar = dialog->findChild<QWidget*>("panButtons");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->height(), 41);
+    QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, 2));
+    EXPECT_EQ(ends, 1) << "the loader ended before the tree was filled";
+    EXPECT_FALSE(Verifier()->IsLoaderRunning());
+    EXPECT_EQ(Rows().count("Иванов Иван Иванович"), 1u);
+    Verifier()->OnStoreLoaded = previous;
+}
+
+TEST_F(CertList, LayoutsAreStoredOnCloseAndRestoredByTheNextDialog) {
+    MakeCache({"root_a"}, {});
+    Open();
+    dialog->Frame()->Tree()->Column(1)->SetWidth(170);
+    dialog->resize(700, 400);
+    dialog.reset();
+    EXPECT_FALSE(config->ReadTreeState("CertList").empty());
+    EXPECT_FALSE(config->ReadFormState("CertList").empty());
+    EXPECT_NE(LogText().find("Закрытие формы сертификатов"), std::string::npos);
+    dialog = std::make_unique<TQRBCertListForm>(form.get(), Verifier());
+    EXPECT_EQ(dialog->Frame()->Tree()->Column(1)->Width(), 170);
+    EXPECT_EQ(dialog->size(), QSize(700, 400));
 }
 
 TEST_F(CertList, ViewerShowsTheFieldsAndTheChain) {

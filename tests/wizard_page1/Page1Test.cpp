@@ -264,6 +264,14 @@ TEST_F(Page1, DeleteDropsItsMenuAndRemovesSelectedOrAll) {
     EXPECT_NE(log.find("Файл [" + Docs() + "/good.zip] удалён из списка"), std::string::npos);
     EXPECT_TRUE(Child<QPushButton>("btnNext")->isEnabled());
 
+    // The Del key of the list removes the selected row as well.
+    AddDocsFolder();
+    ASSERT_EQ(Selection().Count(), 2);
+    SelectRows(List(), {"docs"});
+    Focus(List());
+    QTest::keyClick(List(), Qt::Key_Delete);
+    EXPECT_EQ(RowNames(List()), std::vector<std::string>{"decl"});
+
     // "Удалить все" empties the selection and disables the check.
     menu->actions()[1]->trigger();
     EXPECT_EQ(Selection().Count(), 0);
