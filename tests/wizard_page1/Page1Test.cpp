@@ -11,9 +11,11 @@
 #include <QRadioButton>
 #include <QTest>
 #include <filesystem>
+#include <unistd.h>
 
 #include "crypt_platform/TestPki.h"
 #include "platform/text/CodePage.h"
+#include "platform/win/Files.h"
 #include "engine/check/MainQRBActorDoc.h"
 #include "engine/crypt/QRBCryptManager3Doc.h"
 #include "wizard/Page1FrameUnit.h"
@@ -352,6 +354,27 @@ TEST_F(Page1, CertificatesButtonOpensTheListOverTheVerifiersStore) {
     EXPECT_EQ(rows, 2) << "root_a and ca1 of the cache";
     EXPECT_NE(LogText().find("Открытие окна-просмотра сертификатов"), std::string::npos);
     EXPECT_NE(LogText().find("Закрытие формы сертификатов"), std::string::npos);
+}
+
+TEST_F(Page1, AFailingCertificateListIsReportedInAnErrorBox) {
+    MakeForm();
+    // "Root.txt" held exclusively by another program: the list cannot read it.
+    tmp.MakeFile("cwd/Root.txt", "Test Root A\r\n");
+    platform::win::File holder;
+    ASSERT_TRUE(holder.Open(tmp / "cwd/Root.txt", platform::win::File::kReadWrite, platform::win::File::kShareNone,
+                            platform::win::File::kOpenExisting));
+    const std::string before = fs::current_path().string();
+    ASSERT_EQ(::chdir((tmp / "cwd").c_str()), 0);
+    boxes.clear();
+    QTest::mouseClick(Child<QPushButton>("btnCertList"), Qt::LeftButton);
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, platform::ui::BoxKind::Error);
+    const std::string text = Cp1251ToUtf8(boxes[0].text);
+    const std::string prefix = "Ошибка в окне просмотра сертификатов: ";
+    EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+    EXPECT_GT(text.size(), prefix.size());
+    EXPECT_NE(LogText().find(text), std::string::npos);
 }
 
 TEST_F(Page1, EveryEntryStartsTheStoreLoading) {
