@@ -287,6 +287,7 @@ TEST_F(WizardForm, PostedProcessingErrorShowsPage100AndStartAgainLeadsToPage1) {
     EXPECT_TRUE(Child<QWidget>("Page1Frame")->isVisible());
     EXPECT_FALSE(Child<QWidget>("PageErrorFrame")->isVisible());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->size(), QSize(750, 550)) << "the error page's size stays";
 }
 
 // A failed opening of the crypto layer ends on the critical page: the check of
