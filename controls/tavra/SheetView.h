@@ -21,7 +21,6 @@ class CColorPalette;
 class CBorderStyleTable;
 class CPrinterDevice;
 struct CPrintDialog;
-class XlsExporter;
 
 class CSheetView {
 public:
@@ -70,8 +69,6 @@ public:
     int Focus2Cell(int flag, bool frame);
     // Places the editor over the focus cell; refused when disabled.
     bool BeginEdit(CCellEditor& editor);
-    // Empties the dynamic cells.
-    void Clear();
     void SetScale(int modeOrPercent, const CSheetExtent* area);
     // Draws a client rectangle (disabled sheets in greys), with the focus frame.
     void Draw(const Rect& rect);
@@ -83,9 +80,6 @@ public:
     void ClearPageFlag();
     void SetGridPainter(CBorderStyleTable* painter);
     bool GetFocusRect(Rect& out) const;
-    // Adds a worksheet named caption, its page setup and the cells; the exporter's
-    // error text lands in error (defined with the sheet's export).
-    bool ExportToXls(XlsExporter* exporter, const std::string& caption, std::string& error);
 
     // Scrolling of the client rectangle: a scroll-bar code with a distance (wheel),
     // an absolute position, and the move that brings the focus into view.
@@ -110,6 +104,8 @@ public:
     const CPageSetup& Page() const { return page_; }
     bool IsLandscape() const { return page_.orientation != 0; }
     CBorderStyleTable* GridPainter() const { return gridPainter_; }
+    // Cell properties, clearing the dynamic cells, character places and the
+    // spreadsheet export address the sheet itself.
     CSheet& Sheet() { return sheet_; }
     const CSheet& Sheet() const { return sheet_; }
     CSheetList* List() const { return list_; }
