@@ -277,6 +277,15 @@ bool CSheet::SetCell(int selector, const CCellProps& v, unsigned mask) {
     return true;
 }
 
+bool CSheet::FieldRange(int selector, CCellRange& out) const {
+    CSlotTable places;
+    if (!GetCharacterPlaces(selector, false, places) || places.Count() == 0) return false;
+    const FieldRect rect = FieldRectangle(places);
+    out.start = rect.first;
+    out.end = rect.last;
+    return !out.IsIncomplete();
+}
+
 void CSheet::ClearDynamicCells() {
     const CCellPos saved = current;
     const CCellProps empty;

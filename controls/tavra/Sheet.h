@@ -189,6 +189,9 @@ public:
     bool SetCell(int selector, const CCellProps& values, unsigned mask);
     // Empties the text and the bisection of every dynamic cell.
     void ClearDynamicCells();
+    // The cells a fill colour of the addressed field covers: from its first
+    // place to the far corner of its last place's merged region.
+    bool FieldRange(int selector, CCellRange& out) const;
     // The places of the addressed field in field order; with dividerValues each
     // entry's value tells whether the place has its own closing line.
     bool GetCharacterPlaces(int selector, bool dividerValues, CSlotTable& slots) const;

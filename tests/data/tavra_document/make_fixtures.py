@@ -78,5 +78,14 @@ def document():
         f.write(("\r\n".join(L) + "\r\n").encode("cp1251"))
 
 
+def small():
+    """A template of fonts without a sheet, and one that starts with a data line."""
+    for name, lines in (("fonts_only.txt", ["</fonts/>", "Arial", "</end/>"]),
+                        ("no_tag.txt", ["1;2;3", "</end/>"])):
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(("\r\n".join(lines) + "\r\n").encode("cp1251"))
+
+
 if __name__ == "__main__":
     document()
+    small()
