@@ -157,6 +157,10 @@ TEST(SheetDocument, LoadAndUnload) {
         {"largest scale", "tavra/sample.txt", 400, true, ""},
         {"no such file", "tavra_document/missing.txt", 100, false, "Невозможно открыть файл " + missing},
         {"data line first", "tavra_document/no_tag.txt", 100, false, "Файл должен начинаться с идентификатора листа"},
+        {"a sheet without its page line", "tavra_document/no_page_line.txt", 100, false,
+         "В описании листа отсутствует строка параметров страницы"},
+        {"a sheet without its row line", "tavra_document/no_row_line.txt", 100, false,
+         "В описании листа отсутствует строка высот строк"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

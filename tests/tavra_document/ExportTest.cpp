@@ -261,6 +261,16 @@ TEST(DocumentExport, FailedStepsFreeTheExport) {
     EXPECT_TRUE(xlstest::FileExists(path));
     EXPECT_FALSE(xlstest::FileExists(dir.Path() + "/first.xls"));
 
+    // A document destroyed in the middle of an export leaves no file.
+    {
+        DocHarness gone;
+        ASSERT_TRUE(gone.Load("tavra_document/document.txt"));
+        ASSERT_TRUE(gone.doc.BeginExport(dir.Path() + "/dropped.xls", "Tavra", "T", 0, 1));
+        ASSERT_TRUE(gone.doc.ExportSheet(0, "A"));
+        ASSERT_TRUE(gone.doc.SaveExportStep());
+    }
+    EXPECT_FALSE(xlstest::FileExists(dir.Path() + "/dropped.xls"));
+
     // Unloading in the middle: the steps refuse and free the export.
     ASSERT_TRUE(h.doc.BeginExport(dir.Path() + "/third.xls", "Tavra", "T", 0, 1));
     ASSERT_TRUE(h.doc.Unload());

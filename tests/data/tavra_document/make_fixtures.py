@@ -79,9 +79,13 @@ def document():
 
 
 def small():
-    """A template of fonts without a sheet, and one that starts with a data line."""
+    """A template of fonts without a sheet, one that starts with a data line, and
+    damaged sheet records after a good sheet: no page line, no row line."""
+    good = ["</GOOD/>", "0;0;0;0;0", "20", "40", props(), "0;10;ok"]
     for name, lines in (("fonts_only.txt", ["</fonts/>", "Arial", "</end/>"]),
-                        ("no_tag.txt", ["1;2;3", "</end/>"])):
+                        ("no_tag.txt", ["1;2;3", "</end/>"]),
+                        ("no_page_line.txt", good + ["</BAD/>", "</end/>"]),
+                        ("no_row_line.txt", good + ["</BAD/>", "0;0;0;0;0", "</end/>"])):
         with open(os.path.join(HERE, name), "wb") as f:
             f.write(("\r\n".join(lines) + "\r\n").encode("cp1251"))
 
