@@ -3,6 +3,8 @@
 // state-0 picture, and no repaint while redrawing is off.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DocHarness.h"
 
 namespace {
@@ -165,6 +167,80 @@ TEST(DocumentPicture, NothingIsRepaintedWhileRedrawingIsOff) {
     h.doc.RedrawEnabled() = 1;
     ASSERT_TRUE(h.doc.Draw(h.client));
     EXPECT_EQ(h.Px(x, y), Rgb(0xFF, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr ColorRef kMagenta = Rgb(0xFF, 0, 0xFF);
+
+TEST(DocumentPicture, OnlyRealChangesRepaint) {
+    DocHarness h;
+    ASSERT_TRUE(h.Load("tavra_document/document.txt"));
+    auto untouched = [&] { return h.Px(5, 5) == kMagenta; };
+    h.dc->FillSolidRect(h.client, kMagenta);
+    struct Case {
+        const char* name;
+        std::function<bool()> call;
+        bool repaints;
+    };
+    const Case cases[] = {
+        // Showing the document refreshes the bars only; the host activates to paint.
+        {"non-zero state", [&] { return h.SetState(1); }, false},
+        {"the active sheet again", [&] { return h.Activate("FIELDS"); }, false},
+        {"the active sheet, forced", [&] { return h.Activate("FIELDS", -1, -1, -1, -1, -1, true); }, true},
+        {"another sheet", [&] { return h.Activate("SECOND"); }, true},
+        {"the first sheet", [&] { return h.Activate("\x01"); }, true},
+        {"the first sheet again", [&] { return h.Activate("\x01"); }, false},
+        {"the enabled flag", [&] { return h.Activate("", -1, -1, -1, -1, 1); }, true},
+        {"the focus only", [&] { return h.Activate("", -1, -1, 1, 1); }, false},
+        {"a scale", [&] { return h.doc.SetScale(h.client, 120); }, true},
+        {"clearing the sheet", [&] { return h.doc.ClearSheet(h.client); }, true},
+        {"state 0 paints its text", [&] { return h.SetState(0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.dc->FillSolidRect(h.client, kMagenta);
+        ASSERT_TRUE(c.call()) << h.Err();
+        EXPECT_EQ(!untouched(), c.repaints);
+    }
+}
+
+TEST(DocumentPicture, ScrollingAndPointing) {
+    DocHarness h(120, 80);
+    ASSERT_TRUE(h.Load("tavra_document/document.txt", 200));
+    ASSERT_TRUE(h.SetState(1));
+    const CSheet& sheet = h.doc.Sheets().Active()->Sheet();
+    // A line down, a line right, the end: the left-top cell and the bars follow.
+    h.doc.ScrollBy(h.client, false, CSheetView::kLineDown, 0, &h.vertical);
+    EXPECT_EQ(h.doc.GetPos(0), 1);
+    EXPECT_EQ(h.vertical.Position(), 1);
+    h.doc.ScrollBy(h.client, true, CSheetView::kLineDown, 0, &h.horizontal);
+    EXPECT_EQ(h.doc.GetPos(1), 1);
+    EXPECT_EQ(h.horizontal.Position(), 1);
+    h.doc.ScrollBy(h.client, false, CSheetView::kEndScroll, 0, &h.vertical);
+    EXPECT_EQ(h.doc.GetPos(0), 1);
+    h.doc.ScrollTo(h.client, true, 3, &h.horizontal);
+    EXPECT_EQ(h.doc.GetPos(1), 3);
+    EXPECT_EQ(h.horizontal.Position(), 3);
+    // The focus brought into view moves the left-top back.
+    ASSERT_TRUE(h.Activate("", -1, -1, 0, 0));
+    ASSERT_TRUE(h.doc.EnsureFocusVisible(h.client, &h.vertical, &h.horizontal));
+    EXPECT_EQ(h.doc.GetPos(0), 0);
+    EXPECT_EQ(h.doc.GetPos(1), 0);
+    // A click in the second row and second column: the focus goes there.
+    const int x = sheet.Columns()->ItemAt(1)->pixelStart + 3;
+    const int y = sheet.Rows()->ItemAt(1)->pixelStart + 3;
+    EXPECT_TRUE(h.doc.MoveFocusToPoint(x, y));
+    EXPECT_EQ(h.doc.GetPos(2), 1);
+    EXPECT_EQ(h.doc.GetPos(3), 1);
+    // In state 0 neither scrolling nor pointing does anything.
+    ASSERT_TRUE(h.SetState(0));
+    h.doc.ScrollBy(h.client, false, CSheetView::kLineDown, 0, &h.vertical);
+    EXPECT_EQ(h.doc.GetPos(0), 0);
+    EXPECT_FALSE(h.doc.MoveFocusToPoint(1, 1));
+    EXPECT_EQ(h.doc.GetPos(2), 1);
 }
 
 }  // namespace
