@@ -82,6 +82,7 @@ class CPrintJob {
 public:
     static constexpr const char* kDocName = "inputdoc";
 
+    // The dialog and the pages must outlive the job: its end still talks to both.
     CPrintJob(PrintDialogPort* dialogPort, CPrintPages* pages);
     // An open job is abandoned: its document aborted and the printer freed.
     ~CPrintJob();

@@ -372,6 +372,16 @@ TEST_F(TavraViewPrintJob, EndedJobIsNotAbortedLater) {
     EXPECT_EQ(Calls(), "StartDoc inputdoc,EndDoc");
 }
 
+TEST_F(TavraViewPrintJob, PrintEndAfterTheHostsEndDoc) {
+    ASSERT_TRUE(job->PrintBegin(true, error));
+    ASSERT_TRUE(job->EndDoc(error));
+    // No document is left to end: the job closes without a second EndDoc.
+    EXPECT_TRUE(job->PrintEnd(false, error)) << U(error);
+    EXPECT_FALSE(job->IsOpen());
+    EXPECT_EQ(Calls(), "StartDoc inputdoc,EndDoc");
+    EXPECT_EQ(log.destroyed, 1);
+}
+
 TEST_F(TavraViewPrintJob, PrintPainterChecks) {
     PrinterLog other;
     CPrintDialog printDialog;

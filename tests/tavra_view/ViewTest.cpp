@@ -119,6 +119,18 @@ TEST_F(TavraViewSheetList, UnreadableRecordAddsNoView) {
     }
 }
 
+TEST_F(TavraViewSheetList, LongIdentifierIsKeptWhole) {
+    const std::string id(40, 'L');
+    temp.MakeFile("long.txt", "</" + id + "/>\r\n0;0;0;0;0\r\n15\r\n30\r\n0050000000;101010100000;00;\r\n0;10;\r\n</end/>\r\n");
+    CSheetList other;
+    std::string error;
+    ASSERT_TRUE(LoadInto(temp / "long.txt", other, fonts, palette, error)) << U(error);
+    ASSERT_EQ(other.Count(), 1);
+    EXPECT_EQ(other.At(0)->Identifier(), id);
+    EXPECT_EQ(other.Find(id), other.At(0));
+    EXPECT_EQ(other.Find(id.substr(0, 31)), nullptr);
+}
+
 TEST_F(TavraViewSheetList, ScrollRangesFollowTheGrid) {
     EXPECT_EQ(vertical.Maximum(), 7);
     EXPECT_EQ(horizontal.Maximum(), 5);
@@ -205,6 +217,11 @@ TEST_F(TavraViewSheet, FocusFrameFollowsTheFocus) {
         {"to the cell", [](CSheetView& v) { return v.SetCellId(CSheet::kSelectFocus, "ED"); }},
         {"focus row", [](CSheetView& v) { return v.SetPosition(4, CSheet::kFocusRow, nullptr) == CSheetView::kSet; }},
         {"onto the current cell", [](CSheetView& v) { return v.Focus2Cell(1, true) == 1; }},
+        {"redrawn focus cell", [](CSheetView& v) {
+             v.Sheet().focus.cell->text = "88";
+             v.RedrawCell(CSheet::kSelectFocus);
+             return true;
+         }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
