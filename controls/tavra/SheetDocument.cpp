@@ -386,43 +386,78 @@ bool CSheetDocument::CellText(int selector, bool set, std::string& value) {
     return GetCellText(selector, value, has);
 }
 
-#define VELT_PAIR(Name, Mask, Field, Getter, SetRefused, GetRefused, NotLoaded, Redraw)                            \
-    bool CSheetDocument::Name(int selector, bool set, int& value) {                                                 \
-        ClearError();                                                                                               \
-        if (set) {                                                                                                  \
-            CCellProps values;                                                                                      \
-            values.Field = value;                                                                                   \
-            return ApplyProps(selector, values, Mask, SetRefused, NotLoaded, Redraw);                               \
-        }                                                                                                           \
-        return ReadProp(value, GetRefused, NotLoaded,                                                     \
-                        [&](CSheetView& v, int& out) { return Getter; });                                           \
+bool CSheetDocument::PropertyPair(int selector, bool set, int& value, unsigned mask, const PairTexts& texts) {
+    ClearError();
+    if (set) {
+        CCellProps values;
+        switch (mask) {
+        case kPropTextColor: values.textColor = value; break;
+        case kPropFillColor: values.fillColor = value; break;
+        case kPropEditable: values.editable = value; break;
+        case kPropTriangle: values.triangle = value; break;
+        case kPropDigitGrouping: values.digitGrouping = value; break;
+        case kPropBisection: values.bisection = value; break;
+        default: return false;
+        }
+        // Setting the editable flag changes nothing visible: no repaint.
+        return ApplyProps(selector, values, mask, texts.setRefused, texts.notLoaded, mask != kPropEditable);
     }
+    return ReadProp(value, texts.getRefused, texts.notLoaded, [&](CSheetView& v, int& out) {
+        const CSheet& s = v.Sheet();
+        switch (mask) {
+        case kPropTextColor: return s.GetTextColor(selector, out);
+        case kPropFillColor: return s.GetFillColor(selector, out);
+        // A disabled sheet answers that nothing may be edited.
+        case kPropEditable: return v.IsEnabled() && s.GetEditable(selector, out);
+        case kPropTriangle: return s.GetTriangle(selector, out);
+        case kPropDigitGrouping: return s.GetDigitGrouping(selector, out);
+        case kPropBisection: return s.GetBisection(selector, out);
+        default: return false;
+        }
+    });
+}
 
-VELT_PAIR(CellTextColor, kPropTextColor, textColor, v.Sheet().GetTextColor(selector, out),
-          "Попытка установить цвет текста нединамической ячейки",
-          "Попытка получить цвет текста у нединамической ячейки",
-          "Попытка выполнить CellSetGetForeColor при отсутствии загруженного документа", true)
-VELT_PAIR(CellFillColor, kPropFillColor, fillColor, v.Sheet().GetFillColor(selector, out),
-          "Попытка установить цвет фона нединамической ячейки", "Попытка получить цвет фона у нединамической ячейки",
-          "Попытка выполнить CellSetGetBackColor при отсутствии загруженного документа", true)
-// A disabled sheet answers that nothing may be edited; setting the flag does not repaint.
-VELT_PAIR(CellCanEdit, kPropEditable, editable, v.IsEnabled() && v.Sheet().GetEditable(selector, out),
-          "Попытка изменить свойство \"Доступно для редактирования\" нединамической ячейки",
-          "Попытка получить свойство \"Доступно для редактирования\" нединамической ячейки",
-          "Попытка выполнить CellSetGetCanEdit при отсутствии загруженного документа", false)
-VELT_PAIR(CellTriangle, kPropTriangle, triangle, v.Sheet().GetTriangle(selector, out),
-          "Попытка установить флаг наличия треугольника нединамической ячейки",
-          "Попытка получить флаг наличия треугольника у нединамической ячейки",
-          "Попытка выполнить CellSetGetTriangle при отсутствии загруженного документа", true)
-VELT_PAIR(CellDigitGrouping, kPropDigitGrouping, digitGrouping, v.Sheet().GetDigitGrouping(selector, out),
-          "Попытка установить признак разделения по разрядам у нединамической ячейки",
-          "Попытка получить признак разделения по разрядам у нединамической ячейки",
-          "Попытка выполнить CellSetGetNumRazd при отсутствии загруженного документа", true)
-VELT_PAIR(CellBisection, kPropBisection, bisection, v.Sheet().GetBisection(selector, out),
-          "Попытка установить разделение пополам нединамической ячейки",
-          "Попытка получить разделение пополам нединамической ячейки",
-          "Попытка выполнить CellSetGetBisection при отсутствии загруженного документа", true)
-#undef VELT_PAIR
+bool CSheetDocument::CellTextColor(int selector, bool set, int& value) {
+    return PropertyPair(selector, set, value, kPropTextColor,
+                        {"Попытка установить цвет текста нединамической ячейки",
+                         "Попытка получить цвет текста у нединамической ячейки",
+                         "Попытка выполнить CellSetGetForeColor при отсутствии загруженного документа"});
+}
+
+bool CSheetDocument::CellFillColor(int selector, bool set, int& value) {
+    return PropertyPair(selector, set, value, kPropFillColor,
+                        {"Попытка установить цвет фона нединамической ячейки",
+                         "Попытка получить цвет фона у нединамической ячейки",
+                         "Попытка выполнить CellSetGetBackColor при отсутствии загруженного документа"});
+}
+
+bool CSheetDocument::CellCanEdit(int selector, bool set, int& value) {
+    return PropertyPair(selector, set, value, kPropEditable,
+                        {"Попытка изменить свойство \"Доступно для редактирования\" нединамической ячейки",
+                         "Попытка получить свойство \"Доступно для редактирования\" нединамической ячейки",
+                         "Попытка выполнить CellSetGetCanEdit при отсутствии загруженного документа"});
+}
+
+bool CSheetDocument::CellTriangle(int selector, bool set, int& value) {
+    return PropertyPair(selector, set, value, kPropTriangle,
+                        {"Попытка установить флаг наличия треугольника нединамической ячейки",
+                         "Попытка получить флаг наличия треугольника у нединамической ячейки",
+                         "Попытка выполнить CellSetGetTriangle при отсутствии загруженного документа"});
+}
+
+bool CSheetDocument::CellDigitGrouping(int selector, bool set, int& value) {
+    return PropertyPair(selector, set, value, kPropDigitGrouping,
+                        {"Попытка установить признак разделения по разрядам у нединамической ячейки",
+                         "Попытка получить признак разделения по разрядам у нединамической ячейки",
+                         "Попытка выполнить CellSetGetNumRazd при отсутствии загруженного документа"});
+}
+
+bool CSheetDocument::CellBisection(int selector, bool set, int& value) {
+    return PropertyPair(selector, set, value, kPropBisection,
+                        {"Попытка установить разделение пополам нединамической ячейки",
+                         "Попытка получить разделение пополам нединамической ячейки",
+                         "Попытка выполнить CellSetGetBisection при отсутствии загруженного документа"});
+}
 
 bool CSheetDocument::GetStrikeOut(int selector, int& value) {
     ClearError();

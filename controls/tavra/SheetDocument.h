@@ -168,6 +168,14 @@ private:
     // Applies masked values with the texts of the caller's operation.
     bool ApplyProps(int selector, const CCellProps& values, unsigned mask, const char* refused,
                     const char* notLoaded, bool redraw);
+    // The texts of one get/set pair of cell properties (UTF-8 literals).
+    struct PairTexts {
+        const char* setRefused;
+        const char* getRefused;
+        const char* notLoaded;
+    };
+    // One pair: mask names the property (a single bit of CellPropMask).
+    bool PropertyPair(int selector, bool set, int& value, unsigned mask, const PairTexts& texts);
     template <class Get>
     bool ReadProp(int& value, const char* refused, const char* notLoaded, Get get);
     bool MoveCommon(const Rect& rect, CScrollBarHolder* vertical, CScrollBarHolder* horizontal, int selector,
