@@ -3,9 +3,11 @@
 // FIELDS sheet.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "controls/tavra/CellProps.h"
 #include "controls/tavra/SlotTable.h"
@@ -279,6 +281,47 @@ TEST_F(CellProps, ClearingEmptiesEveryDynamicCellAndKeepsTheCursor) {
     EXPECT_EQ(At(3, 2).textColor, 37);
     EXPECT_EQ(At(1, 3).text, W("Текст"));
     EXPECT_EQ(At(0, 3).text, "a\\nb");
+}
+
+}  // namespace
+
+namespace {
+
+// One row of 130 places joined by place dividers, none with a closing line.
+std::string LongFieldTemplate() {
+    std::string t = "</LONG/>\r\n0;0;0;0;0\r\n20\r\n";
+    for (int c = 0; c < 130; ++c) t += c ? ";10" : "10";
+    t += "\r\n";
+    for (int c = 0; c < 130; ++c) {
+        const char* sides = c == 0 ? "006200000000" : c == 129 ? "620000000000" : "626200000000";
+        t += std::string("0050000000;") + sides + (c == 0 ? ";11;LONG" : ";11;") + "\r\n0;10;\r\n";
+    }
+    return t + "</end/>\r\n";
+}
+
+TEST(CellPropsLongField, KeepsTheFirst128PlacesAndLists16) {
+    TempFolder dir("longfield");
+    const std::string path = dir.Path() + "/long.txt";
+    std::ofstream(path, std::ios::binary) << LongFieldTemplate();
+    LoadedDoc doc;
+    ASSERT_TRUE(LoadTemplate(path, doc)) << doc.error;
+    CSheet& sheet = doc.sheets[0]->sheet;
+    sheet.focus = sheet.PositionAt(0, 0);
+    CSlotTable slots;
+    ASSERT_TRUE(sheet.GetCharacterPlaces(CSheet::kSelectFocus, true, slots));
+    EXPECT_EQ(slots.Count(), 128);
+    const std::string listed = slots.ListUnjoinedPlaces();
+    ASSERT_EQ(listed.size(), 1u + 16u + 1u);
+    EXPECT_EQ(static_cast<unsigned char>(listed[0]), 128);
+    for (int i = 1; i <= 16; ++i) EXPECT_EQ(listed[size_t(i)], char(i));
+    // A text longer than the places: the first 128 characters.
+    sheet.CellAt(0, 128)->text = "x";
+    CCellProps v;
+    v.text = std::string(200, '7');
+    ASSERT_TRUE(sheet.SetCell(CSheet::kSelectFocus, v, kPropText));
+    EXPECT_EQ(sheet.GetText(CSheet::kSelectFocus), std::string(128, '7'));
+    EXPECT_EQ(sheet.CellAt(0, 127)->text, "7");
+    EXPECT_EQ(sheet.CellAt(0, 128)->text, "x");  // beyond the table: untouched
 }
 
 }  // namespace
