@@ -176,6 +176,12 @@ TEST(SheetDocument, LoadAndUnload) {
             EXPECT_EQ(h.doc.GetScale(), c.scale);
         }
     }
+    // A text longer than the error field is cut to its 255 bytes.
+    const std::string longPath = DocumentData("tavra_document/") + std::string(300, 'p') + ".txt";
+    EXPECT_FALSE(h.doc.Load(longPath, 100));
+    EXPECT_EQ(h.doc.GetErr(), W("Невозможно открыть файл ") + longPath.substr(0, 255 - W("Невозможно открыть файл ").size()));
+    EXPECT_EQ(h.doc.GetErr().size(), 255u);
+
     // In a non-zero state neither load nor unload is allowed, and the document stays.
     ASSERT_TRUE(h.Load("tavra_document/document.txt"));
     ASSERT_TRUE(h.SetState(1));
