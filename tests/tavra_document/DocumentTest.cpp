@@ -8,6 +8,7 @@
 #include "DocHarness.h"
 #include "controls/tavra/CellEditor.h"
 #include "controls/tavra/SheetFocus.h"
+#include "tavra_view/FakeEditWindow.h"
 
 namespace {
 
@@ -623,6 +624,42 @@ TEST(SheetDocument, ReplicatedRowsAndSubSheets) {
     EXPECT_EQ(h.Err(), "Номер подлиста не существует");
     ASSERT_TRUE(h.doc.GetActiveSubSheet(0, active));
     EXPECT_EQ(active, last);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SheetDocument, TheEditorGoesOverAnEditableFocusCell) {
+    DocHarness h;
+    ASSERT_TRUE(h.Load("tavra_document/document.txt"));
+    ASSERT_TRUE(h.SetState(1));
+    FakeEditWindow window;
+    RecordingControl control;
+    CCellEditor editor;
+    window.editor = &editor;
+    editor.Create(&window, &control);
+    struct Case {
+        const char* id;
+        bool ok;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"SUM", true, ""},
+        {"RO", false, "Данная ячейка не вводится"},  // read-only field
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(h.doc.SetCellId(CSheetDocument::kSelectFocus, c.id));
+        window.rect = {};
+        EXPECT_EQ(h.doc.BeginEdit(editor), c.ok);
+        EXPECT_EQ(h.Err(), c.text);
+        if (!c.ok) continue;
+        platform::gdi::Rect focus;
+        ASSERT_TRUE(h.doc.GetFocusRect(focus));
+        EXPECT_EQ(window.rect, (platform::gdi::Rect{focus.left + 1, focus.top + 1, focus.right, focus.bottom}));
+        EXPECT_EQ(editor.BackgroundColor(), CColorPalette::Rgb(0xCC, 0xFF, 0xCC));  // the field's fill
+    }
 }
 
 }  // namespace
