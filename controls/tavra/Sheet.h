@@ -17,6 +17,9 @@ class CDocFontList;
 class CColorPalette;
 class CBorderStyleTable;
 class CSubSheetSet;
+class CSlotTable;
+class XlsExporter;
+struct CCellProps;
 class CCellEditor;
 namespace platform::gdi {
 struct Rect;
@@ -164,6 +167,37 @@ public:
     // true when it moved.
     bool EnsureFocusVisible(bool horizontal, int left, int top, int right, int bottom, int& indexChange,
                             int& pixelChange);
+
+    // ---- Cell properties and multi-place fields (CellProps.cpp). The selector
+    // is 15 (focus) or 16 (current cell); every getter and SetCell refuse (false)
+    // a cell that is not dynamic.
+    bool GetIdentifier(int selector, std::string& out) const;
+    bool GetFillColor(int selector, int& out) const;
+    bool GetTextColor(int selector, int& out) const;
+    bool GetEditable(int selector, int& out) const;
+    bool GetStrikeOut(int selector, int& out) const;
+    bool GetUnderline(int selector, int& out) const;
+    bool GetTag(int selector, int32_t& out) const;
+    bool GetTriangle(int selector, int& out) const;
+    bool GetDigitGrouping(int selector, int& out) const;
+    bool GetBisection(int selector, int& out) const;
+    // A dynamic cell: the texts of all places of its field in order; a static
+    // cell: its text with every backslash-n turned into a carriage return.
+    std::string GetText(int selector) const;
+    // Applies the values the mask selects (CellProps.h) to the addressed field;
+    // false for a cell that is not dynamic or a colour outside the palette.
+    bool SetCell(int selector, const CCellProps& values, unsigned mask);
+    // Empties the text and the bisection of every dynamic cell.
+    void ClearDynamicCells();
+    // The cells a fill colour of the addressed field covers: from its first
+    // place to the far corner of its last place's merged region.
+    bool FieldRange(int selector, CCellRange& out) const;
+    // The places of the addressed field in field order; with dividerValues each
+    // entry's value tells whether the place has its own closing line.
+    bool GetCharacterPlaces(int selector, bool dividerValues, CSlotTable& slots) const;
+    // Hands the cells to an exporter that has started the worksheet; an
+    // exporter error ends it with the error's text (at most 255 bytes) in error.
+    bool ExportCells(XlsExporter& exporter, std::string& error) const;
 
     // ---- Replicated rows (SheetSubSheets.cpp, SubSheetActivate.cpp)
     // Materialises a sub-sheet, keeps the left-top, focus and current cell at
