@@ -1,0 +1,19 @@
+# The wizard's main form, its pages, the About box and the program block.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_library(wizard_forms STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/QRBWizardFormUnit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PageErrorFrameUnit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/AboutFormUnit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Page1FrameUnit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Page2FrameUnit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Page3FrameUnit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/WizardProgram.cpp)
+velt_source_root(wizard_forms)
+target_link_libraries(wizard_forms PUBLIC wizard_doc wizard_images platform_ui engine_check Qt6::Widgets)
+if(TARGET wizard_tree)
+  target_link_libraries(wizard_forms PUBLIC wizard_tree)
+endif()
+
+add_executable(VeltZQSignCheckWizard ${CMAKE_CURRENT_SOURCE_DIR}/VeltZQSignCheckWizard.cpp)
+velt_source_root(VeltZQSignCheckWizard)
+target_link_libraries(VeltZQSignCheckWizard PRIVATE wizard_forms)
