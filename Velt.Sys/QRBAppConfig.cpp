@@ -12,6 +12,7 @@
 #include "platform/text/Cp1251Literal.h"
 #include "platform/win/EventLog.h"
 #include "platform/win/Files.h"
+#include "platform/win/IniWrite.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Registry.h"
 #include "platform/win/System.h"
@@ -270,7 +271,7 @@ std::string CQRBAppConfig::ReadFormState(const std::string& name) const {
 void CQRBAppConfig::WriteTreeState(const std::string& name, const std::string& blob) {
     if (IniPath.empty()) return;
     try {
-        CIniFile(IniPath).WriteString("TreeState", name, Base64Encode(blob));
+        win::WritePrivateProfileStringLocked("TreeState", name, Base64Encode(blob), IniPath);
     } catch (...) {
         // A lost layout only costs the user the default layout next time.
     }
@@ -279,7 +280,7 @@ void CQRBAppConfig::WriteTreeState(const std::string& name, const std::string& b
 void CQRBAppConfig::WriteFormState(const std::string& name, const std::string& blob) {
     if (IniPath.empty()) return;
     try {
-        CIniFile(IniPath).WriteString("FormState", name, Base64Encode(blob));
+        win::WritePrivateProfileStringLocked("FormState", name, Base64Encode(blob), IniPath);
     } catch (...) {
     }
 }
