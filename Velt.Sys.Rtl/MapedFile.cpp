@@ -158,7 +158,14 @@ void SaveStringToFile(const std::string& fileName, const std::string& text) {
     if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone | win::File::kWaitForLock,
                    win::File::kCreateAlways))
         platform::RaiseLastOSError();
-    if (!text.empty() && !file.Write(text.data(), text.size())) CloseAndRaiseLastOSError(file);
+    if (!text.empty() && !file.Write(text.data(), text.size())) {
+        // The old content is gone already; an empty or cut file would pass for a
+        // whole one (a protocol, a report), so none is left.
+        const uint32_t code = win::GetLastError();
+        file.Close();
+        win::DeleteFile(fileName);
+        platform::RaiseOSError(code);
+    }
     file.Close();
 }
 

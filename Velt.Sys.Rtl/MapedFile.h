@@ -48,6 +48,7 @@ std::string ReadFileToString(const std::string& fileName);
 // The same, after "Файл не найден: [%s]" for a missing file.
 std::string LoadFileToString(const std::string& fileName);
 // Creates or overwrites the file with the text ("Передано пустое имя файла" for no name).
+// A write that fails (a full disk) removes the file and raises the system's error.
 void SaveStringToFile(const std::string& fileName, const std::string& text);
 // Creates the file with the text only when no file of that name exists: false when
 // one does (it is left alone). A failed write removes the new file and raises.

@@ -200,7 +200,12 @@ void CMainQRBActorDoc::CollectCandidates() {
 void CMainQRBActorDoc::Run() {
     summaryText_.clear();
     CollectCandidates();
-    if (results_.Count() == 0) RaiseError("Ни одного подходящего пакета либо документа для обработки не найдено"_cp);
+    if (results_.Count() == 0) {
+        // Nothing failed in the system: an error left by the folder walk would
+        // only mislead the reader of the message.
+        platform::win::SetLastError(0);
+        RaiseError("Ни одного подходящего пакета либо документа для обработки не найдено"_cp);
+    }
 
     verifier_->WaitForLoader();
     verifier_->FailedUrls()->Clear();

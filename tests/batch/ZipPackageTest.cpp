@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
 #include "BatchTestUtil.h"
+#include "FileSizeLimit.h"
 #include "TestUtil.h"
 #include "Velt.Sys/QRBAppConfig.h"
 #include "engine/check/CheckResultEnum.h"
@@ -88,27 +86,6 @@ TEST_F(ZipPackage, NoFileAtTheTopLevel) {
     EXPECT_TRUE(IsFile(In("nested_prot.txt")));
     EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
 }
-
-// Files of this process cannot grow past the limit while it lives (the writer
-// gets "File too large", as on a full disk, instead of a signal).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 // A temporary folder that cannot take the package (a full disk, here a file
 // size limit) is the checker's failure with what failed, never an archive "of

@@ -1,11 +1,13 @@
 // Whole-file input and output and appending through a mapped view.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "FileSizeLimit.h"
 #include "LockWaiter.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
@@ -248,6 +250,28 @@ TEST(WholeFileTest, ReadersShareTheFile) {
     win::File reader;
     ASSERT_TRUE(reader.Open(tmp.Child("f.txt"), win::File::kRead, win::File::kShareRead, win::File::kOpenExisting));
     EXPECT_EQ(ReadFileToString(tmp.Child("f.txt")), "data");
+}
+
+// A save that the disk cannot take leaves no file: an empty or cut protocol
+// would pass for a whole one.
+TEST(WholeFileTest, ASaveThatCannotBeWrittenLeavesNoFile) {
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no file before
+    };
+    const Case cases[] = {{.name = "new file", .before = nullptr}, {.name = "file overwritten", .before = "old"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        if (c.before) tmp.MakeFile("f_prot.txt", c.before);
+        uint32_t code = 0;
+        {
+            FileSizeLimit limit(1024);
+            code = OsCodeOf([&] { SaveStringToFile(tmp.Child("f_prot.txt"), std::string(4096, 'p')); });
+        }
+        EXPECT_EQ(code, uint32_t(EFBIG));
+        EXPECT_FALSE(tmp.Exists("f_prot.txt"));
+    }
 }
 
 TEST(WholeFileTest, SaveToNewFileLeavesATakenNameAlone) {
