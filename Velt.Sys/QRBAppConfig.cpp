@@ -12,7 +12,6 @@
 #include "platform/text/Cp1251Literal.h"
 #include "platform/win/EventLog.h"
 #include "platform/win/Files.h"
-#include "platform/win/IniWrite.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Registry.h"
 #include "platform/win/System.h"
@@ -277,7 +276,7 @@ std::string CQRBAppConfig::ReadFormState(const std::string& name) const {
 void CQRBAppConfig::WriteTreeState(const std::string& name, const std::string& blob) {
     if (IniPath.empty()) return;
     try {
-        win::WritePrivateProfileStringLocked("TreeState", name, Base64Encode(blob), IniPath);
+        CIniFile(IniPath).WriteString("TreeState", name, Base64Encode(blob));
     } catch (...) {
         // A lost layout only costs the user the default layout next time.
     }
@@ -286,7 +285,7 @@ void CQRBAppConfig::WriteTreeState(const std::string& name, const std::string& b
 void CQRBAppConfig::WriteFormState(const std::string& name, const std::string& blob) {
     if (IniPath.empty()) return;
     try {
-        win::WritePrivateProfileStringLocked("FormState", name, Base64Encode(blob), IniPath);
+        CIniFile(IniPath).WriteString("FormState", name, Base64Encode(blob));
     } catch (...) {
     }
 }

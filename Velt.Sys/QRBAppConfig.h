@@ -42,8 +42,8 @@ public:
     void LoadSettings();
     // Brings the INI file to settings version 11, step by step.
     void UpgradeIni(const std::string& iniFile);
-    // Writes the settings of section "ZQ" that the settings program edits, in one
-    // locked update that keeps every other key and section of the file as it is.
+    // Writes the settings of section "ZQ" that the settings program edits, as one
+    // whole update of the file that keeps every other key and section as it is.
     // Raises "Unable to write to %s" when the file cannot be written.
     void WriteSettings();
 
@@ -60,8 +60,7 @@ public:
     // Layout blobs of section "TreeState" / "FormState"; empty when there is none.
     std::string ReadTreeState(const std::string& name) const;
     std::string ReadFormState(const std::string& name) const;
-    // Stored Base64-encoded under the INI file's lock (another program may be
-    // writing its settings); nothing without an INI path; failures are ignored.
+    // Stored Base64-encoded; nothing without an INI path; failures are ignored.
     void WriteTreeState(const std::string& name, const std::string& blob);
     void WriteFormState(const std::string& name, const std::string& blob);
 

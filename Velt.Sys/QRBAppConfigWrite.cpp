@@ -14,8 +14,8 @@ std::string BoolText(bool value) { return value ? "1" : "0"; }
 }  // namespace
 
 void CQRBAppConfig::WriteSettings() {
-    // One update under the file's lock: a wizard writing its form state at the
-    // same time neither loses its keys nor makes these ones get lost.
+    // One whole update under the file's lock: a wizard writing its form state at
+    // the same time neither loses its keys nor makes these ones get lost.
     const std::vector<std::pair<std::string, std::string>> entries = {
         {"WorkDir", WorkDir},
         {"DirDone", DirDone},

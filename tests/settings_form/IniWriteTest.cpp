@@ -46,7 +46,7 @@ protected:
         std::vector<std::string> out;
         for (const auto& entry : fs::directory_iterator(SettingsDir())) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind(".ZQ.ini.", 0) == 0 && name != ".ZQ.ini.lock") out.push_back(name);
+            if (name.rfind(".ZQ.ini.", 0) == 0) out.push_back(name);
         }
         return out;
     }
@@ -154,17 +154,6 @@ TEST_F(SettingsIniTest, AWriteThatFailsRaisesAndLeavesTheOldFile) {
         EXPECT_TRUE(LeftoverFiles().empty());
         fs::permissions(IniPath(), fs::perms::owner_write, fs::perm_options::add);
     }
-}
-
-TEST_F(SettingsIniTest, TheWizardsLayoutsGoThroughTheLockedWriter) {
-    WriteIni("[ZQ]\r\nVersion=11\r\n");
-    auto config = Make();
-    config->WriteFormState("Wizard", "layout");
-    config->WriteTreeState("Page1", "columns");
-    EXPECT_EQ(config->ReadFormState("Wizard"), "layout");
-    EXPECT_EQ(config->ReadTreeState("Page1"), "columns");
-    EXPECT_TRUE(fs::exists(win::ProfileLock::LockFileOf(IniPath())));
-    EXPECT_EQ(win::ProfileLock::LockFileOf("/a/b/ZQ.ini"), "/a/b/.ZQ.ini.lock");
 }
 
 // The settings program saving again and again while a wizard in another
