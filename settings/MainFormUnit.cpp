@@ -16,6 +16,7 @@
 #include "platform/text/Cp1251Literal.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiText.h"
+#include "settings/RefreshStore.h"
 #include "settings/VTPropertyTree.h"
 
 using namespace platform::text::literals;
@@ -63,6 +64,26 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// The certificate button's operations on the refresh store of the cache.
+class CertUpdateStore : public ICertUpdate {
+public:
+    explicit CertUpdateStore(CQRBAppConfig* config) : store_(config) {}
+    bool InstallRootCertsFromUrls(const std::string& urls) override { return store_.InstallRootCertsFromUrls(urls); }
+    bool InstallCrlsFromUrls(const std::string& urls) override { return store_.InstallCrlsFromUrls(urls); }
+    bool InstallCertListsFromUrls(const std::string& urls) override { return store_.InstallCertListsFromUrls(urls); }
+    void RefreshAllCrls() override { store_.RefreshAllCrls(); }
+    std::string FailureText() const override { return store_.Report().FailureText(); }
+    std::string CrlRefreshSummary() const override { return store_.Report().CrlRefreshSummary(); }
+
+private:
+    CQRBRefreshStore store_;
+};
+
+// A report line and, when there are any, the failed addresses with their reasons.
+std::string WithFailures(const std::string& text, const std::string& failures) {
+    return failures.empty() ? text : text + "\r\n" + failures;
+}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -326,20 +347,24 @@ void TMainForm::btnOpenLogDirClick() { platform::ui::ShellOpen(FolderOf(config_-
 void TMainForm::btnCertCrlClick() {
     std::unique_ptr<ICertUpdate> store = CreateCertUpdate();
     WaitCursor wait;
-    // Each kind runs in full, whatever the one before gave.
+    // Each kind runs in full, whatever the one before gave; every failed address
+    // is named with its reason, so no failure passes unseen.
     const bool roots = store->InstallRootCertsFromUrls(config_->CertLurnUrl);
     const bool crls = store->InstallCrlsFromUrls(config_->CertLurnCrlUrl);
     const bool crossCerts = store->InstallCertListsFromUrls(config_->CrossP7BUrl);
+    const std::string failures = store->FailureText();
     if (!roots) {
-        const std::string text = "Не удалось скачать корневой сертификат"_cp;
+        const std::string text = WithFailures("Не удалось скачать корневой сертификат"_cp, failures);
         config_->GetLog().Write(text);
         ShowErrorBoxOwned(this, text, "Ошибка"_cp);
     } else if (!crls) {
-        const std::string text = "Не удалось скачать список отозванных сертификатов"_cp;
+        const std::string text = WithFailures("Не удалось скачать список отозванных сертификатов"_cp, failures);
         config_->GetLog().Write(text);
         ShowErrorBoxOwned(this, text, "Ошибка"_cp);
     } else {
-        if (!crossCerts) config_->GetLog().Write("Не удалось скачать список кросс-сертификатов"_cp);
+        // The roots and lists are in place: that is what the box reports; the
+        // bundle's failure goes to the log.
+        if (!crossCerts) config_->GetLog().Write(WithFailures("Не удалось скачать список кросс-сертификатов"_cp, failures));
         ShowInfoBoxOwned(this, "Корневой сертификат и список отозванных сертификатов ЛУРН успешно установлены"_cp,
                          "Информация"_cp);
     }
@@ -347,15 +372,17 @@ void TMainForm::btnCertCrlClick() {
 
 void TMainForm::btnCertCrlMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
     if (button != Qt::RightButton || !(modifiers & Qt::ControlModifier) || !(modifiers & Qt::AltModifier)) return;
+    std::string summary;
     {
         std::unique_ptr<ICertUpdate> store = CreateCertUpdate();
         WaitCursor wait;
         store->RefreshAllCrls();
+        summary = store->CrlRefreshSummary();
     }
-    ShowInfoBox("Списки отозванных обновлены"_cp, "Информация"_cp);
+    // "обновлены" only when a list was written; the failures by name.
+    ShowInfoBox(summary, "Информация"_cp);
 }
 
 std::unique_ptr<ICertUpdate> TMainForm::CreateCertUpdate() {
-    // The refresh from the configured addresses is not part of this build yet.
-    RaiseError("Обновление сертификатов недоступно в этой сборке"_cp);
+    return std::make_unique<CertUpdateStore>(config_.get());
 }

@@ -25,6 +25,12 @@ public:
     virtual bool InstallCertListsFromUrls(const std::string& urls) = 0;
     // The revocation lists named in every cached certificate.
     virtual void RefreshAllCrls() = 0;
+    // The failed steps so far, one line each with the address or file and the
+    // reason; empty when none failed.
+    virtual std::string FailureText() const = 0;
+    // What the refresh of every list tells the operator: "обновлены" only when a
+    // list was written, then the failures by name.
+    virtual std::string CrlRefreshSummary() const = 0;
 };
 
 class TMainForm : public QWidget {

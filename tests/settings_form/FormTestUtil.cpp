@@ -29,6 +29,8 @@ public:
         return script_->crossCerts;
     }
     void RefreshAllCrls() override { script_->calls.push_back("all"); }
+    std::string FailureText() const override { return script_->failures; }
+    std::string CrlRefreshSummary() const override { return script_->summary; }
 
 private:
     CertUpdateScript* script_;

@@ -19,6 +19,8 @@ struct CertUpdateScript {
     bool roots = true;
     bool crls = true;
     bool crossCerts = true;
+    std::string failures;            // the store's failed steps
+    std::string summary;             // the store's summary of the list refresh
     std::vector<std::string> calls;  // "roots <urls>", "crls <urls>", "cross <urls>", "all"
     int stores = 0;                  // stores made
 };

@@ -14,6 +14,7 @@
 #include "FormTestUtil.h"
 #include "TestUtil.h"
 #include "Velt.Sys/QRBAppConfig.h"
+#include "platform/win/System.h"
 #include "settings/VTPropertyTree.h"
 
 namespace fs = std::filesystem;
@@ -317,24 +318,27 @@ TEST_F(SettingsFormTest, TheCertificateUpdateRunsEveryKindAndReportsByTheFirstFa
     struct Case {
         const char* name;
         bool roots, crls, cross;
+        const char* failures;  // what the store names as failed
         platform::ui::BoxKind kind;
         const char* box;
         const char* caption;
         const char* logged;  // nullptr: nothing logged
     };
+    const char* kSuccess = "Корневой сертификат и список отозванных сертификатов ЛУРН успешно установлены";
     const Case cases[] = {
-        {"all installed", true, true, true, platform::ui::BoxKind::Information,
-         "Корневой сертификат и список отозванных сертификатов ЛУРН успешно установлены", "Информация", nullptr},
-        {"roots failed, lists installed", false, true, true, platform::ui::BoxKind::Error,
-         "Не удалось скачать корневой сертификат", "Ошибка", "Не удалось скачать корневой сертификат"},
-        {"roots and lists failed", false, false, false, platform::ui::BoxKind::Error,
-         "Не удалось скачать корневой сертификат", "Ошибка", "Не удалось скачать корневой сертификат"},
-        {"lists failed", true, false, true, platform::ui::BoxKind::Error,
-         "Не удалось скачать список отозванных сертификатов", "Ошибка",
-         "Не удалось скачать список отозванных сертификатов"},
-        {"cross-certificates failed", true, true, false, platform::ui::BoxKind::Information,
-         "Корневой сертификат и список отозванных сертификатов ЛУРН успешно установлены", "Информация",
-         "Не удалось скачать список кросс-сертификатов"},
+        {"all installed", true, true, true, "", platform::ui::BoxKind::Information, kSuccess, "Информация",
+         nullptr},
+        {"roots failed, lists installed", false, true, true, "http://lurn/b.crt: 404",
+         platform::ui::BoxKind::Error, "Не удалось скачать корневой сертификат\r\nhttp://lurn/b.crt: 404", "Ошибка",
+         "Не удалось скачать корневой сертификат\r\nhttp://lurn/b.crt: 404"},
+        {"roots and lists failed", false, false, false, "http://lurn/a.crt: 404\r\nhttp://lurn/a.crl: 500",
+         platform::ui::BoxKind::Error, "Не удалось скачать корневой сертификат\r\nhttp://lurn/a.crt: 404\r\nhttp://lurn/a.crl: 500",
+         "Ошибка", "Не удалось скачать корневой сертификат"},
+        {"lists failed", true, false, true, "http://lurn/a.crl: 500", platform::ui::BoxKind::Error,
+         "Не удалось скачать список отозванных сертификатов\r\nhttp://lurn/a.crl: 500", "Ошибка",
+         "Не удалось скачать список отозванных сертификатов\r\nhttp://lurn/a.crl: 500"},
+        {"cross-certificates failed", true, true, false, "http://korvel/x.p7b: 404", platform::ui::BoxKind::Information,
+         kSuccess, "Информация", "Не удалось скачать список кросс-сертификатов\r\nhttp://korvel/x.p7b: 404"},
     };
     WriteIni(kIni);
     MakeForm();
@@ -344,6 +348,7 @@ TEST_F(SettingsFormTest, TheCertificateUpdateRunsEveryKindAndReportsByTheFirstFa
         script.roots = c.roots;
         script.crls = c.crls;
         script.crossCerts = c.cross;
+        script.failures = W(c.failures);
         driver.boxes.clear();
         const std::string logBefore = LogText();
         Click("btnCertCrl");
@@ -372,11 +377,11 @@ TEST_F(SettingsFormTest, OnlyTheRightButtonWithCtrlAndAltRefreshesEveryList) {
     };
     const std::vector<std::string> update = {"roots http://lurn/a.crt, http://lurn/b.crt", "crls http://lurn/a.crl",
                                              "cross http://korvel/x.p7b"};
+    const char* kSummary = "Списки отозванных обновлены\r\nНе удалось обновить:\r\nhttp://x/1.crl: 404";
     const Case cases[] = {
-        {"right with Ctrl and Alt", Qt::RightButton, Qt::ControlModifier | Qt::AltModifier, {"all"},
-         "Списки отозванных обновлены"},
+        {"right with Ctrl and Alt", Qt::RightButton, Qt::ControlModifier | Qt::AltModifier, {"all"}, kSummary},
         {"right with Ctrl, Alt and Shift", Qt::RightButton,
-         Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, {"all"}, "Списки отозванных обновлены"},
+         Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, {"all"}, kSummary},
         {"left with Ctrl and Alt", Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, update,
          "Корневой сертификат и список отозванных сертификатов ЛУРН успешно установлены"},
         {"right with Ctrl only", Qt::RightButton, Qt::ControlModifier, {}, nullptr},
@@ -387,6 +392,7 @@ TEST_F(SettingsFormTest, OnlyTheRightButtonWithCtrlAndAltRefreshesEveryList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         script = CertUpdateScript{};
+        script.summary = W(kSummary);
         driver.boxes.clear();
         QTest::mouseClick(Button("btnCertCrl"), c.button, c.modifiers);
         GridDriver::Process();
@@ -399,6 +405,22 @@ TEST_F(SettingsFormTest, OnlyTheRightButtonWithCtrlAndAltRefreshesEveryList) {
             EXPECT_TRUE(driver.boxes.empty());
         }
     }
+}
+
+// The real refresh store over an empty cache: nothing was written, so the
+// operator is not told that the lists were updated.
+TEST_F(SettingsFormTest, RefreshingEveryListOfAnEmptyCacheDoesNotClaimAnUpdate) {
+    WriteIni(kIni);
+    platform::win::SetParams({"prog"});
+    TMainForm real;
+    real.show();
+    GridDriver::Process();
+    QTest::mouseClick(real.findChild<QPushButton*>("btnCertCrl"), Qt::RightButton,
+                      Qt::ControlModifier | Qt::AltModifier);
+    GridDriver::Process();
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(U(driver.boxes[0].text), "Новых списков отозванных нет");
+    EXPECT_EQ(driver.boxes[0].kind, platform::ui::BoxKind::Information);
 }
 
 }  // namespace
