@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "FormTestUtil.h"
+#include "TempFolder.h"
 #include "TestUtil.h"
 #include "Velt.Sys/QRBAppConfig.h"
 #include "platform/win/System.h"
@@ -108,6 +109,8 @@ TEST_F(SettingsFormTest, LayoutCaptionsAndHints) {
     EXPECT_EQ(form->windowTitle().toStdString(),
               U(form->Config()->ProductName + " " + form->Config()->ProductVersion) + " (Модуль настройки)");
     EXPECT_NE(LogText().find(" (модуль настройки ЭЦП) запущено"), std::string::npos);
+    EXPECT_NE(LogText().find("Версия приложения: "), std::string::npos);
+    EXPECT_NE(LogText().find("Настройки:"), std::string::npos);
 
     // The options of each grid, in the order they were added.
     const auto captions = [](CVTPropertyTree* grid) {
@@ -128,10 +131,17 @@ TEST_F(SettingsFormTest, LayoutCaptionsAndHints) {
                                         "Использовать хранилище операционной системы",
                                         "Информация о результатах проверки", "Автономная работа"}));
     EXPECT_EQ(captions(form->Grid2()), (std::vector<std::string>{"[Общие настройки]", U(kCheckOnView)}));
+    const std::string logPath = form->Config()->GetLogFileName();
+    const std::string productName = U(form->Config()->ProductName);
     EXPECT_EQ(U(form->Grid1()->DoGetHint(form->Grid1()->OptionIndex(kReportLevel), 0)),
               "Опция:\r\n Информация о результатах проверки. Состав сведений о результатах проверки по каждому "
               "проверенному  документу: \r\n - основная информация, \r\n - расширенная информация (основная и "
               "расширенная), \r\n - диагностическая информация (основная, расширенная и диагностическая)");
+
+    // The end of the program in the log.
+    form.reset();
+    EXPECT_NE(U(TempFolder::ReadFile(logPath)).find("Приложение " + productName + " (модуль настройки) завершено"),
+              std::string::npos);
 }
 
 TEST_F(SettingsFormTest, TheGridsShowTheSettingsOfTheFile) {
