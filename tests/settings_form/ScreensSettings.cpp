@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/win/System.h"
 #include "settings/MainFormUnit.h"
+#include "settings/VTPropertyTree.h"
 
 namespace fs = std::filesystem;
 
@@ -47,18 +48,34 @@ int main(int argc, char** argv) {
         form.show();
         QApplication::processEvents();
         auto* pages = form.findChild<QTabWidget*>("pcMain");
-        const char* names[] = {"settings_check_module.png", "settings_view_module.png"};
-        for (int page = 0; page < 2; ++page) {
-            pages->setCurrentIndex(page);
-            QApplication::processEvents();
-            const fs::path file = out / names[page];
+        const auto save = [&](const char* name) {
+            const fs::path file = out / name;
             if (!form.grab().save(QString::fromStdString(file.string()))) {
                 std::fprintf(stderr, "cannot write %s\n", file.c_str());
                 status = 1;
             } else {
                 std::printf("%s\n", file.c_str());
             }
+        };
+        const char* names[] = {"settings_check_module.png", "settings_view_module.png"};
+        for (int page = 0; page < 2; ++page) {
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            save(names[page]);
         }
+        // Running edits on page 1: the folder's "..." button, then the drop-down list.
+        pages->setCurrentIndex(0);
+        CVTPropertyTree* grid = form.Grid1();
+        grid->setCurrentIndex(grid->OptionIndex(platform::text::Utf8ToCp1251("Неподлинные")));
+        grid->EditFocused();
+        QApplication::processEvents();
+        save("settings_edit_folder.png");
+        grid->EndEditNode();
+        grid->setCurrentIndex(grid->OptionIndex(platform::text::Utf8ToCp1251("Информация о результатах проверки")));
+        grid->EditFocused();
+        QApplication::processEvents();
+        save("settings_edit_list.png");
+        grid->CancelEditNode();
     }
     fs::remove_all(sandbox);
     return status;
