@@ -12,8 +12,8 @@
 int RunSettingsProgram(int argc, char** argv) {
     std::unique_ptr<platform::ui::Application> app;
     if (QCoreApplication::instance() == nullptr) app = std::make_unique<platform::ui::Application>(argc, argv);
+    // The application's title is the product-line name (the form's caption is its own).
     QApplication::setApplicationName(platform::ui::ToQ(kEventSourceName));
-    QApplication::setApplicationDisplayName(platform::ui::ToQ(kEventSourceName));
     platform::ui::InstallMessageBoxSink();
     platform::ui::SetExceptionBackstop([](const std::exception& e) { HandleApplicationException(nullptr, e); });
 
