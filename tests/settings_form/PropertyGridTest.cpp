@@ -425,3 +425,23 @@ TEST_F(SettingsGridTest, EndingAndCancellingARunningEditFromOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsGridTest, CategoryRowsAreFilledGreyAndOptionRowsKeepTheGridsColours) {
+    driver.Focus(kFile);  // neither row below is the focused one
+    GridDriver::Process();
+    const QImage image = grid->viewport()->grab().toImage();
+    const QModelIndex category = grid->model()->index(0, 0);
+    const QModelIndex option = driver.Row(kText);
+    // Points of the value column right of any text.
+    const auto sample = [&](const QModelIndex& row) {
+        const QRect cell = grid->visualRect(row.siblingAtColumn(1));
+        return image.pixelColor(cell.right() - 3, cell.center().y());
+    };
+    EXPECT_EQ(sample(category), QColor(0xE6, 0xE6, 0xE6));
+    EXPECT_NE(sample(option), QColor(0xE6, 0xE6, 0xE6));
+    EXPECT_EQ(sample(option), grid->palette().color(QPalette::Base));
+}
+
+}  // namespace
