@@ -145,10 +145,16 @@ CQRBAppConfig::CQRBAppConfig(void* owner) {
 
     HostsPath = CombinePath(WorkDir, "hosts.txt");
     if (!win::FileExists(HostsPath)) {
+        // Written beside its place and renamed only when no file has the name, so
+        // a program starting at the same time reads the whole file or none and
+        // nobody's edited file is replaced.
+        const std::string temporary = HostsPath + "." + std::to_string(win::GetCurrentProcessId()) + ".tmp";
         try {
-            SaveStringToFile(HostsPath, kHostsFileHeader + kInternalHost + "\t" + kLurnCaHost + "\r\n");
+            SaveStringToFile(temporary, kHostsFileHeader + kInternalHost + "\t" + kLurnCaHost + "\r\n");
+            if (!win::MoveFile(temporary, HostsPath)) win::DeleteFile(temporary);
         } catch (...) {
             // The work folder may not exist yet; the file is written at a later start.
+            win::DeleteFile(temporary);
         }
     }
 

@@ -42,6 +42,10 @@ public:
     void LoadSettings();
     // Brings the INI file to settings version 11, step by step.
     void UpgradeIni(const std::string& iniFile);
+    // Writes the settings of section "ZQ" that the settings program edits, as one
+    // whole update of the file that keeps every other key and section as it is.
+    // Raises "Unable to write to %s" when the file cannot be written.
+    void WriteSettings();
 
     // The log, re-pointed at the day's file (whose folder is created).
     CLog& GetLog();

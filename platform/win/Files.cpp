@@ -326,8 +326,13 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t share, Dispos
     UniqueFd fd(::open(sys.c_str(), flags, 0666));
     if (!fd) return Fail();
     // The lock is taken before truncating, so an exclusive holder's content survives.
-    int lock = share == kShareNone ? LOCK_EX : LOCK_SH;
-    if (::flock(fd.get(), lock | LOCK_NB) != 0) {
+    const bool wait = (share & kWaitForLock) != 0;
+    int lock = (share & kShareReadWrite) == kShareNone ? LOCK_EX : LOCK_SH;
+    if (!wait) lock |= LOCK_NB;
+    int locked;
+    while ((locked = ::flock(fd.get(), lock)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
         uint32_t code = (errno == EWOULDBLOCK) ? kErrorSharingViolation : uint32_t(errno);
         return Fail(code);
     }

@@ -66,11 +66,13 @@ bool IsSymbolicLink(const std::string& path);
 bool MatchesMask(const std::string& name, const std::string& mask);
 
 // An open file. Share modes: none = exclusive lock (another opener fails at once
-// with kErrorSharingViolation), read = shared lock.
+// with kErrorSharingViolation), read = shared lock. With kWaitForLock added to the
+// share mode, an opener whose lock is held elsewhere waits until it is free
+// instead of failing: for files that several programs write in turn.
 class File {
 public:
     enum Access : uint32_t { kRead = 1, kWrite = 2, kReadWrite = 3 };
-    enum Share : uint32_t { kShareNone = 0, kShareRead = 1, kShareReadWrite = 3 };
+    enum Share : uint32_t { kShareNone = 0, kShareRead = 1, kShareReadWrite = 3, kWaitForLock = 0x100 };
     enum Disposition : uint32_t {
         kCreateNew,        // fails when it exists
         kCreateAlways,     // create or truncate

@@ -237,6 +237,40 @@ TEST_F(ConsoleTest, NoCandidateCarriesTheErrorNumberAndTheMessage) {
     EXPECT_EQ(r.lines[1].find("-1"), std::string::npos) << r.lines[1];
     EXPECT_EQ(r.lines[2], noCandidate);
     EXPECT_EQ(Count(r.lines, kProgress), 0);
+    // Nothing failed in the system, so no error of an earlier step is shown with it.
+    EXPECT_NE(r.lines[1].find("код ошибки: 0 «"), std::string::npos) << r.lines[1];
+    for (const std::string& line : r.lines) EXPECT_FALSE(StartsWith(line, "[0x")) << line;
+}
+
+TEST_F(ConsoleTest, OutputSwitchNamingAFolderIsAUsageError) {
+    MakeSettings();
+    CopySample("decl_good", DocsDir());
+    fs::create_directories(Path("out"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* switchName;
+    };
+    const Case cases[] = {
+        {"/o: in mode 3", {"/m:3", "/f:" + DocsDir(), "/o:" + Path("out")}, "o"},
+        {"/o: in mode 2, with a trailing slash", {"/m:2", "/f:" + DocsDir(), "/o:" + Path("out") + "/"}, "o"},
+        {"/po:", {"/f:" + DocsDir(), "/po:" + Path("out")}, "po"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string switchArg = std::string("/") + c.switchName + ":";
+        const auto named = std::find_if(c.args.begin(), c.args.end(),
+                                        [&](const std::string& a) { return StartsWith(a, switchArg); });
+        ASSERT_NE(named, c.args.end());
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, 302 % 256);
+        ASSERT_EQ(r.lines.size(), 4u) << r.out;
+        EXPECT_EQ(r.lines[2], Console(W("Неверное использование. Параметр /") + c.switchName +
+                                      W(":<имяфайла> указывает на папку [") + named->substr(switchArg.size()) + "]"));
+        EXPECT_EQ(r.out.find("Permission denied"), std::string::npos);
+        EXPECT_EQ(Count(r.lines, kProgress), 0);
+        EXPECT_TRUE(fs::is_empty(Path("out")));
+    }
 }
 
 TEST_F(ConsoleTest, TheUsageTextFollowsTheTwoResultLines) {
