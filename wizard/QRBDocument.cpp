@@ -16,6 +16,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/zip/Zip.h"
+#include "platform/zip/ZipEntryReader.h"
 
 namespace {
 
@@ -187,33 +188,6 @@ bool PartPresent(const std::string& mainPath, const std::string& suffix, Exists 
     return exists(mainPath + suffix) || exists(FolderOf(mainPath) + NameWithoutExtension(mainPath) + suffix);
 }
 
-// A folder of its own below the temporary folder, removed with everything in it.
-class UnpackFolder {
-public:
-    explicit UnpackFolder(const std::string& tempDir) {
-        do {
-            path_ = CombinePath(tempDir, CreateGuidStr());
-        } while (platform::win::DirectoryExists(path_));
-        if (!ForceFolders(path_)) {
-            const std::string error = GetLastErrorText();
-            path_.clear();
-            RaiseError(error);
-        }
-    }
-    ~UnpackFolder() {
-        try {
-            DeleteFolderTree(path_);
-        } catch (...) {
-        }
-    }
-    UnpackFolder(const UnpackFolder&) = delete;
-    UnpackFolder& operator=(const UnpackFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 }  // namespace
 
 CQRBDocument::CQRBDocument(CQRBAppConfig* config) : config_(config) {}
@@ -297,11 +271,15 @@ void CQRBDocument::LoadFromXml() {
 }
 
 void CQRBDocument::LoadFromZip() {
-    platform::zip::ZipArchive archive;
+    platform::zip::ZipEntryReader archive;
     platform::zip::ZipError error;
     std::vector<platform::zip::ZipEntry> entries;
     if (!archive.Open(fullPath_, error) || !archive.List(entries, error))
         RaiseError(error.code == platform::zip::ZipError::kNotZip ? T().notZip : error.message);
+    // The batch check refuses to unpack an archive with too many entries or with
+    // a name that leaves its folder; such an archive is no package here either,
+    // so neither its main file nor its parts are looked for under such names.
+    if (!platform::zip::CheckEntries(entries, error)) RaiseError(error.message);
 
     const CStrArray& prefixes = config_->DocTypePrefixes;
     auto isMain = [&](const std::string& name) {
@@ -310,39 +288,32 @@ void CQRBDocument::LoadFromZip() {
             if (platform::win::MatchesMask(name, prefixes.GetString(i) + "*")) return true;
         return false;
     };
-    const platform::zip::ZipEntry* main = nullptr;
-    for (const auto& entry : entries) {
-        if (!entry.directory && isMain(entry.name)) {
-            main = &entry;
-            break;
-        }
-    }
-    if (!main) RaiseError(T().noMain);
+    size_t mainIndex = entries.size();
+    for (size_t i = 0; i < entries.size() && mainIndex == entries.size(); ++i)
+        if (!entries[i].directory && isMain(entries[i].name)) mainIndex = i;
+    if (mainIndex == entries.size()) RaiseError(T().noMain);
+    const std::string mainPath = entries[mainIndex].name;
 
-    // The layer unpacks whole archives only, within its bounds on size and
-    // entry names; the main file is read from a private folder that is removed
-    // at once.
+    // Only the main file is unpacked, into memory and within the bound the batch
+    // check puts on a whole package: a small archive that claims or unpacks to
+    // more is refused before it can exhaust memory; nothing goes to disk.
     std::string text;
-    {
-        UnpackFolder folder(config_->TempDir);
-        if (!archive.ExtractAll(folder.Path(), error, platform::zip::kDefaultMaxUnpackedSize)) RaiseError(error.message);
-        text = LoadFileToString(CombinePath(folder.Path(), main->name));
-    }
+    if (!archive.ReadEntry(mainIndex, text, kMaxMainFileSize, error)) RaiseError(error.message);
 
     auto inArchive = [&](const std::string& name) {
         for (const auto& entry : entries)
             if (!entry.directory && AnsiSameText(entry.name, name)) return true;
         return false;
     };
-    const std::string mainName = NameOf(main->name);
+    const std::string mainName = NameOf(mainPath);
     std::vector<std::string> missing;
     if (platform::win::MatchesMask(mainName, "IU_*")) {
         ReadAnswer(mainName, text);
-        if (!PartPresent(main->name, ".LURN.p7s", inArchive)) missing.push_back(T().answerSignature);
+        if (!PartPresent(mainPath, ".LURN.p7s", inArchive)) missing.push_back(T().answerSignature);
     } else {
         ReadDeclaration(mainName, text);
         for (const Part& part : DeclarationParts())
-            if (!PartPresent(main->name, part.suffix, inArchive)) missing.push_back(part.missing);
+            if (!PartPresent(mainPath, part.suffix, inArchive)) missing.push_back(part.missing);
     }
     if (!missing.empty()) RaiseMissingParts(missing);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Velt.Sys.Rtl/Object.h"
+#include "engine/check/MainQRBActorDoc.h"
 
 class CQRBAppConfig;
 class CCheckResult;
@@ -42,6 +43,10 @@ public:
     StatusKind GetStatusKind() const;
     // Reads the package data once; a failure is kept as the load error, never raised.
     void EnsureLoaded();
+
+    // The most bytes the main file of a ".zip" package may unpack to when it is
+    // read: the bound the batch check puts on a whole package.
+    static constexpr uint64_t kMaxMainFileSize = CMainQRBActorDoc::kMaxUnpackedBytes;
 
     static std::string FormName(int32_t formCode);
     static std::string PeriodName(int32_t periodCode);

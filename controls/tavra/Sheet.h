@@ -17,6 +17,7 @@ class CDocFontList;
 class CColorPalette;
 class CBorderStyleTable;
 class CSubSheetSet;
+class CCellEditor;
 namespace platform::gdi {
 struct Rect;
 struct LogFont;
@@ -114,6 +115,9 @@ public:
     bool PositionCorner(const CCellPos& pos, bool topLeft, bool inclusive, int& x, int& y) const;
     bool FocusRect(platform::gdi::Rect& out) const;
     bool EditorRect(platform::gdi::Rect& out) const;
+    // Gives the in-place editor the focus cell's font, place and colours; false
+    // unless the focus cell is dynamic and editable (SheetEditor.cpp).
+    bool PlaceEditor(CCellEditor& editor);
     // The focus frame, drawn by inverting: a second call removes it.
     void DrawFocusMark(const platform::gdi::Rect& rect);
     // Heaviest line weight on one outer edge of a range: 0 left, 1 right, 2 top, 3 bottom.

@@ -130,6 +130,7 @@ struct Dc::Impl {
     ColorRef textColor = 0;
     ColorRef bkColor = Rgb(255, 255, 255);
     std::optional<Rect> clip;
+    bool pageStarted = false;  // printers of CreatePrinter: the output has begun
 
     QPaintDevice* Device() const {
         if (image) return image.get();
@@ -176,6 +177,45 @@ std::unique_ptr<Dc> Dc::CreatePdf(const std::string& path, bool landscape, int d
     impl->dpiY = p.logicalDpiY();
     impl->qfont = MakeQFont(LogFont{}, impl->dpiY);
     return std::unique_ptr<Dc>(new Dc(std::move(impl)));
+}
+
+std::unique_ptr<Dc> Dc::CreatePrinter(const std::string& queue, const std::string& pdfPath, int dpi) {
+    EnsureGuiApplication();
+    auto impl = std::make_unique<Impl>();
+    impl->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& p = *impl->printer;
+    if (!queue.empty()) {
+        p.setOutputFormat(QPrinter::NativeFormat);
+        p.setPrinterName(QString::fromStdString(platform::text::Cp1251ToUtf8(queue)));
+        if (!p.isValid()) return nullptr;
+    } else {
+        if (pdfPath.empty()) return nullptr;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(platform::win::ToSystemPath(pdfPath)));
+    }
+    p.setResolution(dpi > 0 ? dpi : 300);
+    p.setFullPage(true);
+    p.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    impl->dpiX = p.logicalDpiX();
+    impl->dpiY = p.logicalDpiY();
+    impl->qfont = MakeQFont(LogFont{}, impl->dpiY);
+    return std::unique_ptr<Dc>(new Dc(std::move(impl)));
+}
+
+bool Dc::SetPageOrientation(bool landscape) {
+    if (!impl_->printer) return false;
+    return impl_->printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+bool Dc::StartPage() {
+    if (!impl_->printer) return false;
+    if (impl_->pageStarted) return impl_->painter.isActive() && impl_->printer->newPage();
+    impl_->pageStarted = true;
+    if (!impl_->painter.begin(impl_->printer.get())) return false;
+    impl_->painter.setRenderHint(QPainter::Antialiasing, false);
+    impl_->painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (impl_->clip) impl_->painter.setClipRect(ToQRect(*impl_->clip));
+    return true;
 }
 
 bool Dc::IsPrinter() const { return impl_->printer != nullptr; }

@@ -112,6 +112,10 @@ public:
     // A PDF printer at the given resolution, A4, the first page open. The path is 1251.
     // Null when the file cannot be started.
     static std::unique_ptr<Dc> CreatePdf(const std::string& path, bool landscape, int dpi = 300);
+    // A printer for a print job: the system print queue of that name, or a PDF file
+    // at pdfPath (1251) when queue is empty. A4 portrait; no page is open until
+    // StartPage. Null when the queue does not exist or no path is given.
+    static std::unique_ptr<Dc> CreatePrinter(const std::string& queue, const std::string& pdfPath, int dpi = 300);
 
     bool IsPrinter() const;
     int GetDeviceCaps(int index) const;
@@ -145,8 +149,12 @@ public:
     std::optional<Rect> GetClip() const;
     void SetClip(const std::optional<Rect>& clip);
 
-    // Printer pages: the first page is open after creation.
+    // Printer pages: the first page is open after CreatePdf.
     bool NewPage();
+    // Printers of CreatePrinter: the orientation of the pages that follow, and
+    // opening the next page (the first one starts the output).
+    bool SetPageOrientation(bool landscape);
+    bool StartPage();
     // Ends the printer document (writes the file); false when writing failed.
     bool EndDoc();
     // Abandons the printer document; nothing more is drawn on it.

@@ -9,56 +9,20 @@
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
+#include "platform/zip/ZipEntryReader.h"
+#include "platform/zip/ZipHandle.h"
 
 namespace platform::zip {
 namespace {
 
-using text::Utf8ToCp1251;
 using namespace platform::text::literals;
+using detail::EntryDeleter;
+using detail::Fail;
+using detail::LibraryText;
 
 constexpr auto kTooLarge = "Размер распакованных файлов zip-архива превышает допустимый (%s байт)"_cp;
 constexpr auto kCannotRead = "Не удалось прочитать файл [%s] zip-архива: %s"_cp;
 constexpr auto kCannotWrite = "Не удалось записать файл [%s]: %s"_cp;
-
-struct ArchiveDeleter {
-    // Read-only: nothing to write back, so the archive is discarded.
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct EntryDeleter {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
-// Windows tools store names in the OEM code page (866) unless they mark them
-// UTF-8; a name that is valid UTF-8 is taken as UTF-8.
-char Cp866ToCp1251(unsigned char c) {
-    if (c < 0x80) return char(c);
-    if (c <= 0xAF) return char(c + 0x40);  // А..Я, а..п
-    if (c >= 0xE0 && c <= 0xEF) return char(c + 0x10);  // р..я
-    static const unsigned char tail[16] = {0xA8, 0xB8, 0xAA, 0xBA, 0xAF, 0xBF, 0xA1, 0xA2,
-                                           0xB0, '?',  0xB7, '?',  0xB9, 0xA4, '?',  0xA0};
-    if (c >= 0xF0) return char(tail[c - 0xF0]);
-    return '?';  // box drawing
-}
-
-std::string DecodeName(const char* raw) {
-    std::string name(raw ? raw : "");
-    if (text::IsValidUtf8(name)) {
-        name = Utf8ToCp1251(name);
-    } else {
-        for (char& c : name) c = Cp866ToCp1251(static_cast<unsigned char>(c));
-    }
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
-
-std::string LibraryText(zip_error_t* error) { return Utf8ToCp1251(zip_error_strerror(error)); }
-
-bool Fail(ZipError& error, ZipError::Code code, std::string entry, std::string message) {
-    error.code = code;
-    error.entry = std::move(entry);
-    error.message = std::move(message);
-    return false;
-}
 
 // The parts of a safe name, without empty and "." parts.
 std::vector<std::string> SplitName(const std::string& name) {
@@ -113,7 +77,7 @@ bool IsSafeEntryName(const std::string& name) {
 }
 
 struct ZipArchive::Impl {
-    std::unique_ptr<zip_t, ArchiveDeleter> archive;
+    detail::ArchiveHandle archive;
     std::string path;
 };
 
@@ -123,19 +87,9 @@ ZipArchive::~ZipArchive() = default;
 
 bool ZipArchive::Open(const std::string& path, ZipError& error) {
     Close();
-    error = ZipError();
-    int code = 0;
-    zip_t* archive = zip_open(win::ToSystemPath(path).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive) {
-        if (code == ZIP_ER_NOZIP)
-            return Fail(error, ZipError::kNotZip, std::string(), "Файл не является zip-архивом"_cp);
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, code);
-        std::string message = text::Format("Не удалось открыть zip-архив [%s]: %s"_cp, {path, LibraryText(&ze)});
-        zip_error_fini(&ze);
-        return Fail(error, ZipError::kOpen, std::string(), message);
-    }
-    impl_->archive.reset(archive);
+    detail::ArchiveHandle archive = detail::OpenForReading(path, error);
+    if (!archive) return false;
+    impl_->archive = std::move(archive);
     impl_->path = path;
     return true;
 }
@@ -151,40 +105,18 @@ bool ZipArchive::List(std::vector<ZipEntry>& entries, ZipError& error) const {
     entries.clear();
     error = ZipError();
     if (!impl_->archive) return Fail(error, ZipError::kOpen, std::string(), "zip-архив не открыт"_cp);
-    zip_t* archive = impl_->archive.get();
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            entries.clear();
-            return Fail(error, ZipError::kRead, std::string(),
-                        text::Format(kCannotRead, {std::to_string(i), LibraryText(zip_get_error(archive))}));
-        }
-        ZipEntry entry;
-        entry.name = DecodeName(st.name);
-        entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-        entry.directory = !entry.name.empty() && entry.name.back() == '/';
-        entries.push_back(std::move(entry));
-    }
-    return true;
+    return detail::ListEntries(impl_->archive.get(), entries, error);
 }
 
 bool ZipArchive::ExtractAll(const std::string& folder, ZipError& error, uint64_t maxUnpackedSize,
                             uint64_t maxEntries) {
     std::vector<ZipEntry> entries;
     if (!List(entries, error)) return false;
-    if (entries.size() > maxEntries)
-        return Fail(
-            error, ZipError::kTooManyEntries, std::string(),
-            text::Format("Число файлов в zip-архиве превышает допустимое (%s)"_cp, {std::to_string(maxEntries)}));
+    if (!CheckEntries(entries, error, maxEntries)) return false;
 
     // Everything that can be judged from the directory is judged before a byte is written.
     uint64_t declared = 0;
     for (const ZipEntry& entry : entries) {
-        if (!IsSafeEntryName(entry.name))
-            return Fail(error, ZipError::kUnsafeName, entry.name,
-                        text::Format("Недопустимое имя файла в zip-архиве: [%s]"_cp, {entry.name}));
         if (entry.size > maxUnpackedSize - declared)  // declared never passes the bound here
             return Fail(error, ZipError::kTooLarge, entry.name,
                         text::Format(kTooLarge, {std::to_string(maxUnpackedSize)}));

@@ -35,6 +35,7 @@ protected:
     std::string Main(const std::string& folder, const char* id) { return In(folder) + "/" + id + ".xml"; }
 };
 
+// Every listed code with its text, code 0, and codes that are not listed.
 TEST(WizardEntryNames, FormNames) {
     struct Case {
         int32_t code;
@@ -42,29 +43,51 @@ TEST(WizardEntryNames, FormNames) {
     };
     const Case cases[] = {
         {.code = 0, .name = ""},
-        {.code = 1152017,
-         .name = "Налоговая декларация по налогу, уплачиваемому в связи с применением упрощенной системы "
-                 "налогообложения"},
         {.code = 409806, .name = "Бухгалтерский баланс кредитной организации (публикуемая форма)"},
+        {.code = 409807, .name = "Отчет о прибылях и убытках кредитной организации (публикуемая форма)"},
+        {.code = 409814, .name = "Отчет о движении денежных средств кредитной организации (публикуемая форма)"},
+        {.code = 710001, .name = "Бухгалтерский баланс (форма 1)"},
+        {.code = 710002, .name = "Отчет о прибылях и убытках (форма 2)"},
+        {.code = 710003, .name = "Отчет об изменении капитала (форма 3)"},
+        {.code = 710004, .name = "Отчет о движении денежных средств (форма 4)"},
+        {.code = 710005, .name = "Приложение к бухгалтерскому балансу (форма 5)"},
+        {.code = 710006, .name = "Отчет о целевом использовании полученных средств"},
+        {.code = 710096, .name = "Упрощенная бухгалтерская (финансовая) отчетность"},
+        {.code = 710097, .name = "Бухгалтерская (финансовая) отчетность социально ориентированных некоммерческих организаций"},
+        {.code = 710098, .name = "Бухгалтерская отчетность субъектов малого предпринимательства"},
+        {.code = 710099, .name = "Бухгалтерская отчетность"},
+        {.code = 1120101, .name = "Справка об исполнении налогоплательщиком (плательщиком сбора, налоговым агентом) обязанности по уплате налогов, сборов, пеней, штрафов, процентов"},
         {.code = 1151001, .name = "Налоговая декларация по налогу на добавленную стоимость"},
-        {.code = 1160081,
-         .name = "Справка о состоянии расчетов по налогам, сборам, пеням и штрафам, процентам физических лиц, "
-                 "не являющихся индивидуальными предпринимателями"},
+        {.code = 1151006, .name = "Налоговая декларация по налогу на прибыль организаций"},
+        {.code = 1151020, .name = "Налоговая декларация по налогу на доходы физических лиц (форма 3-НДФЛ)"},
+        {.code = 1151059, .name = "Налоговая декларация по единому сельскохозяйственному налогу"},
+        {.code = 1151099, .name = "Расчет сумм налога на доходы физических лиц, исчисленных и удержанных налоговым агентом (форма 6-НДФЛ)"},
+        {.code = 1151100, .name = "Расчет сумм налога на доходы физических лиц, исчисленных и удержанных налоговым агентом"},
+        {.code = 1152016, .name = "Налоговая декларация по единому налогу на вмененный доход для отдельных видов деятельности"},
+        {.code = 1152017, .name = "Налоговая декларация по налогу, уплачиваемому в связи с применением упрощенной системы налогообложения"},
+        {.code = 1152026, .name = "Налоговая декларация по налогу на имущество организаций"},
+        {.code = 1152028, .name = "Налоговый расчет по авансовому платежу по налогу на имущество организаций"},
+        {.code = 1160080, .name = "Справка о состоянии расчетов по налогам, сборам, пеням, штрафам, процентам организаций и индивидуальных предпринимателей"},
+        {.code = 1160081, .name = "Справка о состоянии расчетов по налогам, сборам, пеням и штрафам, процентам физических лиц, не являющихся индивидуальными предпринимателями"},
         {.code = 1234567, .name = "КНД: 1234567"},
+        {.code = 1151002, .name = "КНД: 1151002"},
         {.code = -5, .name = "КНД: -5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(U(CQRBDocument::FormName(c.code)), c.name);
     }
+    // No code beyond the table has a text of its own.
     int32_t listed = 0;
     for (int32_t code = 400000; code < 1200000; ++code)
         if (U(CQRBDocument::FormName(code)).rfind("КНД: ", 0) != 0) ++listed;
     EXPECT_EQ(listed, 26);
 }
 
+// Every listed code with its text, code 0, and codes that are not listed.
 TEST(WizardEntryNames, PeriodNames) {
     const std::string reorganisation = " при реорганизации (ликвидации) организации";
+    const std::string interim = reorganisation + " (промежуточная отчетность)";
     struct Case {
         int32_t code;
         std::string name;
@@ -72,28 +95,80 @@ TEST(WizardEntryNames, PeriodNames) {
     const Case cases[] = {
         {.code = 0, .name = ""},
         {.code = 1, .name = "январь"},
+        {.code = 2, .name = "февраль"},
+        {.code = 3, .name = "март"},
+        {.code = 4, .name = "апрель"},
+        {.code = 5, .name = "май"},
+        {.code = 6, .name = "июнь"},
+        {.code = 7, .name = "июль"},
+        {.code = 8, .name = "август"},
+        {.code = 9, .name = "сентябрь"},
+        {.code = 10, .name = "октябрь"},
+        {.code = 11, .name = "ноябрь"},
         {.code = 12, .name = "декабрь"},
+        {.code = 20, .name = "квартал"},
         {.code = 21, .name = "1 квартал"},
+        {.code = 22, .name = "2 квартал"},
+        {.code = 23, .name = "3 квартал"},
+        {.code = 24, .name = "4 квартал"},
+        {.code = 31, .name = "полугодие"},
         {.code = 33, .name = "девять месяцев"},
-        {.code = 43, .name = "девять месяцев"},
         {.code = 34, .name = "год"},
-        {.code = 46, .name = "год"},
         {.code = 35, .name = "один месяц"},
+        {.code = 36, .name = "два месяца"},
+        {.code = 37, .name = "три месяца"},
+        {.code = 38, .name = "четыре месяца"},
+        {.code = 39, .name = "пять месяцев"},
+        {.code = 40, .name = "шесть месяцев"},
+        {.code = 41, .name = "семь месяцев"},
+        {.code = 42, .name = "восемь месяцев"},
+        {.code = 43, .name = "девять месяцев"},
+        {.code = 44, .name = "десять месяцев"},
         {.code = 45, .name = "одиннадцать месяцев"},
+        {.code = 46, .name = "год"},
         {.code = 50, .name = "последний налоговый период" + reorganisation},
+        {.code = 51, .name = "1 квартал" + reorganisation},
+        {.code = 52, .name = "полугодие" + reorganisation},
         {.code = 53, .name = "9 месяцев" + reorganisation},
+        {.code = 54, .name = "2 квартал" + reorganisation},
+        {.code = 55, .name = "3 квартал" + reorganisation},
+        {.code = 56, .name = "4 квартал" + reorganisation},
         {.code = 71, .name = "за январь" + reorganisation},
+        {.code = 72, .name = "за февраль" + reorganisation},
+        {.code = 73, .name = "за март" + reorganisation},
+        {.code = 74, .name = "за апрель" + reorganisation},
+        {.code = 75, .name = "за май" + reorganisation},
+        {.code = 76, .name = "за июнь" + reorganisation},
+        {.code = 77, .name = "за июль" + reorganisation},
+        {.code = 78, .name = "за август" + reorganisation},
+        {.code = 79, .name = "за сентябрь" + reorganisation},
+        {.code = 80, .name = "за октябрь" + reorganisation},
+        {.code = 81, .name = "за ноябрь" + reorganisation},
         {.code = 82, .name = "за декабрь" + reorganisation},
         {.code = 90, .name = "год" + reorganisation + "  "},
-        {.code = 91, .name = "I квартал" + reorganisation + " (промежуточная отчетность)"},
+        {.code = 91, .name = "I квартал" + interim},
+        {.code = 92, .name = "полугодие" + interim},
+        {.code = 93, .name = "9 месяцев" + interim},
+        {.code = 94, .name = "год" + interim},
         {.code = 99, .name = "иное"},
         {.code = 47, .name = "Период: 47"},
         {.code = 13, .name = "Период: 13"},
+        {.code = 32, .name = "Период: 32"},
+        {.code = 57, .name = "Период: 57"},
+        {.code = 70, .name = "Период: 70"},
+        {.code = 83, .name = "Период: 83"},
+        {.code = 95, .name = "Период: 95"},
+        {.code = 100, .name = "Период: 100"},
+        {.code = -1, .name = "Период: -1"},
     };
+    int32_t named = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(U(CQRBDocument::PeriodName(c.code)), c.name);
+        if (c.code != 0 && c.name.rfind("Период: ", 0) != 0) ++named;
     }
+    EXPECT_EQ(named, 57);  // the table above holds every listed code
+    // No code beyond the table has a text of its own.
     int32_t listed = 0;
     for (int32_t code = 1; code < 1000; ++code)
         if (U(CQRBDocument::PeriodName(code)).rfind("Период: ", 0) != 0) ++listed;
@@ -309,6 +384,13 @@ TEST_F(WizardEntry, ZipPackages) {
          .error = "Главный файл набора не найден"},
         {.name = "only the receipt", .items = {{std::string(kGoodId) + ".xml.KV.xml", "<a/>"}},
          .error = "Главный файл набора не найден"},
+        // The batch check would refuse to unpack it, so no part counts under such a name.
+        {.name = "a part under a name that leaves the folder",
+         .items = PackageItems("decl_good",
+                               [](const std::string& n) {
+                                   return n.size() > 7 && n.substr(n.size() - 7) == ".KV.p7s" ? "../" + n : n;
+                               }),
+         .error = "Недопустимое имя файла в zip-архиве: [../" + std::string(kGoodId) + ".xml.KV.p7s]"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -332,6 +414,43 @@ TEST_F(WizardEntry, ZipPackages) {
             EXPECT_EQ(entry->PeriodCode(), c.period);
         }
         // Nothing of the archive stays in the temporary folder.
+        EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
+    }
+}
+
+// Only the main file is unpacked, into memory, within the bound the batch check
+// puts on a whole package; an archive whose main file claims more is refused
+// before a byte of it is read, and nothing is written to disk.
+TEST_F(WizardEntry, ZipMainFileSizeBound) {
+    const std::string mainName = std::string(kGoodId) + ".xml";
+    struct Case {
+        const char* name;
+        uint64_t declared;
+        bool loads;
+    };
+    const Case cases[] = {
+        {.name = "as stored", .declared = 0, .loads = true},
+        {.name = "one byte over the bound", .declared = CQRBDocument::kMaxMainFileSize + 1, .loads = false},
+        {.name = "near 4 GiB", .declared = 0xFFFFFFF0u, .loads = false},  // 0xFFFFFFFF would mean ZIP64
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipItems items = PackageItems("decl_good");
+        std::stable_partition(items.begin(), items.end(), [&](const auto& item) { return item.first == mainName; });
+        ASSERT_EQ(items.front().first, mainName);
+        const std::string zip = In("bound" + std::to_string(n++) + ".zip");
+        MakeZip(zip, items);
+        if (c.declared) SetFirstEntryDeclaredSize(zip, uint32_t(c.declared));
+        auto entry = Load(zip);
+        EXPECT_EQ(entry->Loaded(), c.loads) << U(entry->LoadError());
+        if (c.loads) {
+            EXPECT_EQ(entry->INN(), "7701234567");
+        } else {
+            EXPECT_EQ(U(entry->LoadError()), "Размер файла [" + mainName + "] zip-архива превышает допустимый (" +
+                                                 std::to_string(CQRBDocument::kMaxMainFileSize) + " байт)");
+            EXPECT_EQ(entry->INN(), "");
+        }
         EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
     }
 }

@@ -127,6 +127,122 @@ TEST_F(WizardDoc, RunOverFilesFoldersAndZip) {
     }
 }
 
+// The selection over the project's signed test packages: what each entry shows
+// before a run (status kind, identifying data, form and period names, load
+// error) and what the run makes of it. Selection entries keep their kinds; the
+// result list holds a checked copy of each selected document that passed the
+// input control, with the data its selection entry had read.
+TEST_F(WizardDoc, TestPackagesBeforeAndAfterARun) {
+    const std::string vat = "Налоговая декларация по налогу на добавленную стоимость";
+    const std::string answerForm =
+        "Справка об исполнении налогоплательщиком (плательщиком сбора, налоговым агентом) обязанности по уплате "
+        "налогов, сборов, пеней, штрафов, процентов";
+    const std::string declarationParts = "ЭЦП налогоплательщика под декларацией\r\nквитанция о приеме налоговой "
+                                         "декларации\r\nЭЦП налогового органа под квитанцией";
+    MakeZip(In("answer.zip"), PackageItems("answer_good"));
+    const std::string cut = FileBytes(CopyPackage("zip/decl_good.zip", "cut.zip"));
+    WriteBytes(In("cut.zip"), cut.substr(0, cut.size() / 3));
+    CopyPackage("decl_good", "folder/good");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool folder = false;
+        CQRBDocument::StatusKind kind;  // before the run, and of the selection entry after it
+        std::string error = "";         // load error
+        std::string inn = "";
+        std::string form = "";
+        std::string year = "";
+        std::string period = "";
+        int32_t mainResult2 = 0;        // of the result entry; 0 when the run gives none for this path
+    };
+    const Case cases[] = {
+        {.name = "declaration",
+         .path = CopyPackage("decl_good", "good") + "/" + kGoodId + ".xml",
+         .kind = CQRBDocument::skLoaded, .inn = "7701234567", .form = vat, .year = "2024", .period = "1 квартал",
+         .mainResult2 = 1},
+        {.name = "declaration changed after signing",
+         .path = CopyPackage("decl_changed", "changed") + "/" + kChangedId + ".xml",
+         .kind = CQRBDocument::skLoaded, .inn = "7701234567", .form = vat, .year = "2024", .period = "1 квартал",
+         .mainResult2 = 2},
+        {.name = "declaration in a .zip package",
+         .path = CopyPackage("zip/decl_good.zip", "decl_good.zip"),
+         .kind = CQRBDocument::skLoaded, .inn = "7701234567", .form = vat, .year = "2024", .period = "1 квартал",
+         .mainResult2 = 1},
+        {.name = "answer in a .zip package",
+         .path = In("answer.zip"),
+         .kind = CQRBDocument::skLoaded, .inn = "7701234567", .form = answerForm, .mainResult2 = 1},
+        // Chosen as a plain file, an answer is read as a declaration; the batch check knows it.
+        {.name = "answer as a plain file",
+         .path = CopyPackage("answer_good", "answer") + "/" + kAnswerId + ".xml",
+         .kind = CQRBDocument::skNotLoaded, .error = "В пакете отсутствуют:\r\n" + declarationParts,
+         .inn = "7701234567", .form = answerForm, .mainResult2 = 1},
+        {.name = "declaration without receipt",
+         .path = CopyPackage("decl_no_receipt", "no_receipt") + "/" + kNoReceiptId + ".xml",
+         .kind = CQRBDocument::skNotLoaded,
+         .error = "В пакете отсутствуют:\r\nквитанция о приеме налоговой декларации\r\nЭЦП налогового органа под "
+                  "квитанцией",
+         .inn = "7701234567", .form = vat, .year = "2024", .period = "1 квартал"},
+        {.name = "not an archive", .path = CopyPackage("zip/not_zip.zip", "not_zip.zip"),
+         .kind = CQRBDocument::skNotLoaded, .error = "Файл не является zip-архивом"},
+        {.name = "archive cut short", .path = In("cut.zip"),
+         .kind = CQRBDocument::skNotLoaded, .error = "Файл не является zip-архивом"},
+        {.name = "folder", .path = In("folder"), .folder = true, .kind = CQRBDocument::skFolder},
+    };
+
+    auto wizard = MakeWizard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQRBDocument* entry = Select(*wizard, c.path, c.folder);
+        EXPECT_EQ(entry->GetStatusKind(), c.folder ? CQRBDocument::skFolder : CQRBDocument::skNotLoaded);
+        entry->EnsureLoaded();
+        EXPECT_EQ(entry->GetStatusKind(), c.kind);
+    }
+    auto check = [&](const Case& c, const CQRBDocument& entry) {
+        EXPECT_EQ(U(entry.LoadError()), c.error);
+        EXPECT_EQ(entry.INN(), c.inn);
+        EXPECT_EQ(entry.KPP(), c.inn.empty() ? "" : "770101001");
+        EXPECT_EQ(U(entry.Taxpayer()), c.inn.empty() ? "" : "ООО \"Тест\"");
+        EXPECT_EQ(U(entry.GetFormName()), c.form);
+        EXPECT_EQ(entry.Year(), c.year);
+        EXPECT_EQ(U(entry.GetPeriodName()), c.period);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t index = -1;
+        ASSERT_TRUE(wizard->Selection().Find(c.path, index));
+        check(c, *CQRBWizardDoc::Entry(wizard->Selection(), index));
+    }
+
+    wizard->Run();
+    auto results = ResultsOf(*wizard);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t index = -1;
+        ASSERT_TRUE(wizard->Selection().Find(c.path, index));
+        const CQRBDocument* selected = CQRBWizardDoc::Entry(wizard->Selection(), index);
+        EXPECT_EQ(selected->GetStatusKind(), c.kind);
+        EXPECT_EQ(selected->CheckResult(), nullptr);
+        if (c.mainResult2 == 0) {
+            EXPECT_EQ(results.count(c.path), 0u);
+            continue;
+        }
+        ASSERT_EQ(results.count(c.path), 1u);
+        const CQRBDocument& result = *results[c.path];
+        EXPECT_EQ(result.GetStatusKind(), CQRBDocument::skChecked);
+        ASSERT_NE(result.CheckResult(), nullptr);
+        EXPECT_EQ(result.CheckResult()->GetSourcePath(), c.path);
+        EXPECT_EQ(result.CheckResult()->GetMainResult2(), c.mainResult2);
+        check(c, result);
+    }
+    // The declaration found in the selected folder is checked too, under an entry of its own.
+    const std::string found = In("folder/good/") + kGoodId + ".xml";
+    ASSERT_EQ(results.count(found), 1u);
+    EXPECT_EQ(results[found]->GetStatusKind(), CQRBDocument::skChecked);
+    EXPECT_EQ(results[found]->CheckResult()->GetMainResult2(), 1);
+    EXPECT_EQ(wizard->Results().Count(), 6);
+}
+
 // Paths are keys of the lists, and paths that differ in letter case name
 // different files: each result entry comes from its own selection entry.
 TEST_F(WizardDoc, PathsDifferingInCase) {

@@ -47,3 +47,19 @@ ZipItems PackageItems(const std::string& packageFolder, std::string (*rename)(co
     }
     return items;
 }
+
+void SetFirstEntryDeclaredSize(const std::string& path, uint32_t size) {
+    std::string bytes = FileBytes(path);
+    auto put = [&](size_t at) {
+        ASSERT_LE(at + 4, bytes.size());
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char((size >> (8 * i)) & 0xFF);
+    };
+    // The first entry's local header opens the file; the central directory's
+    // first header is the first "PK\1\2".
+    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
+    put(22);
+    const size_t central = bytes.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    put(central + 24);
+    WriteBytes(path, bytes);
+}

@@ -2,6 +2,7 @@
 // the test PKI, zip archives made from the test packages, and error messages.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,10 @@ void MakeZip(const std::string& path, const ZipItems& items);
 // name passed through rename (which may drop an item by returning "").
 ZipItems PackageItems(const std::string& packageFolder,
                       std::string (*rename)(const std::string& name) = nullptr);
+
+// Makes the directory of an archive (local header and central directory) claim
+// another unpacked size for its first entry; the stored bytes stay as they are.
+void SetFirstEntryDeclaredSize(const std::string& path, uint32_t size);
 
 // The message of what the call raises (UTF-8), "<no error>" when nothing is raised.
 template <class F>

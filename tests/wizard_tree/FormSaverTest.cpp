@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "Velt.Sys/Base64.h"
+#include "config/ConfigTestUtil.h"
 #include "wizard/tree/FormSaver.h"
 
 namespace {
@@ -250,5 +252,47 @@ TEST(FormSaver, DamagedBlobsChangeNothing) {
         saver.LoadFromString(c.blob);
         EXPECT_EQ(f.Snapshot(), before);
         EXPECT_EQ(saver.Version(), 0);
+    }
+}
+
+// The blob as the wizard keeps it: Base64 in the INI file's "FormState" section.
+class FormStateInIni : public ConfigTest {};
+
+TEST_F(FormStateInIni, RoundTripThroughTheIniFile) {
+    auto config = Make();
+    TestForm f;
+    const auto saved = f.Snapshot();
+    config->WriteFormState("Wizard", CFormSaver::SaveForm(f.form.get()));
+    f.Disturb();
+    auto reread = Make();
+    CFormSaver::RestoreForm(f.form.get(), reread->ReadFormState("Wizard"));
+    EXPECT_EQ(f.Snapshot().geometry, saved.geometry);
+    EXPECT_EQ(f.Snapshot().left, saved.left);
+    EXPECT_EQ(f.Snapshot().inner, saved.inner);
+}
+
+TEST_F(FormStateInIni, EmptyOrGarbageValuesLeaveTheLayout) {
+    struct Case {
+        const char* name;
+        std::string value;
+    };
+    const Case cases[] = {
+        {.name = "no value", .value = ""},
+        {.name = "not Base64", .value = "%%%% ~~~~"},
+        {.name = "three zero bytes", .value = "AAAA"},
+        {.name = "a blob of a newer version",
+         .value = Base64Encode(Blob().Int(3).Placement(70, 80, 320, 240, 0).Int(-1).Int(-2).bytes)},
+        {.name = "a blob cut in its children",
+         .value = Base64Encode(Blob().Int(2).Placement(70, 80, 320, 240, 0).Int(-1).Name("panLeft").bytes)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteIni("[FormState]\r\nWizard=" + c.value + "\r\n");
+        auto config = Make();
+        TestForm f;
+        f.Disturb();
+        const auto before = f.Snapshot();
+        CFormSaver::RestoreForm(f.form.get(), config->ReadFormState("Wizard"));
+        EXPECT_EQ(f.Snapshot(), before);
     }
 }

@@ -56,8 +56,12 @@ int CCustomTreeColumn::Compare(TreeObject a, TreeObject b) {
     QString ta, tb;
     GetCellText(a, ta);
     GetCellText(b, tb);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // One collator for every comparison of a sort (making one is not cheap).
+    static thread_local const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
     return collator.compare(ta, tb);
 }
 
@@ -159,7 +163,10 @@ void TCustomTreeFrame::Clear() { tree_->ClearNodes(); }
 
 void TCustomTreeFrame::LoadObjects(const CStrArray& list) {
     UpdateBlock block(tree_);
-    for (int32_t i = 0; i < list.Count(); ++i) NodeAdded(tree_->AddChild(nullptr, list.GetObject(i)));
+    std::vector<TreeObject> objects;
+    objects.reserve(static_cast<size_t>(std::max(0, list.Count())));
+    for (int32_t i = 0; i < list.Count(); ++i) objects.push_back(list.GetObject(i));
+    for (TVirtualNode* node : tree_->AddChildren(nullptr, objects)) NodeAdded(node);
     if (tree_->SortColumn() >= 0) tree_->SortTree();
     SelectFirstWhenNone();
 }

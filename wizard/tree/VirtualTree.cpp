@@ -232,17 +232,25 @@ void CVirtualTree::ForEachNode(const std::function<bool(TVirtualNode*)>& visit) 
 }
 
 TVirtualNode* CVirtualTree::AddChild(TVirtualNode* parent, TreeObject object) {
+    return AddChildren(parent, {object}).front();
+}
+
+std::vector<TVirtualNode*> CVirtualTree::AddChildren(TVirtualNode* parent, const std::vector<TreeObject>& objects) {
     if (!parent) parent = RootNode();
-    const int row = static_cast<int>(parent->children.size());
-    model_->beginInsertRows(IndexOf(parent), row, row);
-    auto node = std::make_unique<TVirtualNode>();
-    node->object = object;
-    node->parent = parent;
-    node->row = row;
-    TVirtualNode* raw = node.get();
-    parent->children.push_back(std::move(node));
+    std::vector<TVirtualNode*> added;
+    if (objects.empty()) return added;
+    const int first = static_cast<int>(parent->children.size());
+    model_->beginInsertRows(IndexOf(parent), first, first + static_cast<int>(objects.size()) - 1);
+    for (TreeObject object : objects) {
+        auto node = std::make_unique<TVirtualNode>();
+        node->object = object;
+        node->parent = parent;
+        node->row = static_cast<int>(parent->children.size());
+        added.push_back(node.get());
+        parent->children.push_back(std::move(node));
+    }
     model_->endInsertRows();
-    return raw;
+    return added;
 }
 
 bool CVirtualTree::MoveNode(TVirtualNode* node, TVirtualNode* parent) {

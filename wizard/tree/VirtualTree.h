@@ -99,6 +99,8 @@ public:
     void ForEachNode(const std::function<bool(TVirtualNode*)>& visit) const;
 
     TVirtualNode* AddChild(TVirtualNode* parent, TreeObject object);
+    // Many children at once (one insertion for the view); returns the new nodes.
+    std::vector<TVirtualNode*> AddChildren(TVirtualNode* parent, const std::vector<TreeObject>& objects);
     // Moves a node to the last place under another (null: the top level); refused
     // when the target is the node itself or lies below it.
     bool MoveNode(TVirtualNode* node, TVirtualNode* parent);
