@@ -211,6 +211,9 @@ TPage3Frame::TPage3Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
     // The result list with the status column, owned by the page.
     frame_ = new TQRBDocumentListFrame(panList, true);
     frame_->setObjectName("ResultListFrame");
+    // The form's pages are searched by component name; the error page's
+    // caption label keeps its name to itself.
+    frame_->Caption()->setObjectName("labResultListCaption");
     list->addWidget(frame_);
     frame_->Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(frame_->Tree(), &QWidget::customContextMenuRequested, this,
