@@ -50,6 +50,7 @@ constexpr int kHintHidePauseMs = 10000;
 void SetHint(QWidget* widget, const std::string& hint1251) {
     widget->setToolTip(ToQ(hint1251));
     widget->setStatusTip(ToQ(hint1251));
+    widget->setToolTipDuration(kHintHidePauseMs);
 }
 
 void SetHint(QAction* action, const std::string& hint1251) {
@@ -265,7 +266,7 @@ void TQRBWizardForm::Setup(CQRBAppConfig* config) {
     const bool folder = !source.empty() && platform::win::DirectoryExists(source);
     if (folder || (!source.empty() && platform::win::FileExists(source))) {
         auto entry = std::make_unique<CQRBDocument>(config);
-        entry->SetFileName(source);
+        entry->SetFileName(platform::win::ExpandFileName(source));
         entry->SetIsFolder(folder);
         const std::string key = entry->FullPath();
         document_->Selection().AddObject(key, static_cast<TObject*>(entry.release()));

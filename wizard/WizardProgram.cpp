@@ -90,6 +90,12 @@ bool SilentSwitchGiven() {
     return GetSwitchValue("s:", "-/", value, true) && value != "0";
 }
 
+void InstallWindowServices() {
+    platform::ui::InstallMessageBoxSink();
+    platform::ui::SetExceptionBackstop([](const std::exception& e) { HandleApplicationException(nullptr, e); });
+    SetMainThreadPoster([](std::function<void()> task) { platform::ui::PostToMainThread(std::move(task)); });
+}
+
 int RunWizardProgram(int argc, char** argv) {
     const bool silent = SilentSwitchGiven();
     std::unique_ptr<platform::ui::Application> app;
@@ -101,10 +107,7 @@ int RunWizardProgram(int argc, char** argv) {
         if (!CheckSingleInstance()) return kSecondSilentInstanceExit;
     } else {
         if (QCoreApplication::instance() == nullptr) app = std::make_unique<platform::ui::Application>(argc, argv);
-        platform::ui::InstallMessageBoxSink();
-        platform::ui::SetExceptionBackstop(
-            [](const std::exception& e) { HandleApplicationException(nullptr, e); });
-        SetMainThreadPoster([](std::function<void()> task) { platform::ui::PostToMainThread(std::move(task)); });
+        InstallWindowServices();
         if (!CheckSingleInstance()) return 0;
     }
 

@@ -16,6 +16,12 @@ constexpr int kSecondSilentInstanceExit = 75;
 // program's raw parameters, as the configuration reads it.
 bool SilentSwitchGiven();
 
+// What a run with windows needs before anything may show a box: message boxes
+// as Qt dialogs, exceptions that reach the message loop handed to the
+// application-wide exception handler (event log, then a box), and the loader's
+// end delivered on the main thread.
+void InstallWindowServices();
+
 // The whole program with its parameters already set (platform::win::
 // SetCommandLine); returns the exit code. In a process that already has an
 // application object (tests), the window run uses it.

@@ -17,3 +17,8 @@ target_link_libraries(wizard_forms PUBLIC wizard_doc wizard_images wizard_tree p
 add_executable(VeltZQSignCheckWizard ${CMAKE_CURRENT_SOURCE_DIR}/VeltZQSignCheckWizard.cpp)
 velt_source_root(VeltZQSignCheckWizard)
 target_link_libraries(VeltZQSignCheckWizard PRIVATE wizard_forms)
+
+# Page 1's document browser, the certificate list and the certificate viewer.
+file(GLOB wizard_page1_units CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/QRBBrowser*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/QRBCertList*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/CertViewer*.cpp)
+target_sources(wizard_forms PRIVATE ${wizard_page1_units})

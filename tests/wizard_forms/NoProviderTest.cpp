@@ -38,7 +38,10 @@ TEST_F(WizardFormNoProvider, OnlyTheCriticalPageWithoutBackAndNext) {
     EXPECT_TRUE(Child<QPushButton>("btnClose")->isVisible());
     EXPECT_TRUE(Child<QPushButton>("btnClose")->isEnabled());
 
-    EXPECT_EQ(U8(Child<QLabel>("labCaption")->text()), "Тарвелика");
+    // The page's own caption (the lists of other pages have labels of that name too).
+    QLabel* caption = Child<QWidget>("PageErrorFrame")->findChild<QLabel*>("labCaption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(U8(caption->text()), "Тарвелика");
     EXPECT_EQ(U8(Child<QGroupBox>("gbError")->title()), text);
     EXPECT_EQ(U8(Child<QLabel>("labErrCaption")->text()), text);
     EXPECT_EQ(U8(Child<QLabel>("labAdditionalMainText")->text()),

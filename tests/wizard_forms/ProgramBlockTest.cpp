@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <filesystem>
 
 #include "FormsTestUtil.h"
 #include "Velt.Sys/QRBAppConfig.h"
 #include "platform/text/CodePage.h"
+#include "platform/ui/Application.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/System.h"
 #include "wizard/WizardProgram.h"
@@ -85,6 +87,24 @@ TEST_F(WizardProgramBlock, RefusedSilentRunShowsNoBoxAndEndsWithItsOwnCode) {
     EXPECT_EQ(Cp1251ToUtf8(events[0].source), "Тарвелика");
     EXPECT_FALSE(fs::exists(SettingsDir())) << "the work log was written";
     EXPECT_FALSE(WizardFormExists());
+}
+
+// An exception that reaches the message loop of the window run goes to the
+// event log (id 33) and is then shown; the loop goes on.
+TEST_F(WizardProgramBlock, ExceptionReachingTheLoopIsLoggedAndShown) {
+    InstallWindowServices();
+    bool later = false;
+    platform::ui::PostToMainThread([] { throw platform::Exception(W("Сбой в окне")); });
+    platform::ui::PostToMainThread([&] { later = true; });
+    QCoreApplication::processEvents();
+    platform::ui::SetExceptionBackstop(nullptr);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].eventId, 33u);
+    EXPECT_EQ(Cp1251ToUtf8(events[0].message), "Сбой в окне");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, platform::ui::BoxKind::Error);
+    EXPECT_EQ(Cp1251ToUtf8(boxes[0].text), "Сбой в окне");
+    EXPECT_TRUE(later);
 }
 
 }  // namespace

@@ -36,9 +36,20 @@ bool Save(QWidget* widget, const std::string& folder, const char* name) {
     return saved;
 }
 
+// The sandbox's folders for the configuration and the lock, set before the
+// application object reads any of them.
+void SetSandboxEnvironment(const std::string& sandbox) {
+    std::error_code ec;
+    fs::create_directories(fs::path(sandbox) / "run", ec);
+    fs::permissions(fs::path(sandbox) / "run", fs::perms::owner_all, fs::perm_options::replace, ec);
+    for (const auto& [name, sub] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"TMP", "tmp"},
+                                    std::pair{"VELT_REGISTRY_DIR", "reg"}, std::pair{"XDG_RUNTIME_DIR", "run"}})
+        ::setenv(name, (sandbox + "/" + sub).c_str(), 1);
+}
+
 // The sample's settings folder copied into the sandbox, so the pictures'
-// runs leave the sample's own log alone.
-bool PrepareSandbox(const std::string& sandbox) {
+// runs leave the sample's own log alone. The sample is made when missing.
+bool CopySampleSettings(const std::string& sandbox) {
     const fs::path sample = fs::path(VELT_BUILD_DIR) / "sample";
     if (!fs::exists(sample / "data" / "ZQ" / "ZQ.ini")) {
         const int made = QProcess::execute("bash", {QString(VELT_SOURCE_DIR) + "/scripts/make_sample.sh",
@@ -48,11 +59,6 @@ bool PrepareSandbox(const std::string& sandbox) {
     std::error_code ec;
     fs::create_directories(fs::path(sandbox) / "data", ec);
     fs::copy(sample / "data" / "ZQ", fs::path(sandbox) / "data" / "ZQ", fs::copy_options::recursive, ec);
-    fs::create_directories(fs::path(sandbox) / "run", ec);
-    fs::permissions(fs::path(sandbox) / "run", fs::perms::owner_all, ec);
-    for (const auto& [name, sub] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"TMP", "tmp"},
-                                    std::pair{"VELT_REGISTRY_DIR", "reg"}, std::pair{"XDG_RUNTIME_DIR", "run"}})
-        ::setenv(name, (sandbox + "/" + sub).c_str(), 1);
     return !ec;
 }
 
@@ -69,10 +75,12 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     fs::create_directories(out);
 
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid()) return 1;
+    SetSandboxEnvironment(sandbox.path().toStdString());
     platform::ui::Application app(argc, argv);
     SetMainThreadPoster([](std::function<void()> task) { platform::ui::PostToMainThread(std::move(task)); });
-    QTemporaryDir sandbox;
-    if (!sandbox.isValid() || !PrepareSandbox(sandbox.path().toStdString())) {
+    if (!CopySampleSettings(sandbox.path().toStdString())) {
         std::fprintf(stderr, "no sample settings\n");
         return 1;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontInfo>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,6 +41,9 @@ TEST_F(WizardForm, FrameMenuAndButtonBarOfTheDesign) {
     EXPECT_EQ(form->width(), 978);
     EXPECT_EQ(form->height() - form->menuBar()->height(), 663);
     EXPECT_EQ(form->minimumSize(), QSize(750, 550));
+    // Tahoma of height -11 as the Debian sans of similar width, 11 pixels high.
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_EQ(U8(QFontInfo(form->font()).family()), "DejaVu Sans Condensed") << "the font is not installed";
     EXPECT_EQ(U8(form->windowTitle()), Cp1251ToUtf8(config->ProductName) + " " +
                                            Cp1251ToUtf8(config->ProductVersion) + " (Мастер проверки ЭЦП)");
 
@@ -218,8 +222,11 @@ TEST_F(WizardForm, DocumentOfTheCommandLineOpensOnPageTwo) {
     const Case cases[] = {
         {"an existing folder", tmp / "docs", 2, true, true},
         {"an existing file", tmp / "docs/one.xml", 2, true, false},
+        {"a folder relative to the current one", "docs", 2, true, true},
         {"a path that does not exist", tmp / "missing", 1, false, false},
     };
+    const fs::path current = fs::current_path();
+    fs::current_path(tmp.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         form.reset();
@@ -230,10 +237,12 @@ TEST_F(WizardForm, DocumentOfTheCommandLineOpensOnPageTwo) {
         ASSERT_EQ(selection.Count(), c.inSelection ? 1 : 0);
         if (c.inSelection) {
             CQRBDocument* entry = CQRBWizardDoc::Entry(selection, 0);
-            EXPECT_EQ(entry->FullPath(), c.path);
+            EXPECT_EQ(entry->FullPath(), c.path[0] == '/' ? c.path : tmp / c.path);
+            EXPECT_EQ(selection.GetString(0), entry->FullPath());
             EXPECT_EQ(entry->IsFolder(), c.folder);
         }
     }
+    fs::current_path(current);
 }
 
 // A processing error reaches the form as a posted message: nothing changes
@@ -278,6 +287,7 @@ TEST_F(WizardForm, PostedProcessingErrorShowsPage100AndStartAgainLeadsToPage1) {
     EXPECT_TRUE(Child<QWidget>("Page1Frame")->isVisible());
     EXPECT_FALSE(Child<QWidget>("PageErrorFrame")->isVisible());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->size(), QSize(750, 550)) << "the error page's size stays";
 }
 
 // A failed opening of the crypto layer ends on the critical page: the check of

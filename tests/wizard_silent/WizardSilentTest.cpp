@@ -95,4 +95,32 @@ TEST_F(WizardSilent, RunRefusedByARunningWizardEndsWithItsOwnCode) {
     EXPECT_FALSE(fs::exists(SettingsDir() + "/LOG"));
 }
 
+// The day's work log of the sandbox as readable text; empty when none was written.
+std::string WorkLog(const std::string& settings) {
+    std::string text;
+    if (!fs::exists(settings + "/LOG")) return text;
+    for (const auto& entry : fs::recursive_directory_iterator(settings + "/LOG"))
+        if (entry.path().extension() == ".log") text += Console(TempFolder::ReadFile(entry.path()));
+    return text;
+}
+
+TEST_F(WizardSilent, SilentRunLogsItsStartAndItsEnd) {
+    MakeSettings();
+    CopySample("decl_good", DocsDir());
+    const RunResult r = Run({"/s:1", "/f:" + DocsDir()});
+    EXPECT_EQ(r.status, 101);
+    const std::string log = WorkLog(SettingsDir());
+    const size_t start = log.find(": Приложение Тарвелика 1.0.0.0 (модуль проверки ЭЦП) запущено\r\n");
+    const size_t version = log.find(": Версия приложения: 1.0.0.0\r\n");
+    const size_t os = log.find(": Версия ОС: ");
+    const std::string endLine = ": Приложение Тарвелика (модуль проверки ЭЦП) завершено";
+    const size_t end = log.find(endLine);
+    ASSERT_NE(start, std::string::npos) << log;
+    EXPECT_LT(start, version);
+    EXPECT_LT(version, os);
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_LT(os, end);
+    EXPECT_EQ(log.find(endLine, end + 1), std::string::npos) << "ended twice";
+}
+
 }  // namespace

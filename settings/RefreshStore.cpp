@@ -1,0 +1,369 @@
+#include "settings/RefreshStore.h"
+
+#include <cstdio>
+
+#include "Velt.Sys/CustomDoc.h"
+#include "Velt.Sys/QRBAppConfig.h"
+#include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys.Rtl/MapedFile.h"
+#include "Velt.Sys.Rtl/StrArray.h"
+#include "Velt.Sys.Rtl/Utils.h"
+#include "engine/crypt/CryptObjects.h"
+#include "engine/crypt/QRBChainEngine.h"
+#include "engine/crypt/QRBCryptManager3Doc.h"
+#include "platform/crypt/Objects.h"
+#include "platform/crypt/Provider.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Cp1251Literal.h"
+#include "platform/text/Format.h"
+#include "platform/win/Files.h"
+#include "platform/win/LastError.h"
+#include "settings/RefreshPkcs7Store.h"
+
+namespace pc = platform::crypt;
+namespace win = platform::win;
+using platform::text::Format;
+using namespace platform::text::literals;
+
+namespace {
+
+namespace texts {
+
+constexpr auto urlError = "Ошибка при обращении на URL [%s]: [%s]"_cp;
+constexpr auto emptyBody = "Пустой ответ с адреса [%s]"_cp;
+constexpr auto nothingDownloaded = "Не удалось скачать [%s]"_cp;
+constexpr auto certImport = "Ошибка при импорте сертификата: [%s]"_cp;
+constexpr auto crlImport = "Ошибка при импорте списка отозванных сертификатов: [%s]"_cp;
+constexpr auto certListImport = "Ошибка при импорте списка сертификатов: [%s]"_cp;
+constexpr auto crlUntrusted =
+    "Список отозванных сертификатов [%s] не подписан доверенным сертификатом и не установлен"_cp;
+constexpr auto crlImportNamed = "Ошибка при импорте CRL [%s]: [%s]"_cp;
+constexpr auto crlRefused = "Список отзывов сертификатов для [%s] не установлен"_cp;
+constexpr auto crlInstalled = "Список отзывов сертификатов для [%s] установлен"_cp;
+constexpr auto folderError = "Не удалось создать папку [%s]"_cp;
+constexpr auto writeError = "Не удалось записать файл [%s]"_cp;
+constexpr auto fileError = "Ошибка на [%s]: [%s]"_cp;
+
+}  // namespace texts
+
+// The browser-like user agent some authority servers insist on.
+constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/70.0.3538.67 "
+    "Safari/537.36";
+
+std::string Trim(const std::string& text) {
+    const char* blanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The trimmed, non-empty items of a comma-separated list.
+std::vector<std::string> SplitUrls(const std::string& list) {
+    CStrArray parts;
+    CStrArray::SplitChar(list, ',', &parts);
+    std::vector<std::string> urls;
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        std::string url = Trim(parts.GetString(i));
+        if (!url.empty()) urls.push_back(std::move(url));
+    }
+    return urls;
+}
+
+std::string ListIssuerName(CCryptCrl* crl) {
+    try {
+        return crl->IssuerNameInfo()->CommonName();
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+// A cached list file that the issuer's key verifies.
+bool IsListOf(const std::string& file, CCryptCertificate* issuer) {
+    try {
+        CCryptCrl cached;
+        cached.LoadFromFile(file);
+        return pc::CrlVerifySignedBy(cached.CrlContext(), issuer->CertContext());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Is, or leads through trusted parents to, a trust anchor of the checker.
+bool LeadsToAnchor(CQRBCryptManager3Doc* verifier, CQRBCert* certificate, std::vector<CQRBCert*>& path) {
+    if (verifier->IsTrustAnchor(certificate)) return true;
+    if (certificate->SelfSigned) return false;
+    for (CQRBCert* seen : path)
+        if (seen == certificate) return false;  // cross-certified authorities form cycles
+    path.push_back(certificate);
+    for (int32_t i = 0; i < certificate->TrustedParentCount(); ++i)
+        if (LeadsToAnchor(verifier, certificate->TrustedParent(i), path)) return true;
+    path.pop_back();
+    return false;
+}
+
+}  // namespace
+
+struct CQRBRefreshStore::VerifierHolder {
+    DocPtr<CQRBCryptManager3Doc> doc;
+};
+
+CQRBRefreshStore::CQRBRefreshStore(CQRBAppConfig* config) : CQRBCryptFileStore(config) {}
+
+CQRBRefreshStore::~CQRBRefreshStore() = default;
+
+std::string CQRBRefreshStore::DownloadUrlList(const std::string& urlList) {
+    lastDownloadError_.clear();
+    const std::string mapped = Config()->MapDownloadUrl(urlList);
+    CHttpsClient client;
+    CHttpsClientConfig& settings = *client.Config;
+    settings.UseProxy = true;
+    settings.CheckStatus = true;
+    settings.UserAgent = kUserAgent;
+    settings.ConnectTimeout = ConnectTimeoutMs;
+    settings.ReceiveTimeout = ReceiveTimeoutMs;
+    settings.TotalTimeout = TotalTimeoutMs;
+    settings.MaxResponseSize = MaxResponseSize;
+    for (const std::string& url : SplitUrls(mapped)) {
+        try {
+            std::string body = client.Get(url);
+            if (!body.empty()) return body;
+            lastDownloadError_ = Format(texts::emptyBody, {url});
+            Config()->GetLog().Write(lastDownloadError_);
+        } catch (const std::exception& e) {
+            lastDownloadError_ = Format(texts::urlError, {url, ExceptionMessage(e)});
+            Config()->GetLog().Write(lastDownloadError_);
+        }
+    }
+    if (lastDownloadError_.empty()) lastDownloadError_ = Format(texts::nothingDownloaded, {urlList});
+    return std::string();
+}
+
+bool CQRBRefreshStore::InstallRootCertFromUrl(const std::string& url) {
+    const std::string body = DownloadUrlList(url);
+    if (body.empty()) return false;
+    try {
+        if (InstallCertificateText(body, true)) {
+            ++written_;
+            verifierStale_ = true;
+        }
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(texts::certImport, {ExceptionMessage(e)});
+    }
+    return true;
+}
+
+bool CQRBRefreshStore::InstallCrlFromUrl(const std::string& url) {
+    const std::string body = DownloadUrlList(url);
+    if (body.empty()) return false;
+    try {
+        CCryptCrl crl;
+        crl.LoadFromText(body);
+        if (SaveVerifiedCrl(&crl)) ++written_;
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(texts::crlImport, {ExceptionMessage(e)});
+    }
+    return true;
+}
+
+bool CQRBRefreshStore::InstallCertListFromUrl(const std::string& url) {
+    const std::string body = DownloadUrlList(url);
+    if (body.empty()) return false;
+    try {
+        InstallPkcs7(body);
+    } catch (const std::exception& e) {
+        RaiseErrorFmt(texts::certListImport, {ExceptionMessage(e)});
+    }
+    return true;
+}
+
+bool CQRBRefreshStore::InstallFromUrlList(const std::string& urlList, Installer installer, RRefreshStep::StepKind kind) {
+    // The cache may have changed since the last call (another program, a file
+    // put there by hand): lists are verified against what it holds now. The
+    // refresh of all lists looks once, at its start.
+    if (!refreshingAll_) verifierStale_ = true;
+    bool all = true;
+    for (const std::string& url : SplitUrls(urlList)) {
+        RRefreshStep step;
+        step.Kind = kind;
+        step.Name = url;
+        written_ = 0;
+        try {
+            step.Succeeded = (this->*installer)(url);
+            if (!step.Succeeded) step.Error = lastDownloadError_;
+        } catch (const std::exception& e) {
+            // The next address is a step of its own: one bad body never keeps
+            // the others out.
+            step.Succeeded = false;
+            step.Error = ExceptionMessage(e);
+            Config()->GetLog().Write(step.Error);
+        }
+        step.Written = written_;
+        written_ = 0;
+        all = all && step.Succeeded;
+        report_.Add(std::move(step));
+    }
+    win::SetLastError(0);
+    return all;
+}
+
+bool CQRBRefreshStore::InstallRootCertsFromUrls(const std::string& urlList) {
+    return InstallFromUrlList(urlList, &CQRBRefreshStore::InstallRootCertFromUrl, RRefreshStep::rkRootCertificate);
+}
+
+bool CQRBRefreshStore::InstallCrlsFromUrls(const std::string& urlList) {
+    return InstallFromUrlList(urlList, &CQRBRefreshStore::InstallCrlFromUrl, RRefreshStep::rkCrl);
+}
+
+bool CQRBRefreshStore::InstallCertListsFromUrls(const std::string& urlList) {
+    return InstallFromUrlList(urlList, &CQRBRefreshStore::InstallCertListFromUrl, RRefreshStep::rkCertList);
+}
+
+void CQRBRefreshStore::InstallPkcs7(const std::string& data) {
+    CCryptPkcs7Store store;
+    store.OpenFromBlob(data);
+    InstallFromPkcs7Store(&store);
+}
+
+void CQRBRefreshStore::InstallFromPkcs7Store(CCryptStoreBase* store) {
+    CCryptCollection certificates(&CCryptCertificate::ClassInfo);
+    store->GetCertificates(&certificates);
+    for (int32_t i = 0; i < certificates.Count(); ++i) {
+        if (InstallCertificate(static_cast<CCryptCertificate*>(certificates.Item(i)), true)) {
+            ++written_;
+            verifierStale_ = true;
+        }
+    }
+    CCryptCollection crls(&CCryptCrl::ClassInfo);
+    store->GetCrls(&crls);
+    for (int32_t i = 0; i < crls.Count(); ++i) {
+        auto* crl = static_cast<CCryptCrl*>(crls.Item(i));
+        try {
+            if (SaveVerifiedCrl(crl)) ++written_;
+        } catch (const std::exception& e) {
+            const std::string message = Format(texts::crlImportNamed, {ListIssuerName(crl), ExceptionMessage(e)});
+            Config()->GetLog().Write(message);
+            RaiseError(message);
+        }
+    }
+}
+
+void CQRBRefreshStore::RefreshAllCrls() {
+    verifierStale_ = true;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(refreshingAll_);
+    CStrArray lists;
+    lists.SetSortMode(CStrArray::smString);
+    lists.DuplicateRule = CStrArray::dupIgnore;
+    CStrArray folders;
+    CStrArray::ListFolders(Config()->GetCrtCacheDir(), &folders, true);
+    CStrArray files;
+    for (int32_t i = 0; i < folders.Count(); ++i) CStrArray::ListFiles(folders.GetString(i), "*.crt", &files);
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        const std::string& file = files.GetString(i);
+        try {
+            CCryptCertificate certificate;
+            certificate.LoadFromFile(file);
+            lists.Add(certificate.Extensions()->CrlDistributionUrls()->Join(","));
+        } catch (const std::exception& e) {
+            TraceDebugFmt(texts::fileError, {file, ExceptionMessage(e)});
+            RRefreshStep step;
+            step.Kind = RRefreshStep::rkCachedFile;
+            step.Name = file;
+            step.Error = Format(texts::fileError, {file, ExceptionMessage(e)});
+            report_.Add(std::move(step));
+        }
+    }
+    win::SetLastError(0);
+    for (int32_t i = 0; i < lists.Count(); ++i) {
+        try {
+            InstallCrlsFromUrls(lists.GetString(i));
+        } catch (const std::exception& e) {
+            TraceDebugFmt("%s", {ExceptionMessage(e)});
+        }
+    }
+}
+
+CQRBCryptManager3Doc* CQRBRefreshStore::Verifier() {
+    if (!verifier_ || verifierStale_) {
+        verifier_.reset();
+        auto holder = std::make_unique<VerifierHolder>();
+        holder->doc.reset(new CQRBCryptManager3Doc(Config()));
+        holder->doc->OpenDocument(0);
+        holder->doc->LoadStore();
+        verifier_ = std::move(holder);
+        verifierStale_ = false;
+    }
+    return verifier_->doc.get();
+}
+
+CQRBCert* CQRBRefreshStore::TrustedListIssuer(CCryptCrl* crl) {
+    CQRBCryptManager3Doc* verifier = Verifier();
+    const std::string issuerName = pc::CrlIssuerNameDer(crl->CrlContext());
+    CCryptCollection* certificates = verifier->Certificates();
+    for (int32_t i = 0; i < certificates->Count(); ++i) {
+        auto* candidate = static_cast<CQRBCert*>(certificates->Item(i));
+        if (!candidate->HasContext() || pc::CertSubjectNameDer(candidate->CertContext()) != issuerName) continue;
+        if (!pc::CrlVerifySignedBy(crl->CrlContext(), candidate->CertContext())) continue;
+        std::vector<CQRBCert*> path;
+        if (LeadsToAnchor(verifier, candidate, path)) {
+            win::SetLastError(0);
+            return candidate;
+        }
+    }
+    win::SetLastError(0);  // the failed signature checks are said by the caller's text
+    return nullptr;
+}
+
+bool CQRBRefreshStore::SaveVerifiedCrl(CCryptCrl* crl) {
+    CQRBCert* issuer = TrustedListIssuer(crl);
+    if (issuer == nullptr) RaiseErrorFmt(texts::crlUntrusted, {ListIssuerName(crl)});
+    if (crl->NextUpdate() == 0) return SaveUndatedCrl(crl, issuer);
+    return InstallCrl(crl, issuer);
+}
+
+bool CQRBRefreshStore::SaveUndatedCrl(CCryptCrl* crl, CCryptCertificate* issuer) {
+    CLog& log = Config()->GetLog();
+    const std::string issuerName = ListIssuerName(crl);
+    const std::string folder = CrlFolder(crl);
+    if (!ForceFolders(folder)) RaiseErrorFmt(texts::folderError, {folder});
+    const platform::win::LocalTime t = CryptDateToFields(crl->ThisUpdate());
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d.crl", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    std::string file = CombinePath(folder, stamp);
+    const std::string encoded = crl->GetEncoded();
+    CStrArray listed;
+    CStrArray::ListFiles(folder, "*.crl", &listed);
+    CStrArray own;
+    for (int32_t i = 0; i < listed.Count(); ++i)
+        if (IsListOf(listed.GetString(i), issuer)) own.Add(listed.GetString(i));
+    for (int32_t i = 0; i < own.Count(); ++i) {
+        if (platform::text::AnsiCompareStr(file, own.GetString(i)) <= 0) {
+            log.WriteFmt(texts::crlRefused, {issuerName});
+            return false;
+        }
+    }
+    if (win::FileExists(file)) {
+        // Another key's list holds the name: this one goes beside it.
+        file = file.substr(0, file.size() - 4) + "_" + StrToHex(pc::Sha1(encoded)).substr(0, 16) + ".crl";
+    }
+    const std::string temporary = file + ".tmp";
+    try {
+        SaveStringToFile(temporary, encoded);
+    } catch (...) {
+        win::DeleteFile(temporary);
+        throw;
+    }
+    if (!win::MoveFile(temporary, file)) {
+        win::DeleteFile(temporary);
+        RaiseErrorFmt(texts::writeError, {file});
+    }
+    for (int32_t i = 0; i < own.Count(); ++i)
+        if (own.GetString(i) != file) win::DeleteFile(own.GetString(i));
+    log.WriteFmt(texts::crlInstalled, {issuerName});
+    return true;
+}

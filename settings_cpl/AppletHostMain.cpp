@@ -1,0 +1,50 @@
+// VeltZQAppletHost: shows the settings applet's item like the desktop's
+// control panel does and lets the applet start the settings program.
+//   VeltZQAppletHost [applet library]
+// Without an argument the library is looked for beside the program and in
+// "../lib" from it.
+#include <QApplication>
+#include <QMessageBox>
+
+#include "Velt.Sys.Rtl/Utils.h"
+#include "platform/text/CodePage.h"
+#include "platform/win/Files.h"
+#include "platform/win/System.h"
+#include "settings_cpl/AppletHost.h"
+#include "settings_cpl/AppletHostForm.h"
+
+namespace {
+
+constexpr const char* kLibrary = "libVeltZQSettingsCPL.so";
+
+std::string FindLibrary() {
+    const std::string program = platform::win::GetProgramFileName();
+    const std::string folder = program.substr(0, program.rfind('/') + 1);
+    for (const std::string& candidate : {CombinePath(folder, kLibrary), CombinePath(folder, std::string("../lib/") + kLibrary)})
+        if (platform::win::FileExists(candidate)) return candidate;
+    return CombinePath(folder, kLibrary);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    platform::win::SetCommandLine(argc, argv);
+    const std::string library = platform::win::ParamCount() >= 1 ? platform::win::ParamStr(1) : FindLibrary();
+    CAppletHost host;
+    if (!host.Load(library)) {
+        QMessageBox::critical(nullptr, QString::fromUtf8("Ошибка"),
+                              QString::fromUtf8("Не удалось загрузить апплет [%1]: [%2]")
+                                  .arg(QString::fromStdString(platform::text::Cp1251ToUtf8(library)),
+                                       QString::fromStdString(platform::text::Cp1251ToUtf8(host.Error()))));
+        return 1;
+    }
+    int status = 0;
+    {
+        TAppletHostForm form(host);
+        form.show();
+        status = application.exec();
+    }
+    host.Unload();
+    return status;
+}

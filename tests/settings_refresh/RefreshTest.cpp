@@ -1,0 +1,357 @@
+// The refresh of the certificate cache from the authority's addresses, played
+// by a local server that "hosts.txt" points the test host name at.
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "TestUtil.h"
+#include "crypt_platform/TestPki.h"
+#include "engine/crypt/CryptObjects.h"
+#include "platform/crypt/Errors.h"
+#include "platform/win/Exception.h"
+#include "settings/RefreshPkcs7Store.h"
+#include "settings/RefreshStore.h"
+#include "settings_refresh/RefreshTestUtil.h"
+#include "verifier/VerifierTestUtil.h"
+
+namespace fs = std::filesystem;
+using refreshtest::AddressServer;
+using testpki::Read;
+using verifiertest::kPkiHost;
+using verifiertest::Sandbox;
+
+namespace {
+
+std::string Url(const std::string& path) { return std::string("http://") + kPkiHost + path; }
+
+class SettingsRefresh : public Sandbox {
+protected:
+    void SetUp() override {
+        Sandbox::SetUp();
+        // The roots the INI names: what makes the fetched roots trust anchors.
+        C()->KorvelRoots.AddValue("01", Variant(std::string("Test Root A")));
+        C()->LurnRoots.AddValue("0100", Variant(std::string("Test CA 1")));
+        server.Set("/crt/root_a.crt", Read("root_a.crt"));
+        server.Set("/crt/ca1.crt", Read("ca1.crt"));
+        server.Set("/crl/root_a.crl", Read("root_a.crl"));
+        server.Set("/crl/ca1.crl", Read("ca1_current.crl"));
+        server.Set("/p7b/cross.p7b", refreshtest::MakeBundle({"ca1.crt", "cross_x_by_y.crt"}, {"ca1_current.crl"}));
+        NewStore();
+    }
+    void TearDown() override {
+        store.reset();
+        Sandbox::TearDown();
+    }
+    // A store over a new, empty work folder.
+    void NewStore() {
+        store.reset();
+        NewVerifier();
+        MapHostTo(server.Port());
+        store = std::make_unique<CQRBRefreshStore>(C());
+        store->ConnectTimeoutMs = 3000;
+        store->ReceiveTimeoutMs = 1500;
+        store->TotalTimeoutMs = 5000;
+    }
+    // Every file of the cache with its bytes.
+    std::map<std::string, std::string> CacheFiles() const {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : FilesBelow("CACHE"))
+            files[name] = TempFolder::ReadFile(fs::path(WorkDir()) / "CACHE" / name);
+        return files;
+    }
+    // Where the cache keeps a test PKI certificate or list, relative to "CACHE/".
+    std::string CertPlace(const std::string& file) {
+        CCryptCertificate certificate;
+        certificate.LoadFromText(Read(file));
+        return fs::relative(store->CertificateFile(&certificate), WorkDir() + "CACHE").string();
+    }
+    std::string CrlPlace(const std::string& file) { return CrlPlaceOf(Read(file)); }
+    std::string CrlPlaceOf(const std::string& der) {
+        CCryptCrl crl;
+        crl.LoadFromText(der);
+        return fs::relative(store->CrlFile(&crl), WorkDir() + "CACHE").string();
+    }
+    // The root and its list, as a first refresh leaves them.
+    void SeedRoot() {
+        ASSERT_TRUE(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")));
+        ASSERT_TRUE(store->InstallCrlsFromUrls(Url("/crl/root_a.crl")));
+        store->Report().Clear();
+    }
+
+    AddressServer server;
+    std::unique_ptr<CQRBRefreshStore> store;
+};
+
+TEST_F(SettingsRefresh, DownloadTakesTheFirstBodyOfTheListAndLogsEachFailedAddress) {
+    server.Set("/crt/empty.crt", "");
+    const std::string mapped = "http://127.0.0.1:" + std::to_string(server.Port());
+    EXPECT_EQ(store->DownloadUrlList(Url("/crt/gone.crt") + " , ," + Url("/crt/empty.crt") + "," + Url("/crt/ca1.crt") +
+                                     "," + Url("/crt/root_a.crt")),
+              Read("ca1.crt"));
+    EXPECT_EQ(server.Count("/crt/root_a.crt"), 0);  // the first body ends the list
+    const std::string log = U(LogText());
+    EXPECT_NE(log.find("Ошибка при обращении на URL [" + mapped + "/crt/gone.crt]: ["), std::string::npos) << log;
+    EXPECT_NE(log.find("Пустой ответ с адреса [" + mapped + "/crt/empty.crt]"), std::string::npos) << log;
+    for (const auto& request : server.Requests())
+        EXPECT_EQ(request.headers.at("user-agent"),
+                  "Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                  "Chrome/70.0.3538.67 Safari/537.36");
+    EXPECT_EQ(store->DownloadUrlList(Url("/crt/gone.crt")), "");
+    EXPECT_EQ(store->DownloadUrlList(""), "");
+}
+
+TEST_F(SettingsRefresh, RootsBundleAndListsLandInTheCacheUnderTheirNames) {
+    EXPECT_TRUE(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")));
+    EXPECT_TRUE(store->InstallCrlsFromUrls(Url("/crl/root_a.crl")));
+    EXPECT_TRUE(store->InstallCertListsFromUrls(Url("/p7b/cross.p7b")));
+
+    const auto files = CacheFiles();
+    const std::map<std::string, std::string> expected = {
+        {CertPlace("root_a.crt"), Read("root_a.crt")},   {CertPlace("ca1.crt"), Read("ca1.crt")},
+        {CertPlace("cross_x_by_y.crt"), Read("cross_x_by_y.crt")}, {CrlPlace("root_a.crl"), Read("root_a.crl")},
+        {CrlPlace("ca1_current.crl"), Read("ca1_current.crl")},
+    };
+    EXPECT_EQ(files, expected);
+
+    const auto& steps = store->Report().Steps();
+    ASSERT_EQ(steps.size(), 3u);
+    const int written[] = {1, 1, 3};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].Name);
+        EXPECT_TRUE(steps[i].Succeeded) << U(steps[i].Error);
+        EXPECT_EQ(steps[i].Written, written[i]);
+    }
+    EXPECT_EQ(store->Report().FailureCount(), 0);
+}
+
+TEST_F(SettingsRefresh, WhatTheCacheHoldsAlreadyIsNotWrittenAgainAndStillSucceeds) {
+    SeedRoot();
+    const auto before = CacheFiles();
+    EXPECT_TRUE(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")));
+    EXPECT_TRUE(store->InstallCrlsFromUrls(Url("/crl/root_a.crl")));
+    EXPECT_EQ(CacheFiles(), before);
+    ASSERT_EQ(store->Report().Steps().size(), 2u);
+    EXPECT_EQ(store->Report().FailureCount(), 0);
+    EXPECT_EQ(store->Report().Written(), 0);
+}
+
+TEST_F(SettingsRefresh, EmptyListsInstallNothingAndSucceed) {
+    for (const char* list : {"", " , ,", "\t"}) {
+        SCOPED_TRACE(list);
+        EXPECT_TRUE(store->InstallRootCertsFromUrls(list));
+        EXPECT_TRUE(store->InstallCrlsFromUrls(list));
+        EXPECT_TRUE(store->InstallCertListsFromUrls(list));
+    }
+    EXPECT_TRUE(store->Report().Steps().empty());
+    EXPECT_TRUE(CacheFiles().empty());
+}
+
+// Each failing address is a step of its own, named, with its reason; the good
+// address after it is still installed, the call reports failure, and the cache
+// keeps everything it had.
+TEST_F(SettingsRefresh, EachFailingAddressIsReportedByNameAndDamagesNothing) {
+    enum Entry { Roots, Crls, Bundles };
+    struct Case {
+        const char* name;
+        Entry entry;
+        const char* path;
+        std::string body;   // none: not served (404)
+        const char* error;  // start of the step's error (UTF-8)
+        std::string good;   // the good address after the bad one
+        std::vector<std::string> goodFiles;  // what the good address adds
+    };
+    const std::string junk = "<html>certificate moved</html>";
+    const Case cases[] = {
+        {.name = "not found", .entry = Roots, .path = "/crt/gone.crt", .body = "", .error = "Ошибка при обращении на URL [http://127.0.0.1:",
+         .good = "/crt/ca1.crt", .goodFiles = {"ca1.crt"}},
+        {.name = "silent server", .entry = Crls, .path = "/crl/silent.crl", .body = AddressServer::kSilent,
+         .error = "Ошибка при обращении на URL [http://127.0.0.1:", .good = "/crl/ca1.crl", .goodFiles = {"ca1_current.crl"}},
+        {.name = "empty body", .entry = Roots, .path = "/crt/empty.crt", .body = "", .error = "Пустой ответ с адреса [",
+         .good = "/crt/ca1.crt", .goodFiles = {"ca1.crt"}},
+        {.name = "not a certificate", .entry = Roots, .path = "/crt/junk.crt", .body = junk,
+         .error = "Ошибка при импорте сертификата: [", .good = "/crt/ca1.crt", .goodFiles = {"ca1.crt"}},
+        {.name = "not a list", .entry = Crls, .path = "/crl/junk.crl", .body = junk,
+         .error = "Ошибка при импорте списка отозванных сертификатов: [", .good = "/crl/ca1.crl",
+         .goodFiles = {"ca1_current.crl"}},
+        {.name = "forged list", .entry = Crls, .path = "/crl/evil_root.crl", .body = Read("forged/evil_root.crl"),
+         .error = "Ошибка при импорте списка отозванных сертификатов: [Список отозванных сертификатов [Test Root A] "
+                  "не подписан доверенным сертификатом",
+         .good = "/crl/ca1.crl", .goodFiles = {"ca1_current.crl"}},
+        {.name = "list of an issuer nobody trusts", .entry = Crls, .path = "/crl/cross_y.crl",
+         .body = Read("chain/cross_y.crl"), .error = "Ошибка при импорте списка отозванных сертификатов: [",
+         .good = "/crl/ca1.crl", .goodFiles = {"ca1_current.crl"}},
+        {.name = "not a bundle", .entry = Bundles, .path = "/p7b/junk.p7b", .body = junk,
+         .error = "Ошибка при импорте списка сертификатов: [", .good = "/p7b/cross.p7b",
+         .goodFiles = {"ca1.crt", "cross_x_by_y.crt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewStore();
+        SeedRoot();
+        // ca1 is cached for the cases whose good address is its list.
+        if (c.good == "/crl/ca1.crl") {
+            ASSERT_TRUE(store->InstallCertificateFile(testpki::Path("ca1.crt"), false));
+        }
+        if (c.path != std::string("/crt/gone.crt")) server.Set(c.path, c.body);
+        const auto before = CacheFiles();
+
+        const std::string list = Url(c.path) + ", " + Url(c.good);
+        bool result = true;
+        switch (c.entry) {
+            case Roots: result = store->InstallRootCertsFromUrls(list); break;
+            case Crls: result = store->InstallCrlsFromUrls(list); break;
+            case Bundles: result = store->InstallCertListsFromUrls(list); break;
+        }
+        EXPECT_FALSE(result);
+
+        const auto& steps = store->Report().Steps();
+        ASSERT_EQ(steps.size(), 2u);
+        EXPECT_EQ(steps[0].Name, Url(c.path));
+        EXPECT_FALSE(steps[0].Succeeded);
+        EXPECT_EQ(steps[0].Written, 0);
+        EXPECT_EQ(U(steps[0].Error).rfind(c.error, 0), 0u) << U(steps[0].Error);
+        EXPECT_EQ(steps[1].Name, Url(c.good));
+        EXPECT_TRUE(steps[1].Succeeded) << U(steps[1].Error);
+        EXPECT_NE(U(store->Report().FailureText()).find(Url(c.path)), std::string::npos);
+
+        auto expected = before;
+        for (const std::string& file : c.goodFiles) {
+            const bool isList = fs::path(file).extension() == ".crl";
+            expected[isList ? CrlPlace(file) : CertPlace(file)] = Read(file);
+        }
+        if (c.entry == Bundles) expected[CrlPlace("ca1_current.crl")] = Read("ca1_current.crl");
+        EXPECT_EQ(CacheFiles(), expected);
+    }
+}
+
+TEST_F(SettingsRefresh, ABodyBeyondTheSizeCapIsRefusedByName) {
+    SeedRoot();
+    const auto before = CacheFiles();
+    store->MaxResponseSize = 200;  // below any certificate of the test PKI
+    EXPECT_FALSE(store->InstallRootCertsFromUrls(Url("/crt/ca1.crt")));
+    ASSERT_EQ(store->Report().Steps().size(), 1u);
+    EXPECT_EQ(store->Report().Steps()[0].Name, Url("/crt/ca1.crt"));
+    EXPECT_EQ(U(store->Report().Steps()[0].Error).rfind("Ошибка при обращении на URL [", 0), 0u);
+    EXPECT_EQ(CacheFiles(), before);
+}
+
+TEST_F(SettingsRefresh, AListWithoutNextUpdateIsNamedAfterItsPublication) {
+    ASSERT_TRUE(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")));
+    const std::string undated = refreshtest::MakeUndatedCrl("root_a", testpki::Utc(2030, 1, 2, 3, 4, 5));
+    ASSERT_FALSE(undated.empty());
+    server.Set("/crl/undated.crl", undated);
+    EXPECT_TRUE(store->InstallCrlsFromUrls(Url("/crl/undated.crl")));
+    const std::string place = fs::path(CrlPlaceOf(undated)).parent_path() / "20300102030405.crl";
+    const auto files = CacheFiles();
+    ASSERT_TRUE(files.count(place)) << place;
+    EXPECT_EQ(files.at(place), undated);
+    // A later one replaces it; the same one again is not written.
+    const std::string later = refreshtest::MakeUndatedCrl("root_a", testpki::Utc(2030, 2, 1));
+    server.Set("/crl/undated.crl", later);
+    EXPECT_TRUE(store->InstallCrlsFromUrls(Url("/crl/undated.crl")));
+    EXPECT_TRUE(store->InstallCrlsFromUrls(Url("/crl/undated.crl")));
+    const std::string laterPlace = fs::path(place).parent_path() / "20300201000000.crl";
+    const auto after = CacheFiles();
+    EXPECT_EQ(after.count(place), 0u);
+    ASSERT_TRUE(after.count(laterPlace));
+    EXPECT_EQ(after.at(laterPlace), later);
+    EXPECT_EQ(store->Report().Written(), 3);  // the root, then one list each time it was new
+}
+
+TEST_F(SettingsRefresh, RefreshOfAllListsTakesEachDistinctAddressListOnceAndNamesItsFailures) {
+    SeedRoot();
+    for (const char* name : {"ca1.crt", "signer.crt", "signer_revoked.crt", "signer_expired.crt"})
+        ASSERT_TRUE(store->InstallCertificateFile(testpki::Path(name), false)) << name;
+    // A cached file that is not a certificate.
+    const std::string broken = fs::path(WorkDir()) / "CACHE" / "crt" / "broken" / "broken.crt";
+    TempFolder::WriteFile(broken, "not a certificate");
+    // The root's list is cached already; ca1's is new.
+    store->RefreshAllCrls();
+
+    // ca1's list is named by two distinct address lists (the plain certificates
+    // share one, the signer has its own with mirrors): once per list.
+    EXPECT_EQ(server.Count("/crl/root_a.crl"), 2);  // the seeding, then once for ca1
+    EXPECT_EQ(server.Count("/crl/ca1.crl"), 2);
+    EXPECT_EQ(server.Count("/crl/ca1-2.crl"), 1);
+    EXPECT_EQ(server.Count("/crl/ca1-mirror.crl"), 1);
+    const auto files = CacheFiles();
+    EXPECT_TRUE(files.count(CrlPlace("ca1_current.crl")));
+
+    const CRefreshReport& report = store->Report();
+    std::set<std::string> failed;
+    for (const auto& step : report.Steps())
+        if (!step.Succeeded) failed.insert(step.Name);
+    const std::set<std::string> expectedFailures = {broken, Url("/crl/ca1-2.crl"), Url("/crl/ca1-mirror.crl")};
+    EXPECT_EQ(failed, expectedFailures);
+    EXPECT_EQ(report.Written(), 1);
+    const std::string summary = U(report.CrlRefreshSummary());
+    EXPECT_EQ(summary.rfind("Списки отозванных обновлены\r\nНе удалось обновить:\r\n", 0), 0u) << summary;
+    for (const std::string& name : expectedFailures) EXPECT_NE(summary.find(name), std::string::npos) << name;
+
+    // Nothing new the second time: no claim of an update, the failures again.
+    store->Report().Clear();
+    store->RefreshAllCrls();
+    EXPECT_EQ(store->Report().Written(), 0);
+    const std::string second = U(store->Report().CrlRefreshSummary());
+    EXPECT_EQ(second.rfind("Новых списков отозванных нет\r\nНе удалось обновить:\r\n", 0), 0u) << second;
+    EXPECT_EQ(second.find("обновлены"), std::string::npos);
+}
+
+TEST_F(SettingsRefresh, AnUpdateWithNothingFailingSaysSoAlone) {
+    SeedRoot();
+    for (const char* name : {"ca1.crt", "signer_revoked.crt"})
+        ASSERT_TRUE(store->InstallCertificateFile(testpki::Path(name), false)) << name;
+    store->RefreshAllCrls();
+    EXPECT_EQ(U(store->Report().CrlRefreshSummary()), "Списки отозванных обновлены");
+}
+
+// ---- the bundle store ----------------------------------------------------------------
+
+TEST(SettingsRefreshPkcs7Store, OpensBundlesAndRefusesWhatIsNone) {
+    const std::string bundle = refreshtest::MakeBundle({"ca1.crt", "root_a.crt"}, {"ca1_current.crl"});
+    struct Case {
+        const char* name;
+        std::string data;
+        std::vector<std::string> certificates;  // test PKI files, in order
+        int crls;
+        uint32_t error;  // 0: opens
+    };
+    const Case cases[] = {
+        {.name = "bundle", .data = bundle, .certificates = {"ca1.crt", "root_a.crt"}, .crls = 1, .error = 0},
+        {.name = "certificates only", .data = Read("certs_only.p7s"), .certificates = {"signer.crt"}, .crls = 0,
+         .error = 0},
+        {.name = "not signed data", .data = Read("data_only.p7s"), .certificates = {}, .crls = 0,
+         .error = platform::crypt::kCryptEUnexpectedMsgType},
+        {.name = "a certificate", .data = Read("ca1.crt"), .certificates = {}, .crls = 0,
+         .error = platform::crypt::kCryptEAsn1BadTag},
+        {.name = "text", .data = "hello", .certificates = {}, .crls = 0, .error = platform::crypt::kCryptEAsn1BadTag},
+        {.name = "cut short", .data = bundle.substr(0, 40), .certificates = {}, .crls = 0,
+         .error = platform::crypt::kCryptEAsn1Eod},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCryptPkcs7Store store;
+        if (c.error != 0) {
+            try {
+                store.OpenFromBlob(c.data);
+                ADD_FAILURE() << "opened";
+            } catch (const platform::EOSError& e) {
+                EXPECT_EQ(e.ErrorCode(), c.error);
+            }
+            EXPECT_FALSE(store.HasContext());
+            continue;
+        }
+        store.OpenFromBlob(c.data);
+        CCryptCollection certificates(&CCryptCertificate::ClassInfo);
+        store.GetCertificates(&certificates);
+        ASSERT_EQ(certificates.Count(), int32_t(c.certificates.size()));
+        for (size_t i = 0; i < c.certificates.size(); ++i)
+            EXPECT_EQ(static_cast<CCryptCertificate*>(certificates.Item(int32_t(i)))->GetEncoded(),
+                      Read(c.certificates[i]));
+        CCryptCollection crls(&CCryptCrl::ClassInfo);
+        store.GetCrls(&crls);
+        EXPECT_EQ(crls.Count(), c.crls);
+    }
+}
+
+}  // namespace
