@@ -28,6 +28,7 @@ void ModalAnswerer::Poll() {
     // A dialog is answered once; the next answer waits for the next dialog.
     if (dialog == nullptr || dialog == last_) return;
     last_ = dialog;
+    if (aside && aside(dialog)) return;
     if (answers_.empty()) {
         // Nobody expected it: a failure, and the dialog goes away.
         QString text;

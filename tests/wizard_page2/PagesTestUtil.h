@@ -31,6 +31,9 @@ public:
     void Click(const char* button);
     // Presses Escape on the dialog.
     void Escape();
+    // Answers dialogs outside the queue: a dialog it returns true for is
+    // taken care of and consumes no answer.
+    std::function<bool(QDialog* dialog)> aside;
     // Object names of the dialogs answered, in order.
     const std::vector<std::string>& Seen() const { return seen_; }
     size_t Left() const { return answers_.size(); }
