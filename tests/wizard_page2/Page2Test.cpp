@@ -16,6 +16,8 @@
 #include "PagesTestUtil.h"
 #include "engine/check/MainQRBActorDoc.h"
 #include "wizard/Page2FrameUnit.h"
+#include "wizard/Page3FrameUnit.h"
+#include "wizard/tree/QRBDocumentListFrameUnit.h"
 #include "wizard/QRBDownloadErrorFormUnit.h"
 #include "wizard/QRBWizardDoc.h"
 
@@ -148,6 +150,8 @@ TEST_F(Page2Run, BackFromPage3ShowsTheSameRowsWithoutANewRun) {
     ASSERT_EQ(form->Page(), 2);
     EXPECT_EQ(Rows(Progress()), before);
     EXPECT_EQ(LogCount("Началась проверка файлов"), 1);
+    // The hidden result list lets go of the entries a new run would free.
+    EXPECT_EQ(Page3()->ListFrame()->Tree()->NodeCount(), 0);
     EXPECT_EQ(LogCount("Открыта вторая страница мастера"), 2);
     EXPECT_TRUE(Child<QPushButton>("btnNext")->isEnabled());
     EXPECT_TRUE(Child<QPushButton>("btnBack")->isEnabled());

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -135,6 +137,40 @@ TEST_F(Page3Results, CountersMatchTheBatchSummaryAndTheListHoldsWhatPassedInputC
     EXPECT_EQ(Page3()->ListFrame()->Tree()->NodeCount(), 3);
     EXPECT_FALSE(Child<QPushButton>("btnNext")->isVisible() && Child<QPushButton>("btnNext")->isEnabled());
     EXPECT_TRUE(Child<QPushButton>("btnBack")->isEnabled());
+}
+
+// The three drop-down buttons pop their menus up at their lower left corners.
+TEST_F(Page3Results, DropDownButtonsPopTheirMenusUnderThemselves) {
+    RunAndShowPage3({{"decl_good", "p1"}});
+    struct Case {
+        const char* button;
+        const char* menu;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"btnFiles", "pmFiles", {"Подлинные", "Неопределенные", "Неподлинные"}},
+        {"btnSaveReports", "pmBtnSaveReports", {"Краткий отчёт", "Стандартный отчёт", "Полный отчёт"}},
+        {"btnViewReport", "pmBtnViewReport", {"Краткий отчет", "Стандартный отчет", "Полный отчёт"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* button = Child<QPushButton>(c.button);
+        Page3()->OnButtonClick(button);
+        auto* menu = Page3()->findChild<QMenu*>(c.menu);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        // Under the button; a menu that would leave the screen is moved left.
+        const QPoint corner = button->mapToGlobal(QPoint(0, button->height()));
+        EXPECT_EQ(menu->pos().y(), corner.y());
+        EXPECT_LE(menu->pos().x(), corner.x());
+        if (menu->pos().x() + menu->width() < Page3()->screen()->geometry().right()) {
+            EXPECT_EQ(menu->pos().x(), corner.x());
+        }
+        std::vector<std::string> items;
+        for (QAction* action : menu->actions()) items.push_back(U8(action->text()));
+        EXPECT_EQ(items, c.items);
+        menu->close();
+    }
 }
 
 TEST_F(Page3Results, RunWhereEverythingFailedInputControl) {
