@@ -6,7 +6,10 @@ add_library(wizard_forms STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/AboutFormUnit.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Page1FrameUnit.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Page2FrameUnit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/QRBDownloadErrorFormUnit.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Page3FrameUnit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/QRBCopyMoveFormUnit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FileExistFormUnit.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/WizardProgram.cpp)
 velt_source_root(wizard_forms)
 target_link_libraries(wizard_forms PUBLIC wizard_doc wizard_images wizard_tree platform_ui engine_check Qt6::Widgets)

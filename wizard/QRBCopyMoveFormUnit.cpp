@@ -1,0 +1,177 @@
+#include "wizard/QRBCopyMoveFormUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys/QRBAppConfig.h"
+#include "platform/text/Cp1251Literal.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/UiText.h"
+
+using namespace platform::text::literals;
+using platform::ui::FromQ;
+using platform::ui::ToQ;
+
+namespace {
+
+struct GroupTexts {
+    std::string caption;
+    std::string message;  // also the folder dialog's caption
+    std::string CQRBAppConfig::*folder;
+};
+
+// The texts of a group; raises for a group outside 1..3.
+GroupTexts TextsOf(uint8_t group) {
+    switch (group) {
+        case 1:
+            return {"Выделение подлинных документов"_cp, "Сохранение подлинных документов"_cp, &CQRBAppConfig::DirDone};
+        case 2:
+            return {"Выделение документов, не признанных подлинными"_cp,
+                    "Сохранение документов, не признанных подлинными"_cp, &CQRBAppConfig::DirError};
+        case 3:
+            return {"Выделение документов, подлинность которых не может быть установлена"_cp,
+                    "Сохранение документов, подлинность которых не может быть установлена"_cp,
+                    &CQRBAppConfig::DirDelay};
+        default:
+            RaiseError("Неизвестная группа документов"_cp);
+    }
+}
+
+}  // namespace
+
+TQRBCopyMoveForm::TQRBCopyMoveForm(QWidget* owner, CQRBAppConfig* config) : QDialog(owner), config_(config) {
+    setObjectName("QRBCopyMoveForm");
+    setWindowTitle(ToQ("Вопрос"_cp));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(platform::ui::DesignFont("Tahoma", -11));
+    setFixedSize(449, 177);
+
+    auto* column = new QVBoxLayout(this);
+    labMessage_ = new QLabel(this);
+    labMessage_->setObjectName("labMessage");
+    column->addWidget(labMessage_);
+    cbAction_ = new QComboBox(this);
+    cbAction_->setObjectName("cbAction");
+    cbAction_->addItem(ToQ("с копированием"_cp));
+    cbAction_->addItem(ToQ("с переносом"_cp));
+    cbAction_->setToolTip(ToQ("Выбор действия, производимого с выбранными документами"_cp));
+    connect(cbAction_, &QComboBox::activated, this, [this] { cbActionChange(); });
+    column->addWidget(cbAction_);
+
+    auto* dirLabel = new QLabel(ToQ("в директорию"_cp), this);
+    dirLabel->setObjectName("edDirLabel");
+    column->addWidget(dirLabel);
+    auto* dirRow = new QHBoxLayout;
+    edDir_ = new QLineEdit(this);
+    edDir_->setObjectName("edDir");
+    edDir_->setReadOnly(true);
+    edDir_->setToolTip(ToQ("Директория, куда будут скопированы или перемещены документы"_cp));
+    dirLabel->setBuddy(edDir_);
+    dirRow->addWidget(edDir_, 1);
+    btnSelectDir_ = new QPushButton("...", this);
+    btnSelectDir_->setObjectName("btnSelectDir");
+    btnSelectDir_->setToolTip(ToQ("Выбрать директорию"_cp));
+    btnSelectDir_->setFixedWidth(25);
+    btnSelectDir_->setAutoDefault(false);
+    connect(btnSelectDir_, &QPushButton::clicked, this, [this] { btnSelectDirClick(); });
+    dirRow->addWidget(btnSelectDir_);
+    column->addLayout(dirRow);
+
+    chbSaveStructure_ = new QCheckBox(ToQ("Сохранить структуру каталогов"_cp), this);
+    chbSaveStructure_->setObjectName("chbSaveStructure");
+    column->addWidget(chbSaveStructure_);
+    labWarning_ = new QLabel(this);
+    labWarning_->setObjectName("labWarning");
+    labWarning_->setWordWrap(true);
+    column->addWidget(labWarning_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOk_ = new QPushButton("OK", this);
+    btnOk_->setObjectName("btnOk");
+    btnOk_->setDefault(true);
+    connect(btnOk_, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(btnOk_);
+    btnCancel_ = new QPushButton(ToQ("Отмена"_cp), this);
+    btnCancel_->setObjectName("btnCancel");
+    btnCancel_->setAutoDefault(false);
+    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(btnCancel_);
+    column->addLayout(buttons);
+
+    cbActionChange();
+    UpdateOkButton();
+}
+
+void TQRBCopyMoveForm::SetGroup(uint8_t group) {
+    const GroupTexts texts = TextsOf(group);
+    group_ = group;
+    setWindowTitle(ToQ(texts.caption));
+    labMessage_->setText(ToQ(texts.message));
+    edDir_->setText(ToQ(config_->*texts.folder));
+    UpdateOkButton();
+}
+
+void TQRBCopyMoveForm::SetMove(bool move) {
+    cbAction_->setCurrentIndex(move ? 1 : 0);
+    cbActionChange();
+}
+
+bool TQRBCopyMoveForm::GetMove() const { return cbAction_->currentIndex() == 1; }
+
+void TQRBCopyMoveForm::SetKeepStructure(bool keep) { chbSaveStructure_->setChecked(keep); }
+
+bool TQRBCopyMoveForm::GetKeepStructure() const { return chbSaveStructure_->isChecked(); }
+
+std::string TQRBCopyMoveForm::GetFolder() const { return FromQ(edDir_->text()); }
+
+void TQRBCopyMoveForm::cbActionChange() {
+    labWarning_->setText(ToQ(cbAction_->currentIndex() > 0
+                                 ? "Документы будут перемещены в выбранную директорию. Данная операция необратима!"_cp
+                                 : "Документы будут скопированы в выбранную директорию"_cp));
+}
+
+void TQRBCopyMoveForm::btnSelectDirClick() {
+    const GroupTexts texts = TextsOf(group_);
+    std::string folder = GetFolder();
+    SelectFolder(texts.message, folder);
+    edDir_->setText(ToQ(folder));
+    UpdateOkButton();
+}
+
+bool TQRBCopyMoveForm::SelectFolder(const std::string& caption, std::string& folder) {
+    platform::ui::FileDialogRequest request;
+    request.kind = platform::ui::FileDialogKind::Folder;
+    request.owner = this;
+    request.title = caption;
+    request.initialPath = folder;
+    const std::optional<std::string> chosen = platform::ui::ExecuteFileDialog(request);
+    if (!chosen) return false;
+    folder = *chosen;
+    return true;
+}
+
+void TQRBCopyMoveForm::UpdateOkButton() { btnOk_->setEnabled(!edDir_->text().isEmpty()); }
+
+bool TQRBCopyMoveForm::Execute(QWidget* owner, CQRBAppConfig* config, bool& keepStructure, bool& move,
+                               std::string& folder, uint8_t group) {
+    folder.clear();
+    auto dialog = std::make_unique<TQRBCopyMoveForm>(owner, config);
+    dialog->SetGroup(group);
+    dialog->SetMove(move);
+    dialog->SetKeepStructure(keepStructure);
+    if (dialog->exec() != QDialog::Accepted) return false;
+    folder = dialog->GetFolder();
+    move = dialog->GetMove();
+    keepStructure = dialog->GetKeepStructure();
+    return true;
+}
