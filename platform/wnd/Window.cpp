@@ -212,6 +212,10 @@ public:
     QScrollBar* bars[2] = {};
     int positions[2] = {0, 0};
     bool destroyed = false;
+    // Contexts handed out by GetDC and BeginPaint: the back buffer is not
+    // replaced under them; a size change waits for the last release.
+    int contexts = 0;
+    bool resizePending = false;
 
     explicit WndWidget(QWidget* parent) : QWidget(parent) {
         setFocusPolicy(Qt::StrongFocus);
@@ -251,7 +255,11 @@ public:
         const bool v = bars[SB_VERT]->isVisibleTo(this), hz = bars[SB_HORZ]->isVisibleTo(this);
         if (v) bars[SB_VERT]->setGeometry(c.right, 0, width() - c.right, c.bottom);
         if (hz) bars[SB_HORZ]->setGeometry(0, c.bottom, c.right, height() - c.bottom);
-        if (!back || back->Width() != std::max(1, c.right) || back->Height() != std::max(1, c.bottom)) {
+        const bool resized = !back || back->Width() != std::max(1, c.right) || back->Height() != std::max(1, c.bottom);
+        if (resized && contexts > 0) {
+            resizePending = true;
+        } else if (resized) {
+            resizePending = false;
             back = platform::gdi::Dc::CreateImage(c.right, c.bottom, ScreenDpi(), ScreenDpi());
             invalid = QRegion(0, 0, c.right, c.bottom);
             if (handle) SendMessage(handle, WM_SIZE, 0, MakeLParam(c.right, c.bottom));
@@ -584,21 +592,25 @@ platform::gdi::Dc* BeginPaint(HWND window, PaintStruct& paint) {
     paint.rcPaint = Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     paint.dc = own->back.get();
     own->invalid = QRegion();
+    ++own->contexts;
     return paint.dc;
 }
 
-void EndPaint(HWND window, const PaintStruct&) {
-    if (WndWidget* own = Own(window)) own->update();
+void EndPaint(HWND window, const PaintStruct& paint) {
+    if (paint.dc) ReleaseDC(window, paint.dc);
 }
 
 platform::gdi::Dc* GetDC(HWND window) {
     WndWidget* own = Own(window);
-    return own ? own->back.get() : nullptr;
+    if (!own) return nullptr;
+    ++own->contexts;
+    return own->back.get();
 }
 
 int ReleaseDC(HWND window, platform::gdi::Dc* dc) {
     WndWidget* own = Own(window);
-    if (!own || !dc || dc != own->back.get()) return 0;
+    if (!own || !dc || dc != own->back.get() || own->contexts == 0) return 0;
+    if (--own->contexts == 0 && own->resizePending) own->Layout();
     own->update();
     return 1;
 }

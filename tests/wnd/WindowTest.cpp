@@ -344,3 +344,33 @@ TEST(MessageBoxes, GoToTheBoxesWithCaptionAndAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Showing a scroll bar while the window's context is held (a document call that
+// draws and shows its bars) must not free the context under the caller.
+TEST_F(WindowFixture, AContextSurvivesASizeChangeUntilReleased) {
+    ShowScrollBar(window, SB_VERT, false);
+    platform::gdi::Dc* dc = GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    got.clear();
+    ShowScrollBar(window, SB_VERT, true);
+    ShowScrollBar(window, SB_HORZ, true);
+    dc->FillSolidRect(Rect{0, 0, 10, 10}, platform::gdi::Rgb(0, 255, 0));
+    EXPECT_EQ(GetDC(window), dc);
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+    EXPECT_TRUE(Only({WM_SIZE}).empty());
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+    // The last release takes the new size.
+    Rect client;
+    GetClientRect(window, client);
+    ASSERT_EQ(Only({WM_SIZE}).size(), 1u);
+    EXPECT_EQ(got.back(), (Msg{WM_SIZE, 0, MakeLParam(client.right, client.bottom)}));
+    platform::gdi::Dc* resized = GetDC(window);
+    EXPECT_EQ(resized->Width(), client.right);
+    EXPECT_EQ(resized->Height(), client.bottom);
+    ReleaseDC(window, resized);
+    EXPECT_EQ(ReleaseDC(window, resized), 0);  // nothing left to release
+}
+
+}  // namespace
