@@ -216,6 +216,16 @@ public:
     // replaced under them; a size change waits for the last release.
     int contexts = 0;
     bool resizePending = false;
+    // Positions set by the code move the bar without a scroll message (a Qt
+    // slider reports a tracked move for them).
+    bool settingBar = false;
+
+    void SetBarPosition(int bar, int position) {
+        const bool was = settingBar;
+        settingBar = true;
+        bars[bar]->setSliderPosition(position);
+        settingBar = was;
+    }
 
     explicit WndWidget(QWidget* parent) : QWidget(parent) {
         setFocusPolicy(Qt::StrongFocus);
@@ -271,10 +281,11 @@ public:
         if (!handle) return;
         SendMessage(handle, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MakeWParam(code, position), 0);
         // The bar shows the position the window gives it, as a Windows bar does.
-        if (IsWindow(handle) && code != SB_THUMBTRACK) bars[bar]->setSliderPosition(positions[bar]);
+        if (IsWindow(handle) && code != SB_THUMBTRACK) SetBarPosition(bar, positions[bar]);
     }
 
     void OnBarAction(int bar, int action) {
+        if (settingBar) return;
         QScrollBar* sb = bars[bar];
         int code = -1;
         switch (action) {
@@ -655,9 +666,11 @@ bool ShowScrollBar(HWND window, int bar, bool show) {
 bool SetScrollRange(HWND window, int bar, int minimum, int maximum, bool) {
     WndWidget* own = Own(window);
     if (!own || (bar != SB_HORZ && bar != SB_VERT)) return false;
+    own->settingBar = true;
     own->bars[bar]->setRange(minimum, std::max(minimum, maximum));
+    own->settingBar = false;
     own->positions[bar] = std::clamp(own->positions[bar], minimum, std::max(minimum, maximum));
-    own->bars[bar]->setSliderPosition(own->positions[bar]);
+    own->SetBarPosition(bar, own->positions[bar]);
     return true;
 }
 
@@ -675,7 +688,7 @@ int SetScrollPos(HWND window, int bar, int position, bool) {
     const int previous = own->positions[bar];
     QScrollBar* sb = own->bars[bar];
     own->positions[bar] = std::clamp(position, sb->minimum(), sb->maximum());
-    sb->setSliderPosition(own->positions[bar]);
+    own->SetBarPosition(bar, own->positions[bar]);
     return previous;
 }
 

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -383,6 +385,97 @@ TEST_F(ControlFixture, AFinishedPrintJobKeepsItsFile) {
     std::string head(4, '\0');
     in.read(head.data(), 4);
     EXPECT_EQ(head, "%PDF");
+}
+
+}  // namespace
+
+namespace {
+
+// The large fixture does not fit the window: the bars and the wheel scroll it.
+class ScrollFixture : public ControlFixture {
+protected:
+    void SetUp() override {
+        ControlFixture::SetUp();
+        CSheetDocument& doc = ctl->Document();
+        ASSERT_TRUE(SetState(0));
+        ASSERT_TRUE(ctl->Call([&](const Rect&) { return doc.Load(Data("tavra/large.txt"), 100); })) << U(doc.GetErr());
+        ASSERT_TRUE(SetState(1));
+        ASSERT_TRUE(ctl->VerticalBar().IsShown());
+    }
+    int TopRow() { return ctl->Document().GetPos(CSheetDocument::kPosLeftTopRow); }
+};
+
+TEST_F(ScrollFixture, BarsAndWheelScrollTheSheetAndEndEditing) {
+    auto* bar = widget->findChild<QScrollBar*>("vscroll");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(TopRow(), 0);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(TopRow(), 1);
+    EXPECT_EQ(ctl->VerticalBar().Position(), 1);
+    EXPECT_EQ(bar->value(), 1);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(TopRow(), 0);
+    // Dragging the thumb: the document scrolls to the position plus one.
+    SendMessage(ctl->Window(), WM_VSCROLL, MakeWParam(SB_THUMBTRACK, 3), 0);
+    const int tracked = TopRow();
+    EXPECT_GT(tracked, 0);
+    ctl->Call([&](const Rect& r) {
+        ctl->Document().ScrollTo(r, false, 0, &ctl->VerticalBar());
+        ctl->Document().ScrollTo(r, false, 4, &ctl->VerticalBar());
+        return true;
+    });
+    EXPECT_EQ(TopRow(), tracked);
+    ctl->Call([&](const Rect& r) {
+        ctl->Document().ScrollTo(r, false, 0, &ctl->VerticalBar());
+        return true;
+    });
+    // A wheel step down over the control scrolls without an event; up comes back.
+    const QPoint inside = widget->mapToGlobal(QPoint(20, 20));
+    SendMessage(ctl->Window(), WM_MOUSEWHEEL, MakeWParam(0, -120), MakeLParam(inside.x(), inside.y()));
+    const int afterDown = TopRow();
+    EXPECT_GT(afterDown, 0);
+    SendMessage(ctl->Window(), WM_MOUSEWHEEL, MakeWParam(0, 120), MakeLParam(inside.x(), inside.y()));
+    EXPECT_LT(TopRow(), afterDown);
+    // The host's wheel member does the same step.
+    ctl->Call([&](const Rect& r) {
+        ctl->Document().ScrollTo(r, false, 0, &ctl->VerticalBar());
+        return true;
+    });
+    ctl->SendMouseWheel(std::int32_t(MakeWParam(0, -120)), 0);
+    EXPECT_EQ(TopRow(), afterDown);
+    EXPECT_TRUE(events.log.empty());
+}
+
+TEST_F(ControlFixture, DoubleClickFiresOnlyWhenTheDocumentAllowsIt) {
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "DblClick"), 1);
+    ASSERT_TRUE(SetState(0));
+    events.log.clear();
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "DblClick"), 0);
+}
+
+TEST_F(ControlFixture, ScrollingEndsAnOpenEditorWithAnEmptyText) {
+    CSheetDocument& doc = ctl->Document();
+    for (UINT message : {WM_VSCROLL, WM_HSCROLL}) {
+        SCOPED_TRACE(message);
+        ASSERT_TRUE(ctl->Call([&](const Rect&) { return doc.SetCellId(CSheetDocument::kSelectFocus, "SUM"); }));
+        ASSERT_TRUE(ctl->FocusEdit("5", CCellEditor::kMaskAny, "")) << U(doc.GetErr());
+        events.log.clear();
+        SendMessage(ctl->Window(), message, MakeWParam(SB_LINEDOWN, 0), 0);
+        EXPECT_EQ(events.log, std::vector<std::string>{"OnFocusDone(,26,0)"});
+        EXPECT_FALSE(editor->isVisible());
+    }
+}
+
+TEST_F(ControlFixture, FocusEditRefusesASecondEditor) {
+    CSheetDocument& doc = ctl->Document();
+    ASSERT_TRUE(ctl->Call([&](const Rect&) { return doc.SetCellId(CSheetDocument::kSelectFocus, "SUM"); }));
+    ASSERT_TRUE(ctl->FocusEdit(W("текст"), CCellEditor::kMaskAny, ""));
+    EXPECT_EQ(editor->text(), QString::fromUtf8("текст"));
+    EXPECT_FALSE(ctl->FocusEdit("x", CCellEditor::kMaskAny, ""));
+    EXPECT_EQ(U(doc.GetErr()), "Ячейка уже редактируется");
+    EXPECT_EQ(editor->text(), QString::fromUtf8("текст"));
 }
 
 }  // namespace

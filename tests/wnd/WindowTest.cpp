@@ -218,9 +218,14 @@ TEST_F(WindowFixture, ScrollBarActionsBecomeScrollMessagesAndThePositionIsTheWin
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(GetScrollPos(window, SB_VERT), 11);
     EXPECT_EQ(bar->value(), 11);
-    // Positions are kept inside the range.
+    // Positions are kept inside the range; set by the code they send no scroll message.
+    got.clear();
     EXPECT_EQ(SetScrollPos(window, SB_VERT, 99, true), 11);
     EXPECT_EQ(GetScrollPos(window, SB_VERT), 50);
+    EXPECT_EQ(bar->value(), 50);
+    SetScrollRange(window, SB_VERT, 0, 20, true);
+    EXPECT_EQ(GetScrollPos(window, SB_VERT), 20);
+    EXPECT_TRUE(Only({WM_VSCROLL}).empty());
 }
 
 TEST_F(WindowFixture, PaintingGoesThroughTheBackBuffer) {
