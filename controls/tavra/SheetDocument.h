@@ -49,6 +49,8 @@ public:
 
     // ---- Document
     const std::string& GetErr() const { return error_; }
+    // A text of the control's own (a rejected argument, a print job's failure), cut to its limit.
+    void SetErrorText(const std::string& cp1251) { FailText(cp1251); }
     // 0 suppresses every repaint by the document.
     int& RedrawEnabled() { return redrawEnabled_; }
     bool IsLoaded() const { return loaded_ != 0; }
