@@ -13,6 +13,7 @@
 #include "TempFolder.h"
 #include "TestUtil.h"
 #include "platform/win/MessageBox.h"
+#include "platform/wnd/WindowQt.h"
 #include "winutil/kvelctl/ErrorList.h"
 #include "winutil/kvelctl/ErrorListDC.h"
 #include "winutil/kvelctl/kvelctl.h"
@@ -40,7 +41,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(320, 200);
         window->show();
-        handle = AttachErrorList(window.get());
+        handle = AttachErrorList(platform::wnd::FromWidget(window.get()));
         ASSERT_GE(handle, 0);
     }
     void TearDown() override {
@@ -304,11 +305,11 @@ TEST_F(WinutilErrorList, SlotsAndInvalidHandles) {
     // The fixture holds slot 0; fill the rest.
     for (int i = 1; i < 128; ++i) {
         windows.push_back(std::make_unique<QWidget>());
-        handles.push_back(AttachErrorList(windows.back().get()));
+        handles.push_back(AttachErrorList(platform::wnd::FromWidget(windows.back().get())));
         EXPECT_EQ(handles.back(), i);
     }
     QWidget extra;
-    EXPECT_EQ(AttachErrorList(&extra), -1);
+    EXPECT_EQ(AttachErrorList(platform::wnd::FromWidget(&extra)), -1);
     for (int16_t bad : {int16_t(-1), int16_t(128), int16_t(500)}) {
         SCOPED_TRACE(bad);
         AddItem2ErrorList(bad, 0, 1, "x", nullptr);
@@ -317,7 +318,7 @@ TEST_F(WinutilErrorList, SlotsAndInvalidHandles) {
         EXPECT_EQ(IsMouseOverErrorList(bad), 0);
     }
     RemoveErrorList(handles[4]);
-    EXPECT_EQ(AttachErrorList(&extra), 5);
+    EXPECT_EQ(AttachErrorList(platform::wnd::FromWidget(&extra)), 5);
     RemoveErrorList(5);
     for (int16_t h : handles) RemoveErrorList(h);
     EXPECT_TRUE(boxes.empty());
@@ -325,7 +326,7 @@ TEST_F(WinutilErrorList, SlotsAndInvalidHandles) {
 
 TEST_F(WinutilErrorList, DestroyedWindowReportsOnceAndFreesTheSlot) {
     auto other = std::make_unique<QWidget>();
-    const int16_t h = AttachErrorList(other.get());
+    const int16_t h = AttachErrorList(platform::wnd::FromWidget(other.get()));
     ASSERT_EQ(h, 1);
     AddItem2ErrorList(h, 0, 1, "x", nullptr);
     other.reset();

@@ -17,6 +17,7 @@
 #include "TempFolder.h"
 #include "TestUtil.h"
 #include "platform/win/MessageBox.h"
+#include "platform/wnd/WindowQt.h"
 #include "winutil/common/MenuDrawing.h"
 #include "winutil/common/SysColors.h"
 #include "winutil/kvelcnxtmenu/kvelcnxtmenu.h"
@@ -86,7 +87,7 @@ protected:
 }  // namespace
 
 TEST_F(WinutilMenus, ContextMenuReturnsZeroBasedPositionOrMinusOne) {
-    const int16_t h = AttachContextMenu(window.get());
+    const int16_t h = AttachContextMenu(platform::wnd::FromWidget(window.get()));
     ASSERT_GE(h, 0);
     AddItem2ContextMenu(h, 0, "Open\tCtrl+O", nullptr, 1);
     AddItem2ContextMenu(h, 1, nullptr, nullptr, 1);
@@ -110,16 +111,16 @@ TEST_F(WinutilMenus, ContextMenuReturnsZeroBasedPositionOrMinusOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WhenShown(c.act);
-        EXPECT_EQ(ShowContextMenu(h, window.get(), 10, 10), c.expected);
+        EXPECT_EQ(ShowContextMenu(h, platform::wnd::FromWidget(window.get()), 10, 10), c.expected);
     }
-    EXPECT_EQ(ShowContextMenu(-1, window.get(), 10, 10), -1);
-    EXPECT_EQ(ShowContextMenu(77, window.get(), 10, 10), -1);
+    EXPECT_EQ(ShowContextMenu(-1, platform::wnd::FromWidget(window.get()), 10, 10), -1);
+    EXPECT_EQ(ShowContextMenu(77, platform::wnd::FromWidget(window.get()), 10, 10), -1);
     RemoveContextMenu(h);
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(WinutilMenus, ContextMenuIsWideEnoughForTextAndShortcut) {
-    const int16_t h = AttachContextMenu(window.get());
+    const int16_t h = AttachContextMenu(platform::wnd::FromWidget(window.get()));
     AddItem2ContextMenu(h, 0, W("Открыть\tCtrl+O").c_str(), nullptr, 1);
     AddItem2ContextMenu(h, 0, W("Сохранить как...").c_str(), nullptr, 1);
     auto* menu = static_cast<winutil::ContextMenu*>(KvelmenuObject(h));
@@ -128,7 +129,7 @@ TEST_F(WinutilMenus, ContextMenuIsWideEnoughForTextAndShortcut) {
         width = m->actionGeometry(ItemAt(m, 0)).width();
         QTest::keyClick(m, Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowContextMenu(h, window.get(), 0, 0), -1);
+    EXPECT_EQ(ShowContextMenu(h, platform::wnd::FromWidget(window.get()), 0, 0), -1);
     const int text = winutil::MenuTextWidth(W("Сохранить как..."));
     const int shortcut = winutil::MenuTextWidth("Ctrl+O");
     EXPECT_EQ(menu->WidestText(), text);
@@ -149,7 +150,7 @@ TEST_F(WinutilMenus, MasksBesideBmpPicturesAndRefusedMasks) {
     ASSERT_EQ(CreateBitmapMask(other.c_str(), (folder.Path() + "/bad.msk").c_str()), 1);  // 8 x 8 beside 12 x 12
     const std::string plain = Picture("plain.bmp");
 
-    const int16_t h = AttachContextMenu(window.get());
+    const int16_t h = AttachContextMenu(platform::wnd::FromWidget(window.get()));
     struct Case {
         const char* name;
         std::string file;
@@ -194,9 +195,9 @@ TEST_F(WinutilMenus, MasksBesideBmpPicturesAndRefusedMasks) {
 }
 
 TEST_F(WinutilMenus, ContextMenuMisuseBoxes) {
-    const int16_t first = AttachContextMenu(window.get());
+    const int16_t first = AttachContextMenu(platform::wnd::FromWidget(window.get()));
     ASSERT_GE(first, 0);
-    EXPECT_EQ(AttachContextMenu(window.get()), -1);
+    EXPECT_EQ(AttachContextMenu(platform::wnd::FromWidget(window.get())), -1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Нельзя присоединить 2 экземпляра к 1 окну");
     EXPECT_EQ(boxes[0].caption, "Ошибка в KvelCtl");
@@ -210,7 +211,7 @@ TEST_F(WinutilMenus, ContextMenuMisuseBoxes) {
 }
 
 TEST_F(WinutilMenus, ContextualMenuOneBasedAndEntryChecks) {
-    ASSERT_EQ(CreateContextualMenu(window.get()), 1);
+    ASSERT_EQ(CreateContextualMenu(platform::wnd::FromWidget(window.get())), 1);
     const std::string pic = Picture("c.bmp");
     ASSERT_EQ(CreateBitmapMask(pic.c_str(), (folder.Path() + "/c.msk").c_str()), 1);
     const std::string upper = Picture("c2.BMP");
@@ -246,7 +247,7 @@ TEST_F(WinutilMenus, ContextualMenuOneBasedAndEntryChecks) {
     EXPECT_EQ(ShowContextualMenu(5, 5), 3);
     WhenShown([](QMenu* m) { QTest::keyClick(m, Qt::Key_Escape); });
     EXPECT_EQ(ShowContextualMenu(-1, -1), 0);
-    EXPECT_EQ(CreateContextualMenu(window.get()), 0);
+    EXPECT_EQ(CreateContextualMenu(platform::wnd::FromWidget(window.get())), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Меню уже создано");
     EXPECT_EQ(boxes[0].caption, "Ошибка в kvelcnxtmenu.dll");
@@ -261,7 +262,7 @@ TEST_F(WinutilMenus, ContextualMenuOneBasedAndEntryChecks) {
 }
 
 TEST_F(WinutilMenus, ContextualMenuWindowDestroyedFirst) {
-    ASSERT_EQ(CreateContextualMenu(window.get()), 1);
+    ASSERT_EQ(CreateContextualMenu(platform::wnd::FromWidget(window.get())), 1);
     window.reset();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Меню не удалено");

@@ -13,6 +13,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
+#include "platform/wnd/WindowQt.h"
 #include "winutil/common/MenuDrawing.h"
 #include "winutil/kvelcnxtmenu/kvelcnxtmenu.h"
 
@@ -54,7 +55,7 @@ KVEL_EXPORT int32_t CreateContextualMenu(KvelWindow window) {
         Misuse("Меню уже создано");
         return 0;
     }
-    auto* widget = static_cast<QWidget*>(window);
+    QWidget* widget = platform::wnd::ToWidget(window);
     if (!widget) return 0;
     auto m = std::make_unique<ContextualMenu>();
     m->window = widget;

@@ -6,6 +6,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/win/MessageBox.h"
+#include "platform/wnd/WindowQt.h"
 #include "winutil/common/Instances.h"
 #include "winutil/kvelctl/ErrorList.h"
 #include "winutil/kvelctl/kvelctl.h"
@@ -24,7 +25,7 @@ ErrorList* Find(int16_t handle) { return Lists().Get(handle); }
 }  // namespace
 
 KVEL_EXPORT int16_t AttachErrorList(KvelWindow window) {
-    auto* widget = static_cast<QWidget*>(window);
+    QWidget* widget = platform::wnd::ToWidget(window);
     if (!widget) return kNoHandle;
     auto list = std::make_unique<ErrorList>(widget);
     ErrorList* raw = list.get();

@@ -1,13 +1,16 @@
-// The functions kvelctl exports to host programs. A window handle is the
-// host's QWidget* as an opaque pointer; strings are 1251; handles are the
-// 16-bit slot numbers of the library's table (-1 on failure).
+// The functions kvelctl exports to host programs. A window handle is a handle
+// of the window layer (a host widget gets one from platform::wnd::FromWidget);
+// strings are 1251; handles are the 16-bit slot numbers of the library's table
+// (-1 on failure).
 #pragma once
 
 #include <cstdint>
 
+#include "platform/wnd/Window.h"
+
 #define KVEL_EXPORT extern "C" __attribute__((visibility("default")))
 
-using KvelWindow = void*;
+using KvelWindow = platform::wnd::HWND;
 
 // Error list.
 KVEL_EXPORT int16_t AttachErrorList(KvelWindow window);

@@ -1,6 +1,7 @@
 // Exported functions of kvelmenu and its table of menus.
 #include "platform/text/CodePage.h"
 #include "platform/win/MessageBox.h"
+#include "platform/wnd/WindowQt.h"
 #include "winutil/common/Instances.h"
 #include "winutil/kvelmenu/ContextMenu.h"
 #include "winutil/kvelmenu/kvelmenu.h"
@@ -22,7 +23,7 @@ void Misuse(const char* utf8) {
 }  // namespace
 
 KVEL_EXPORT int16_t AttachContextMenu(KvelWindow window) {
-    auto* widget = static_cast<QWidget*>(window);
+    QWidget* widget = platform::wnd::ToWidget(window);
     if (!widget) return kNoHandle;
     if (Menus().FindByWindow(widget) != kNoHandle) {
         Misuse("Нельзя присоединить 2 экземпляра к 1 окну");
@@ -58,7 +59,7 @@ KVEL_EXPORT void RemoveContextMenu(int16_t handle) { Menus().Unregister(handle);
 KVEL_EXPORT int32_t ShowContextMenu(int16_t handle, KvelWindow window, int32_t x, int32_t y) {
     ContextMenu* menu = Menus().Get(handle);
     if (!menu) return -1;
-    return menu->Show(static_cast<QWidget*>(window), x, y);
+    return menu->Show(window ? platform::wnd::ToWidget(window) : nullptr, x, y);
 }
 
 // The menu object of a slot, for tests and screenshots of this library.

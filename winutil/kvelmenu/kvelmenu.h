@@ -1,12 +1,15 @@
-// The functions kvelmenu exports: per-window owner-drawn popup menus. A
-// window handle is the host's QWidget* as an opaque pointer; strings are 1251.
+// The functions kvelmenu exports: per-window owner-drawn popup menus. A window
+// handle is a handle of the window layer (platform::wnd::FromWidget for a host
+// widget); strings are 1251.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/wnd/Window.h"
+
 #define KVEL_EXPORT extern "C" __attribute__((visibility("default")))
 
-using KvelWindow = void*;
+using KvelWindow = platform::wnd::HWND;
 
 KVEL_EXPORT int16_t AttachContextMenu(KvelWindow window);
 KVEL_EXPORT void AddItem2ContextMenu(int16_t handle, int32_t separator, const char* text, const char* pictureFile, int32_t enabled);
