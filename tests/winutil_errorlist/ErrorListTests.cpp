@@ -200,6 +200,11 @@ TEST_F(WinutilErrorList, LinkWrappingOverTwoLinesGivesTwoRectangles) {
 TEST_F(WinutilErrorList, ItemsAddedWhileScrolledAreKept) {
     for (int i = 0; i < 30; ++i) Add(1, i, "предупреждение");
     ASSERT_GT(List().ScrollMaximum(), List().ClientHeight());
+    // The scroll bar appeared and took its width from the client area.
+    auto* bar = window->findChild<QWidget*>("ErrorListScrollBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(List().ClientWidth(), window->width() - bar->width());
     SendMouseWheelInErrorList(handle, uintptr_t(uint16_t(-120)) << 16, 0);  // towards the user: down
     const auto* top = List().TopItem();
     const int position = List().ScrollPosition();

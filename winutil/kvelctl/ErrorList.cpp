@@ -98,7 +98,7 @@ ErrorList::ErrorList(QWidget* window) : window_(window) {
     });
     window->setMouseTracking(true);
     window->installEventFilter(this);
-    SetScrollRange(-1, 0, false);
+    SetScrollRange(-1, window->height(), true);
 }
 
 ErrorList::~ErrorList() {
@@ -141,13 +141,14 @@ void ErrorList::SetScrollRange(int maximum, int page, bool setPage) {
     bar_->setPageStep(std::max(scrollPage_, 1));
     bar_->setValue(scrollPos_);
     bar_->blockSignals(false);
-    if (show != !bar_->isHidden()) {
-        bar_->setVisible(show);
-    }
+    const bool changed = show != !bar_->isHidden();
+    if (changed) bar_->setVisible(show);
     if (window_) {
         const int w = bar_->sizeHint().width();
         bar_->setGeometry(window_->width() - w, 0, w, window_->height());
     }
+    // The bar took or gave back client width: the entries wrap anew.
+    if (changed && !inLayout_) Layout();
 }
 
 int ErrorList::MeasureItem(ErrorListDC& dc, ErrorListItem& item, int textWidth) {
