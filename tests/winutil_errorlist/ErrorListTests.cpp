@@ -341,3 +341,33 @@ TEST_F(WinutilErrorList, DestroyedWindowReportsOnceAndFreesTheSlot) {
     EXPECT_EQ(KvelctlErrorListObject(h), nullptr);
     AddItem2ErrorList(h, 0, 1, "x", nullptr);  // ignored, no crash
 }
+
+TEST_F(WinutilErrorList, PartialPaintCollectsEveryLinkOnce) {
+    for (int i = 0; i < 6; ++i) AddItem2ErrorList(handle, 1, i, "see <a href=\"a\">one</a> and <a href=\"b\">two</a>", nullptr);
+    auto& list = List();
+    const int itemHeight = list.Items().Head()->value.height;
+    auto dc = platform::gdi::Dc::CreateImage(list.ClientWidth(), list.ClientHeight());
+    struct Case {
+        const char* name;
+        platform::gdi::Rect invalid;
+    };
+    const Case cases[] = {
+        {.name = "whole client area", .invalid = {0, 0, list.ClientWidth(), list.ClientHeight()}},
+        {.name = "strip inside the second entry", .invalid = {0, itemHeight + 2, list.ClientWidth(), itemHeight + 6}},
+        {.name = "strip across two entries", .invalid = {0, itemHeight - 3, list.ClientWidth(), itemHeight + 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dc->FillSolidRect({0, 0, dc->Width(), dc->Height()}, 0x000000FF);
+        list.Paint(*dc, c.invalid);
+        int refs = 0;
+        for (auto* n = list.Refs().Head(); n; n = n->next) ++refs;
+        EXPECT_EQ(refs, 12);
+        // The entry reaching into the strip from above is painted: the strip holds no unpainted pixel.
+        for (int y = c.invalid.top; y < c.invalid.bottom; ++y) EXPECT_NE(dc->GetPixel(2, y), 0x000000FFu) << y;
+        // Below the entries that meet the strip nothing is drawn.
+        if (c.invalid.bottom < list.ClientHeight()) {
+            EXPECT_EQ(dc->GetPixel(2, list.ClientHeight() - 1), 0x000000FFu);
+        }
+    }
+}
