@@ -269,3 +269,31 @@ TEST_F(WinutilMenus, ContextualMenuWindowDestroyedFirst) {
     RemoveContextualMenu();
     EXPECT_EQ(boxes.size(), 1u);
 }
+
+TEST_F(WinutilMenus, ShortcutEndsFourteenPixelsBeforeTheRightEdge) {
+    struct Case {
+        const char* name;
+        const char* shortcut;
+    };
+    const Case cases[] = {{.name = "short", .shortcut = "F2"}, {.name = "long", .shortcut = "Ctrl+Shift+W"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(240, 19, QImage::Format_RGB32);
+        QPainter p(&image);
+        winutil::MenuEntryView view{.text = "", .shortcut = c.shortcut, .shortcutWidth = winutil::MenuTextWidth(c.shortcut)};
+        winutil::DrawMenuEntry(p, image.rect(), view, false);
+        p.end();
+        const QRgb back = image.pixel(239, 0);
+        int left = -1, right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) != back && x >= 16) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+        // Ink lies inside the advance that ends 14 pixels before the edge.
+        EXPECT_LE(right, 240 - 14 - 1);
+        EXPECT_GE(right, 240 - 14 - 3);
+        EXPECT_GE(left, 240 - 14 - view.shortcutWidth);
+    }
+}
