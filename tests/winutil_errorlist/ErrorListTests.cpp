@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QTest>
 #include <QWidget>
 
 #include <cstring>
@@ -369,5 +371,28 @@ TEST_F(WinutilErrorList, PartialPaintCollectsEveryLinkOnce) {
         if (c.invalid.bottom < list.ClientHeight()) {
             EXPECT_EQ(dc->GetPixel(2, list.ClientHeight() - 1), 0x000000FFu);
         }
+    }
+}
+
+TEST_F(WinutilErrorList, HandCursorOverLinksOnly) {
+    AddItem2ErrorList(handle, 0, 1, "abc <a href=\"x\">link</a> def", nullptr);
+    Paint();
+    ASSERT_NE(List().Refs().Head(), nullptr);
+    const auto r = List().Refs().Head()->value.rect;
+    struct Case {
+        const char* name;
+        QPoint at;
+        Qt::CursorShape shape;
+    };
+    const Case cases[] = {
+        {.name = "over the link", .at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, .shape = Qt::PointingHandCursor},
+        {.name = "over plain text", .at = {r.left - 10, (r.top + r.bottom) / 2}, .shape = Qt::ArrowCursor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QCursor::setPos(window->mapToGlobal(c.at));
+        QTest::mouseMove(window.get(), c.at);
+        EXPECT_EQ(window->cursor().shape(), c.shape);
+        EXPECT_EQ(IsMouseOverErrorList(handle), 1);
     }
 }
