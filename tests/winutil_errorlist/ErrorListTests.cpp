@@ -16,6 +16,7 @@
 #include "TestUtil.h"
 #include "platform/win/MessageBox.h"
 #include "platform/wnd/WindowQt.h"
+#include "winutil/common/SysColors.h"
 #include "winutil/kvelctl/ErrorList.h"
 #include "winutil/kvelctl/ErrorListDC.h"
 #include "winutil/kvelctl/kvelctl.h"
@@ -395,4 +396,27 @@ TEST_F(WinutilErrorList, HandCursorOverLinksOnly) {
         EXPECT_EQ(window->cursor().shape(), c.shape);
         EXPECT_EQ(IsMouseOverErrorList(handle), 1);
     }
+}
+
+TEST_F(WinutilErrorList, WheelStepIsLinesTimesLineHeightAtMostAPage) {
+    for (int i = 0; i < 60; ++i) Add(1, i, "x");
+    auto& list = List();
+    struct Case {
+        const char* name;
+        int lines;
+        int expected;
+    };
+    const Case cases[] = {
+        {.name = "three lines", .lines = 3, .expected = 3 * list.LineHeight()},
+        {.name = "one line", .lines = 1, .expected = list.LineHeight()},
+        {.name = "more than a page moves one page", .lines = 100, .expected = list.ClientHeight()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.ScrollCommand(winutil::ErrorList::kTop);
+        winutil::SetWheelScrollLines(c.lines);
+        SendMouseWheelInErrorList(handle, uintptr_t(uint16_t(-120)) << 16, 0);
+        EXPECT_EQ(list.ScrollPosition(), c.expected);
+    }
+    winutil::SetWheelScrollLines(3);
 }
