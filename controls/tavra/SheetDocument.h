@@ -49,6 +49,9 @@ public:
 
     // ---- Document
     const std::string& GetErr() const { return error_; }
+    // The control's own rejections (bad arguments, over-long texts) and the
+    // print job's failures become the document's text (1251, cut to its limit).
+    void SetErrorText(const std::string& cp1251) { FailText(cp1251); }
     // 0 suppresses every repaint by the document.
     int& RedrawEnabled() { return redrawEnabled_; }
     bool IsLoaded() const { return loaded_ != 0; }

@@ -142,7 +142,7 @@ class ClassFactory : public Object {
 public:
     virtual HResult CreateInstance(const Guid& iid, Object** out) = 0;
     // Keeps the module loaded while locked.
-    HResult LockServer(bool lock) {
+    virtual HResult LockServer(bool lock) {
         if (lock) ++ModuleCounter::Count(); else --ModuleCounter::Count();
         return kOk;
     }

@@ -90,4 +90,17 @@ private:
     std::map<uint32_t, Ref<Dispatch>> sinks_;
 };
 
+// A dispatch object with outgoing interfaces. A host asks for
+// kIidConnectionPointContainer and treats the answer as this class.
+class ConnectableDispatch : public Dispatch {
+public:
+    // Null when the object has no such outgoing interface.
+    virtual ConnectionPoint* FindConnectionPoint(const Guid& iid) = 0;
+
+protected:
+    bool Supports(const Guid& iid) const override {
+        return iid == kIidConnectionPointContainer || Dispatch::Supports(iid);
+    }
+};
+
 }  // namespace platform::com
