@@ -224,7 +224,10 @@ Variant TavraDispatch::Property(int32_t id) {
         case 38: return Variant::Bool(!printReplace_);
         case 39: return Variant::Text(viewReplaceText_);
         case 40: return Variant::Text(printReplaceText_);
-        case 41: return Variant::Text(doc_.GetCharacterPlaces(kCurrent, text) ? text : std::string());
+        case 41:
+            // The list is a C string: its count byte, the places, a terminating zero.
+            if (!doc_.GetCharacterPlaces(kCurrent, text)) return Variant::Text(std::string());
+            return Variant::Text(std::string(text.c_str()));
     }
     return Variant{};
 }
