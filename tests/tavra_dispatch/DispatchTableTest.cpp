@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -410,6 +411,21 @@ TEST_F(TavraHost, EveryMemberByNameAfterLoad) {
         {Op::Call, u"ExportLv2Xls", {I4(2), T("Второй")}, B(true), ""},
         SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE,
         {Op::Call, u"EndExport2Xls", {}, B(true), ""},
+        // Printing the first sheet: without a print queue the default printer is a PDF file in TMP.
+        {Op::Call, u"LvPrint", {}, B(false)},
+        {Op::Call, u"PrintBegin", {I4(1)}, B(true), ""},
+        {Op::Call, u"LvActivate", {T("FIRST"), I4(-1), I4(-1), I2(-1)}, B(true), "", {"OnFocusMove 0 0 0 0"}},
+        {Op::Call, u"LvPrintBegin", {}, B(true), ""},
+        {Op::Call, u"LvPrint", {}, B(true), ""},
+        {Op::Call, u"LvPrintEnd", {}, B(true), ""},
+        {Op::Call, u"EndDoc", {}, B(true), ""},
+        // A second document on the same printer.
+        {Op::Call, u"StartDoc", {}, B(true), ""},
+        {Op::Call, u"LvPrintBegin", {}, B(true), ""},
+        {Op::Call, u"LvPrint", {}, B(true), ""},
+        {Op::Call, u"LvPrintEnd", {}, B(true), ""},
+        {Op::Call, u"EndDoc", {}, B(true), ""},
+        {Op::Call, u"PrintEnd", {I4(0)}, B(true), ""},
         {Op::Call, u"Unload", {}, B(true), ""},
         {Op::Get, u"LvsCount", {}, I2(0)},
     };
@@ -431,6 +447,7 @@ TEST_F(TavraHost, EveryMemberByNameAfterLoad) {
         seen = sink_->got.size();
     }
 #undef SAVE
+    EXPECT_GT(std::filesystem::file_size(folder_.Path() + "/tavra.pdf"), 0u);
     // The workbook, read back by an independent reader: both sheets by name.
     const std::string command = "/usr/bin/python3 -c \"import sys, xlrd; b = xlrd.open_workbook(sys.argv[1]); "
                                 "print('|'.join(b.sheet_names()))\" '" + folder_.Path() + "/вывод.xls' 2>&1";

@@ -449,7 +449,8 @@ bool TavraDispatch::PrintMember(int id, int32_t flag) {
         case 60: ok = job.StartDoc(error); break;
         case 61: ok = job.EndDoc(error); break;
     }
-    if (!ok && !error.empty()) doc_.SetErrorText(error);
+    // Like the document's own members, a print member leaves only its own text.
+    doc_.SetErrorText(ok ? std::string() : error);
     return ok;
 }
 
