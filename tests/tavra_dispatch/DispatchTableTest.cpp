@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -456,4 +457,48 @@ TEST_F(TavraHost, EveryMemberByNameAfterLoad) {
     char line[256] = {};
     ASSERT_NE(std::fgets(line, sizeof line, pipe.get()), nullptr);
     EXPECT_EQ(std::string(line), "Первый|Второй\n");
+}
+
+TEST_F(TavraHost, FocusRectangleFollowsTheScale) {
+    ASSERT_TRUE(Load());
+    Do(u"SetState", {I2(1), T("")});
+    ASSERT_TRUE(Do(u"LvActivate", {T("FIRST"), I4(0), I4(1), I2(1)}).num);
+    auto rect = [&] {
+        std::string text = FromBstr(Do(u"GetFocusRect", {I4(0)}).str);
+        int l = 0, t = 0, r = 0, b = 0;
+        EXPECT_EQ(std::sscanf(text.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << text;
+        return std::array<int, 4>{l, t, r, b};
+    };
+    std::array<int, 4> at100 = rect();
+    EXPECT_GT(at100[2], at100[0]);
+    EXPECT_GT(at100[3], at100[1]);
+    Do(u"SetLvScale", {I2(200), I4(-1), I4(-1)});
+    std::array<int, 4> at200 = rect();
+    // Twice the scale, twice the cell (within rounding of the pixel grid).
+    EXPECT_NEAR(at200[2] - at200[0], 2 * (at100[2] - at100[0]), 2);
+    EXPECT_NEAR(at200[3] - at200[1], 2 * (at100[3] - at100[1]), 2);
+    // Nothing loaded: an empty text, not a rectangle.
+    Do(u"SetState", {I2(0), T("")});
+    ASSERT_TRUE(Do(u"Unload").num) << Err();
+    Variant after = Do(u"GetFocusRect", {I4(0)});
+    EXPECT_EQ(after, T("")) << U(FromBstr(after.str)) << " / " << Err();
+}
+
+// Releasing the control with an export or a print job open ends them: no
+// half-written workbook or PDF is left behind.
+TEST_F(TavraHost, ReleasingTheControlEndsOpenJobsAndRemovesPartialFiles) {
+    ASSERT_TRUE(Load());
+    Do(u"SetState", {I2(1), T("")});
+    ASSERT_TRUE(Do(u"LvActivate", {T("FIRST"), I4(-1), I4(-1), I2(1)}).num);
+    const std::string xls = folder_.Path() + "/partial.xls";
+    ASSERT_TRUE(Do(u"BeginExport2Xls", {Variant::Text(platform::text::Utf8ToCp1251(xls)), T("p"), T("a"), I2(1), I2(0)}).num);
+    ASSERT_TRUE(Do(u"ExportLv2Xls", {I4(1), T("Лист")}).num);
+    ASSERT_TRUE(Do(u"SaveXls").num);
+    Do(u"SetState", {I2(0), T("")});  // pages print in state 0
+    ASSERT_TRUE(Do(u"PrintBegin", {I4(1)}).num);
+    ASSERT_TRUE(Do(u"LvActivate", {T("FIRST"), I4(-1), I4(-1), I2(1)}).num);
+    ASSERT_TRUE(Do(u"LvPrintBegin").num) << Err();
+    obj_.reset();
+    EXPECT_FALSE(std::filesystem::exists(xls));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/tavra.pdf"));
 }

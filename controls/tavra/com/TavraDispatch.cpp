@@ -437,6 +437,9 @@ CPrintJob& TavraDispatch::Job() {
 }
 
 bool TavraDispatch::PrintMember(int id, int32_t flag) {
+    // Like the document's own members, a print member leaves only its own
+    // text: the job's, or the document's when a page member of it failed.
+    doc_.SetErrorText(std::string());
     std::string error;
     bool ok = false;
     CPrintJob& job = Job();
@@ -449,8 +452,7 @@ bool TavraDispatch::PrintMember(int id, int32_t flag) {
         case 60: ok = job.StartDoc(error); break;
         case 61: ok = job.EndDoc(error); break;
     }
-    // Like the document's own members, a print member leaves only its own text.
-    doc_.SetErrorText(ok ? std::string() : error);
+    if (!ok && !error.empty()) doc_.SetErrorText(error);
     return ok;
 }
 
