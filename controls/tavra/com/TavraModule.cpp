@@ -1,9 +1,7 @@
 #include "controls/tavra/com/TavraModule.h"
 
-#include <dlfcn.h>
-
 #include "controls/tavra/com/TavraObject.h"
-#include "platform/win/Files.h"
+#include "platform/win/System.h"
 
 using namespace platform::com;
 
@@ -25,11 +23,8 @@ std::vector<InterfaceRegistration> Interfaces(const TavraIdentity& id) {
 }
 
 // The module's own file, found from an address inside it.
-std::string OwnPath() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&OwnPath), &info) == 0 || info.dli_fname == nullptr) return std::string();
-    return platform::win::FromSystemPath(info.dli_fname);
-}
+int moduleAnchor = 0;
+std::string OwnPath() { return platform::win::GetModuleFileNameOf(&moduleAnchor); }
 
 }  // namespace
 
@@ -84,6 +79,11 @@ HResult CTavraModule::GetClassObject(const Guid& clsid, const Guid& iid, Object*
     if (clsid == id.pageClsid) return pageFactory_->QueryInterface(iid, out);
     return kClassNotAvailable;
 }
+
+namespace {
+// The module and its factories exist from the moment the library is loaded.
+const bool moduleCreated = (CTavraModule::Instance(), true);
+}  // namespace
 
 bool CTavraModule::CanUnloadNow() const { return ModuleCounter::CanUnload(); }
 
