@@ -393,6 +393,8 @@ TEST_F(TavraHost, EveryMemberByNameAfterLoad) {
         {Op::Get, u"FocusId", {}, T("AGE")},
         {Op::Put, u"LvEnable", {I2(0)}},
         {Op::Get, u"LvEnable", {}, I2(0)},
+        {Op::Put, u"LvEnable", {I2(1)}},
+        {Op::Get, u"LvEnable", {}, I2(1)},
         {Op::Put, u"LvId", {T("SECOND")}, std::nullopt, "", {"OnFocusMove 0 0 0 0"}},
         {Op::Get, u"LvId", {}, T("SECOND")},
         {Op::Get, u"ActiveLvIndex", {}, I4(2)},
@@ -400,6 +402,8 @@ TEST_F(TavraHost, EveryMemberByNameAfterLoad) {
         {Op::Get, u"LvId", {}, T("SECOND")},
         // An empty id with no positions keeps the sheet and fires nothing.
         {Op::Call, u"LvActivate", {T(""), I4(-1), I4(-1), I2(0)}, B(true), ""},
+        {Op::Get, u"LvEnable", {}, I2(0)},
+        {Op::Get, u"LvId", {}, T("SECOND")},
         {Op::Call, u"SetState", {I2(0), T("Нет данных")}, Variant{}},
         {Op::Call, u"LvClear", {}, B(true), ""},
         // Export of both sheets.

@@ -113,6 +113,8 @@ void TavraObject::TypeIntoEditor(const std::string& text) {
 }
 
 void TavraObject::EditorKey(int key) {
+    // Keys reach the edit window only while it is shown.
+    if (!editor_.IsShown()) return;
     editor_.OnKeyDown(key, false, false);
     editor_.OnKeyUp(key);
 }
