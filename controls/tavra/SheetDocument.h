@@ -49,8 +49,7 @@ public:
 
     // ---- Document
     const std::string& GetErr() const { return error_; }
-    // The control's own rejections (bad arguments, over-long texts) and the
-    // print job's failures become the document's text (1251, cut to its limit).
+    // A text of the control's own (a rejected argument, a print job's failure), cut to its limit.
     void SetErrorText(const std::string& cp1251) { FailText(cp1251); }
     // 0 suppresses every repaint by the document.
     int& RedrawEnabled() { return redrawEnabled_; }
