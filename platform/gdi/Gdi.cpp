@@ -390,3 +390,9 @@ bool Dc::SavePng(const std::string& path) const {
 }
 
 }  // namespace platform::gdi
+
+namespace platform::gdi {
+
+const QImage* BackBufferImage(const Dc& dc) { return dc.impl_->image.get(); }
+
+}  // namespace platform::gdi

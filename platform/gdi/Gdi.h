@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class QImage;
+
 namespace platform::gdi {
 
 // A colour as 0x00BBGGRR (red in the low byte).
@@ -170,8 +172,13 @@ public:
     struct Impl;
 
 private:
+    friend const QImage* BackBufferImage(const Dc& dc);
     explicit Dc(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// The back buffer of an image context (null for a printer), for the window
+// layer to show on the screen.
+const QImage* BackBufferImage(const Dc& dc);
 
 }  // namespace platform::gdi

@@ -1,0 +1,379 @@
+#include "controls/tavra/ctl/TavraCtrl.h"
+
+#include "controls/tavra/ctl/QtPorts.h"
+#include "platform/text/CodePage.h"
+#include "platform/win/Files.h"
+#include "platform/wnd/WindowQt.h"
+
+using namespace platform::wnd;
+
+namespace {
+// The key code that an end of editing by anything but a key reports.
+constexpr int16_t kEndedByControl = 26;
+// One wheel step scrolls 38 points.
+constexpr int kWheelStepPoints = 38;
+}  // namespace
+
+CTavraCtrl::CTavraCtrl() { document_.SetGridPainter(&screenGrid_); }
+
+CTavraCtrl::~CTavraCtrl() {
+    AbandonExport();
+    AbandonPrint();
+    if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+bool CTavraCtrl::Create(HWND parent, const Rect& rect) {
+    if (window_) return false;
+    window_ = CreateWindowEx(
+        parent, rect, WS_VISIBLE,
+        [this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return WindowProc(w, m, wp, lp); }, "TavraCtrl");
+    return window_ != nullptr;
+}
+
+// ---------------------------------------------------------------- window procedure
+
+LRESULT CTavraCtrl::WindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (CEventQueue::IsDeferred(m) && queue_.Queue(m, std::uint32_t(wp), std::uint32_t(lp))) return 0;
+    if (m == CEventQueue::ReplayMessage) {
+        const auto* record = reinterpret_cast<const CEventQueue::Record*>(wp);
+        return OnMessage(w, record->message, record->wParam, LPARAM(std::int32_t(record->lParam)));
+    }
+    return OnMessage(w, m, wp, lp);
+}
+
+std::intptr_t CTavraCtrl::SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    return window_ ? platform::wnd::SendMessage(window_, message, wParam, lParam) : 0;
+}
+
+LRESULT CTavraCtrl::OnMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (!window_) window_ = w;  // WM_CREATE arrives before Create returns
+    switch (m) {
+    case WM_CREATE:
+        OnCreate();
+        return 0;
+    case WM_DESTROY:
+        OnDestroyWindow();
+        break;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_SIZE:
+        InvalidateRect(w, nullptr, false);
+        break;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        OnScroll(m == WM_HSCROLL, LoWord(wp), std::int16_t(HiWord(wp)));
+        break;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(wp, lp);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        OnButtonDown(m == WM_LBUTTONDOWN ? 1 : 2, XFromLParam(lp), YFromLParam(lp));
+        if (!editor_.IsShown()) SetFocus(w);
+        break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+        const int16_t button = m == WM_LBUTTONUP ? 1 : 2;
+        const int16_t shift = Shift(false);
+        const int x = XFromLParam(lp), y = YFromLParam(lp);
+        Fire([&](CTavraEvents& e) { e.MouseUp(button, shift, x, y); });
+        break;
+    }
+    case WM_LBUTTONDBLCLK: {
+        int flag = 0;
+        document_.CanDblClick(flag);
+        if (flag == 1) Fire([](CTavraEvents& e) { e.DblClick(); });
+        break;
+    }
+    case WM_KEYDOWN:
+        OnKeyDown(int(wp), lp);
+        break;
+    case WM_MOUSEMOVE:
+        if (freezeOnMouseMove_ == 0) Fire([](CTavraEvents& e) { e.OnMouseMove(); });
+        break;
+    default:
+        break;
+    }
+    return DefWindowProc(w, m, wp, lp);
+}
+
+void CTavraCtrl::OnCreate() {
+    QWidget* widget = ToWidget(window_);
+    editorPort_ = std::make_unique<QtEditorPort>(widget, &editor_);
+    editor_.Create(editorPort_.get(), this);
+    verticalPort_ = std::make_unique<QtScrollBarPort>(window_, SB_VERT);
+    horizontalPort_ = std::make_unique<QtScrollBarPort>(window_, SB_HORZ);
+    vertical_.Init(verticalPort_.get(), CScrollBarHolder::kVert);
+    horizontal_.Init(horizontalPort_.get(), CScrollBarHolder::kHorz);
+    printJob_.reset();
+    printDialog_.reset();
+}
+
+void CTavraCtrl::OnDestroyWindow() {
+    // The edit window goes with the window; the editor forgets it.
+    if (editorPort_) editorPort_->Show(false);
+    editor_.Create(nullptr, this);
+    vertical_.Init(nullptr, CScrollBarHolder::kVert);
+    horizontal_.Init(nullptr, CScrollBarHolder::kHorz);
+    editorPort_.reset();
+    verticalPort_.reset();
+    horizontalPort_.reset();
+    window_ = nullptr;
+}
+
+CTavraCtrl::Rect CTavraCtrl::Client() const {
+    Rect r;
+    if (window_) GetClientRect(window_, r);
+    return r;
+}
+
+template <class F>
+void CTavraCtrl::WithPainter(F&& f) {
+    platform::gdi::Dc* dc = window_ ? GetDC(window_) : nullptr;
+    if (dc) screenPainter_.Attach(dc);
+    f(Client());
+    if (dc) {
+        screenPainter_.Detach();
+        ReleaseDC(window_, dc);
+    }
+}
+
+int16_t CTavraCtrl::Shift(bool withAlt) {
+    int16_t shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
+    if (GetKeyState(VK_CONTROL) < 0) shift |= 2;
+    if (withAlt && GetKeyState(VK_MENU) < 0) shift |= 4;
+    return shift;
+}
+
+void CTavraCtrl::Fire(const std::function<void(CTavraEvents&)>& fire) {
+    queue_.Lock();
+    if (events_) fire(*events_);
+    queue_.Unlock(window_ ? this : nullptr);
+}
+
+// ---------------------------------------------------------------- messages
+
+void CTavraCtrl::OnPaint() {
+    PaintStruct ps;
+    platform::gdi::Dc* dc = BeginPaint(window_, ps);
+    editor_.SetFocusIfShown();
+    if (skipRedraw_) {
+        skipRedraw_ = 0;
+    } else if (dc) {
+        screenPainter_.Attach(dc);
+        document_.Draw(Client());
+        screenPainter_.Detach();
+    }
+    EndPaint(window_, ps);
+}
+
+void CTavraCtrl::OnScroll(bool horizontal, int code, int position) {
+    EndEditing();
+    CScrollBarHolder* bar = horizontal ? &horizontal_ : &vertical_;
+    WithPainter([&](const Rect& client) {
+        if (code == SB_THUMBTRACK)
+            document_.ScrollTo(client, horizontal, position + 1, bar);
+        else
+            document_.ScrollBy(client, horizontal, code, 0, bar);
+    });
+}
+
+void CTavraCtrl::WheelStep(bool up) {
+    EndEditing();
+    WithPainter([&](const Rect& client) {
+        const int distance = (kWheelStepPoints * screenPainter_.LogPixelsY() + 36) / 72;
+        document_.ScrollBy(client, false, up ? SB_LINEUP : SB_LINEDOWN, up ? -distance : distance, &vertical_);
+    });
+}
+
+void CTavraCtrl::OnMouseWheel(WPARAM wp, LPARAM lp) {
+    const Point screen{XFromLParam(lp), YFromLParam(lp)};
+    if (WindowFromPoint(screen) == window_) {
+        WheelStep(std::int16_t(HiWord(wp)) >= 0);
+        return;
+    }
+    const auto wParam = std::int32_t(std::uint32_t(wp));
+    const auto lParam = std::int32_t(lp);
+    Fire([&](CTavraEvents& e) { e.OnOutMouseWheel(wParam, lParam); });
+}
+
+void CTavraCtrl::SendMouseWheel(int32_t wParam, int32_t lParam) {
+    (void)lParam;
+    WheelStep(std::int16_t(HiWord(std::uint32_t(wParam))) > 0);
+}
+
+void CTavraCtrl::OnButtonDown(int button, int x, int y) {
+    if (document_.GetEnabled() == 0) return;
+    bool moved = false;
+    WithPainter([&](const Rect&) {
+        std::string id;
+        previousFocusFlag_ = document_.GetCellId(CSheetDocument::kSelectFocus, id) ? 1 : 0;
+        previousFocusId_ = id.substr(0, 95);
+        moved = document_.MoveFocusToPoint(x, y);
+    });
+    if (!moved) return;
+    if (editor_.HideIfShown()) {
+        const std::string text = editor_.Text();
+        Fire([&](CTavraEvents& e) { e.OnFocusDone(text, kEndedByControl, -1); });
+    }
+    const int16_t shift = Shift(false);
+    Fire([&](CTavraEvents& e) { e.OnFocusMove(int16_t(button), shift, x, y); });
+}
+
+void CTavraCtrl::OnKeyDown(int key, LPARAM flags) {
+    if (key == VK_SHIFT || key == VK_CONTROL) return;
+    const int16_t shift = Shift(true);
+    if ((key == VK_PRIOR || key == VK_NEXT) && (shift & 3) == 0) {
+        WithPainter([&](const Rect& client) {
+            document_.ScrollBy(client, false, key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN, 0, &vertical_);
+        });
+        return;
+    }
+    int charCode = 0;
+    const bool noChar = (shift & 6) != 0 || key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+    if (!noChar) charCode = ToAscii(key, int((flags >> 16) & 0xFF)) & 0xFF;
+    Fire([&](CTavraEvents& e) { e.OnKeyDown(int16_t(key), shift, int16_t(charCode)); });
+}
+
+// ---------------------------------------------------------------- editing
+
+void CTavraCtrl::OnFocusDone(const std::string& text, int key, int shift) {
+    Fire([&](CTavraEvents& e) { e.OnFocusDone(text, int16_t(key), int16_t(shift)); });
+}
+
+void CTavraCtrl::ValidateClient() {
+    if (window_) ValidateRect(window_, nullptr);
+}
+
+void CTavraCtrl::EndEditing() {
+    if (editor_.HideIfShown()) Fire([](CTavraEvents& e) { e.OnFocusDone(std::string(), kEndedByControl, 0); });
+}
+
+void CTavraCtrl::HideEdit() { editor_.HideIfShown(); }
+
+bool CTavraCtrl::FocusEdit(const std::string& text, int32_t mask, const std::string& emptyChar) {
+    if (editor_.IsShown()) {
+        SetError(platform::text::Utf8ToCp1251("Ячейка уже редактируется"));
+        return false;
+    }
+    const bool ok = Call(
+        [&](const Rect& client) {
+            return document_.EnsureFocusVisible(client, &vertical_, &horizontal_) && document_.BeginEdit(editor_);
+        },
+        false);
+    if (ok) editor_.Start(text, mask, emptyChar.substr(0, 1));
+    return ok;
+}
+
+bool CTavraCtrl::Call(const std::function<bool(const Rect& client)>& call, bool endEditing, bool movesFocus) {
+    if (endEditing) EndEditing();
+    bool ok = false;
+    WithPainter([&](const Rect& client) { ok = call(client); });
+    if (ok && movesFocus) {
+        const int16_t shift = Shift(false);
+        Fire([&](CTavraEvents& e) { e.OnFocusMove(0, shift, 0, 0); });
+    }
+    return ok;
+}
+
+void CTavraCtrl::SetError(const std::string& cp1251) {
+    document_.SetErrorText(cp1251);
+}
+
+// ---------------------------------------------------------------- printing
+
+bool CTavraCtrl::PrintBegin(bool useDefault) {
+    // A job left open ends first: its document is abandoned.
+    AbandonPrint();
+    printDialog_ = std::make_unique<CDefaultPrintDialog>(printFile_);
+    printJob_ = std::make_unique<CPrintJob>(printDialog_.get(), &document_);
+    std::string error;
+    if (!printJob_->PrintBegin(useDefault, error)) {
+        document_.SetErrorText(error);
+        printJob_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CTavraCtrl::LvPrintBegin() {
+    std::string error;
+    if (!printJob_) return false;
+    const bool ok = printJob_->LvPrintBegin(error);
+    if (!ok) document_.SetErrorText(error);
+    return ok;
+}
+
+bool CTavraCtrl::LvPrint() {
+    std::string error;
+    if (!printJob_) return false;
+    const bool ok = printJob_->LvPrint(error);
+    if (!ok) document_.SetErrorText(error);
+    return ok;
+}
+
+bool CTavraCtrl::LvPrintEnd() {
+    std::string error;
+    if (!printJob_) return false;
+    const bool ok = printJob_->LvPrintEnd(error);
+    if (!ok) document_.SetErrorText(error);
+    return ok;
+}
+
+bool CTavraCtrl::PrintEnd(bool abort) {
+    if (!printJob_) return false;
+    std::string error;
+    const bool started = printJob_->IsDocStarted();
+    const bool ok = printJob_->PrintEnd(abort, error);
+    if (!ok) document_.SetErrorText(error);
+    printJob_.reset();
+    printDialog_.reset();
+    if (abort && started && !printFile_.empty()) platform::win::DeleteFile(printFile_);
+    return ok;
+}
+
+void CTavraCtrl::AbandonPrint() {
+    if (!printJob_) return;
+    const bool started = printJob_->IsDocStarted();
+    printJob_.reset();  // aborts a started document
+    printDialog_.reset();
+    // The aborted document's file is incomplete: it is not left behind.
+    if (started && !printFile_.empty()) platform::win::DeleteFile(printFile_);
+}
+
+// ---------------------------------------------------------------- export
+
+bool CTavraCtrl::BeginExport(const std::string& path, const std::string& program, const std::string& author,
+                             uint16_t minorVersion, uint16_t majorVersion) {
+    exportOpen_ = document_.BeginExport(path, program, author, minorVersion, majorVersion);
+    exportPath_ = exportOpen_ ? path : std::string();
+    return exportOpen_;
+}
+
+bool CTavraCtrl::ExportSheet(int sheet, const std::string& caption) {
+    const bool ok = document_.ExportSheet(sheet, caption);
+    exportOpen_ = document_.HasExport();
+    return ok;
+}
+
+bool CTavraCtrl::SaveExportStep() {
+    const bool ok = document_.SaveExportStep();
+    exportOpen_ = document_.HasExport();
+    return ok;
+}
+
+bool CTavraCtrl::EndExport() {
+    const bool ok = document_.EndExport();
+    exportOpen_ = false;
+    return ok;
+}
+
+void CTavraCtrl::AbandonExport() {
+    if (!exportOpen_ || !document_.HasExport()) return;
+    // Ending the document's export without its last step keeps no file.
+    document_.Unload();
+    exportOpen_ = false;
+}

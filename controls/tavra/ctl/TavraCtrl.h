@@ -1,0 +1,164 @@
+// The sheet-form control object: its window (a child of the host's window) with
+// two scroll bars and the in-place edit window, the document engine, the screen
+// and print painters, the cell editor and the event queue. Window messages and
+// the host's calls become calls of the document; events go to the host through
+// the event queue, so mouse messages that arrive during a host's handler wait
+// until it returns.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/tavra/BorderStyleTable.h"
+#include "controls/tavra/CellEditor.h"
+#include "controls/tavra/DcPainter.h"
+#include "controls/tavra/EventQueue.h"
+#include "controls/tavra/PrintJob.h"
+#include "controls/tavra/ScrollBarHolder.h"
+#include "controls/tavra/SheetDocument.h"
+#include "platform/wnd/Window.h"
+
+// The control's events as the host receives them (the dispatch layer turns
+// them into its event interface).
+class CTavraEvents {
+public:
+    virtual ~CTavraEvents() = default;
+    virtual void OnFocusDone(const std::string& text, int16_t keyCode, int16_t shift) = 0;
+    virtual void OnFocusMove(int16_t button, int16_t shift, int32_t x, int32_t y) = 0;
+    virtual void OnKeyDown(int16_t keyCode, int16_t shift, int16_t charCode) = 0;
+    virtual void OnOutMouseWheel(int32_t wParam, int32_t lParam) = 0;
+    virtual void OnMouseMove() = 0;
+    virtual void DblClick() = 0;
+    virtual void MouseUp(int16_t button, int16_t shift, int32_t x, int32_t y) = 0;
+};
+
+class QtEditorPort;
+class QtScrollBarPort;
+
+class CTavraCtrl : private CellEditorHost, private EventQueueWindow {
+public:
+    using HWND = platform::wnd::HWND;
+    using Rect = platform::gdi::Rect;
+
+    // Event identifiers of the event interface.
+    enum EventId : int {
+        kOnFocusDone = 1, kOnFocusMove = 2, kOnKeyDown = 3, kOnOutMouseWheel = 4, kOnMouseMove = 5,
+        kDblClick = -601, kMouseUp = -607,
+    };
+    static constexpr const char* kProgId = "TAVRA.TavraCtrl.1";
+
+    CTavraCtrl();
+    // Ends an open export and an open print job (their partial files removed)
+    // and destroys the window.
+    ~CTavraCtrl() override;
+    CTavraCtrl(const CTavraCtrl&) = delete;
+    CTavraCtrl& operator=(const CTavraCtrl&) = delete;
+
+    // The window inside the host's window; false when it cannot be made.
+    bool Create(HWND parent, const Rect& rect);
+    HWND Window() const { return window_; }
+    void SetEvents(CTavraEvents* events) { events_ = events; }
+
+    CSheetDocument& Document() { return document_; }
+    CCellEditor& Editor() { return editor_; }
+    CScrollBarHolder& VerticalBar() { return vertical_; }
+    CScrollBarHolder& HorizontalBar() { return horizontal_; }
+    CEventQueue& Queue() { return queue_; }
+
+    // The call pattern of the host's members: ends editing (OnFocusDone with an
+    // empty text, 26, 0), attaches the screen painter to the window's context
+    // for the call with the client rectangle, and fires OnFocusMove(0, shift,
+    // 0, 0) when the call moved the focus and succeeded.
+    bool Call(const std::function<bool(const Rect& client)>& call, bool endEditing = true, bool movesFocus = false);
+    // Hides the editor, when shown, and fires OnFocusDone(its text... empty, 26, 0).
+    void EndEditing();
+    // Hides the editor without an event.
+    void HideEdit();
+    // Opens the editor on the focus cell (brought into view) with the text, the
+    // input mask and the first character of emptyChar as placeholder.
+    bool FocusEdit(const std::string& text, int32_t mask, const std::string& emptyChar);
+
+    // Properties of the control object itself.
+    int32_t& FreezeOnMouseMove() { return freezeOnMouseMove_; }
+    int32_t& SkipRedraw() { return skipRedraw_; }
+    int32_t IsFocusPrevId() const { return previousFocusFlag_; }
+    std::string FocusPrevId() const { return previousFocusId_; }
+    // Scrolls one wheel step as a wheel message over the control does.
+    void SendMouseWheel(int32_t wParam, int32_t lParam);
+
+    // Printing: the job prints to the PDF file set here when no print queue is
+    // chosen (the default printer of this system).
+    void SetPrintFile(const std::string& pdfPath) { printFile_ = pdfPath; }
+    bool PrintBegin(bool useDefault);
+    bool LvPrintBegin();
+    bool LvPrint();
+    bool LvPrintEnd();
+    bool PrintEnd(bool abort);
+    bool IsPrintOpen() const { return printJob_ && printJob_->IsOpen(); }
+
+    // The spreadsheet export through the document; the path is kept so that a
+    // control destroyed in the middle leaves no partial file.
+    bool BeginExport(const std::string& path, const std::string& program, const std::string& author,
+                     uint16_t minorVersion, uint16_t majorVersion);
+    bool ExportSheet(int sheet, const std::string& caption);
+    bool SaveExportStep();
+    bool EndExport();
+
+    // Rejected arguments of the host's members leave their text in the document's error text.
+    void SetError(const std::string& cp1251);
+
+private:
+    // Window procedure with the deferral of mouse messages while an event fires.
+    platform::wnd::LRESULT WindowProc(HWND w, platform::wnd::UINT m, platform::wnd::WPARAM wp, platform::wnd::LPARAM lp);
+    platform::wnd::LRESULT OnMessage(HWND w, platform::wnd::UINT m, platform::wnd::WPARAM wp, platform::wnd::LPARAM lp);
+    std::intptr_t SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    void OnCreate();
+    void OnDestroyWindow();
+    void OnPaint();
+    void OnScroll(bool horizontal, int code, int position);
+    void OnMouseWheel(platform::wnd::WPARAM wp, platform::wnd::LPARAM lp);
+    void OnButtonDown(int button, int x, int y);
+    void OnKeyDown(int key, platform::wnd::LPARAM flags);
+    void WheelStep(bool up);
+
+    // Takes the window's context, attaches it to the screen painter, runs f.
+    template <class F>
+    void WithPainter(F&& f);
+    Rect Client() const;
+    static int16_t Shift(bool withAlt);
+
+    // Every event fires inside the queue's lock.
+    void Fire(const std::function<void(CTavraEvents&)>& fire);
+
+    // CellEditorHost
+    void OnFocusDone(const std::string& text, int key, int shift) override;
+    void ValidateClient() override;
+
+    void AbandonPrint();
+    void AbandonExport();
+
+    CEventQueue queue_;
+    std::string previousFocusId_;
+    int32_t previousFocusFlag_ = 0;
+    int32_t skipRedraw_ = 0;
+    CSheetDocument document_;
+    CDcPainter screenPainter_{false};
+    CBorderStyleTable screenGrid_{&screenPainter_};
+    CCellEditor editor_;
+    CScrollBarHolder horizontal_;
+    CScrollBarHolder vertical_;
+    std::unique_ptr<QtScrollBarPort> horizontalPort_;
+    std::unique_ptr<QtScrollBarPort> verticalPort_;
+    std::unique_ptr<QtEditorPort> editorPort_;
+    std::string printFile_;
+    std::unique_ptr<CDefaultPrintDialog> printDialog_;
+    std::unique_ptr<CPrintJob> printJob_;
+    std::string exportPath_;
+    bool exportOpen_ = false;
+    int32_t freezeOnMouseMove_ = 1;
+    HWND window_ = nullptr;
+    CTavraEvents* events_ = nullptr;
+};
