@@ -99,6 +99,39 @@ TEST_F(ConsoleTest, SeveralDocumentsAreAllCheckedButOnlyTheFirstResultIsPrintedA
     EXPECT_TRUE(StartsWith(r.lines[4], ExtLineHead(int16_t(first))));
 }
 
+// ---- Names from other systems ------------------------------------------------------
+
+// A package copied from another system may carry a name that code page 1251
+// cannot hold: found in a folder or named by /f:, it is checked like any other,
+// and its protocol is written with the name as shown ("?" for what 1251 lacks).
+TEST_F(ConsoleTest, PackagesWhoseNamesCodePage1251CannotHoldAreChecked) {
+    struct Case {
+        const char* name;
+        std::string onDisk;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"bytes that are no UTF-8", "pkg_\xFF\xFE.zip", "pkg_??.zip"},
+        {"characters 1251 lacks", "\u043f\u0430\u043a\u0435\u0442_\u6587\u6863.zip", "пакет_??.zip"},
+    };
+    MakeSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = Path(std::string("names_") + std::to_string(&c - cases));
+        CopySample("zip/decl_good.zip", folder);
+        fs::rename(fs::path(folder) / "decl_good.zip", fs::path(folder) / c.onDisk);
+        for (const std::string& target : {folder, folder + "/" + c.onDisk}) {
+            SCOPED_TRACE(target == folder ? "the folder" : "the package itself");
+            const RunResult r = Run({"/f:" + target});
+            EXPECT_EQ(r.status, 101) << r.out;
+            EXPECT_EQ(Count(r.lines, kProgress), 1) << r.out;
+            EXPECT_TRUE(fs::exists(fs::path(folder) / (c.shown.substr(0, c.shown.size() - 4) + "_prot.txt")))
+                << r.out;
+        }
+        EXPECT_TRUE(fs::exists(fs::path(folder) / c.onDisk));
+    }
+}
+
 // ---- Failures of the driver itself ---------------------------------------------------
 
 TEST_F(ConsoleTest, UsageErrorsPrintTheOwnResultOnceAndReturn302) {
