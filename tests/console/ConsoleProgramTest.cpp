@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,30 @@ TEST_F(ConsoleTest, PackagesWhoseNamesCodePage1251CannotHoldAreChecked) {
         }
         EXPECT_TRUE(fs::exists(fs::path(folder) / c.onDisk));
     }
+}
+
+// ---- Large documents ------------------------------------------------------------------
+
+// The main document is read for its hash, its data and its signature one at a
+// time, each without copies of its own: the peak memory of a check grows by
+// about the document's size, not by a multiple of it.
+TEST_F(ConsoleTest, ALargeDocumentCostsAboutItsOwnSizeInMemory) {
+    constexpr size_t kPadding = 48u << 20;
+    const std::string main = "NO_NDS_7701_7701_7701234567770101001_20240510_A1B2.xml";
+    MakeSettings();
+    CopySample("decl_good", Path("small"));
+    CopySample("decl_good", Path("large"));
+    {
+        // Blanks after the root element keep the document well-formed.
+        std::ofstream out(Path("large") + "/" + main, std::ios::binary | std::ios::app);
+        const std::string blanks(1u << 20, ' ');
+        for (size_t n = 0; n < kPadding; n += blanks.size()) out << blanks;
+    }
+    long small = 0, large = 0;
+    EXPECT_EQ(WaitProgram(Start({"/s:1", "/f:" + Path("small")}, SettingsDir(), std::string()), &small), 101);
+    EXPECT_EQ(WaitProgram(Start({"/s:1", "/f:" + Path("large")}, SettingsDir(), std::string()), &large), 204);
+    const long growthKb = large - small;
+    EXPECT_LT(growthKb, long(kPadding / 1024) * 3 / 2) << "small " << small << " KB, large " << large << " KB";
 }
 
 // ---- Failures of the driver itself ---------------------------------------------------
