@@ -139,6 +139,9 @@ TEST_F(ConsoleTest, PackagesWhoseNamesCodePage1251CannotHoldAreChecked) {
 // time, each without copies of its own: the peak memory of a check grows by
 // about the document's size, not by a multiple of it.
 TEST_F(ConsoleTest, ALargeDocumentCostsAboutItsOwnSizeInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address checker keeps freed memory and adds its own: peaks say nothing here";
+#endif
     constexpr size_t kPadding = 48u << 20;
     const std::string main = "NO_NDS_7701_7701_7701234567770101001_20240510_A1B2.xml";
     MakeSettings();
