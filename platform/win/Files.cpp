@@ -357,7 +357,11 @@ bool FindFiles(const std::string& folder, const std::string& mask, std::vector<D
         }
         std::string name = FromSystemPath(e->d_name);
         if (!MatchesMask(name, mask)) continue;
-        if (text::Cp1251ToUtf8(name) != e->d_name && !folder.empty())
+        // A file that really has the "?" name keeps it.
+        const std::string shownSys = text::Cp1251ToUtf8(name);
+        struct stat shown;
+        if (shownSys != e->d_name && !folder.empty() &&
+            ::fstatat(dirFd, shownSys.c_str(), &shown, AT_SYMLINK_NOFOLLOW) != 0)
             TheKeptPaths().Remember(folderKey + "/" + name, folderSys + "/" + e->d_name);
         struct stat st;
         if (::fstatat(dirFd, e->d_name, &st, 0) != 0 && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)

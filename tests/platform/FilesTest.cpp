@@ -104,6 +104,19 @@ TEST_F(FilesTest, NamesThatCodePage1251CannotHoldReachTheirFilesAgain) {
         ASSERT_TRUE(CreateWithText(folder + "/" + entries[2].name + "_prot.txt", "p"));
         EXPECT_TRUE(fs::exists(outer / (platform::text::Cp1251ToUtf8(c.listed) + "_prot.txt")));
     }
+    // A file whose name really is the shown form keeps its name.
+    TempFolder tmp;
+    TempFolder::WriteFile(fs::path(tmp.Path()) / "pkg_\xFF.zip", "other system");
+    TempFolder::WriteFile(fs::path(tmp.Path()) / "pkg_?.zip", "question mark");
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(FindFiles(tmp.Path(), "pkg_*", entries));
+    ASSERT_EQ(entries.size(), 2u);
+    File f;
+    ASSERT_TRUE(f.Open(tmp.Path() + "/pkg_?.zip", File::kRead, File::kShareRead, File::kOpenExisting));
+    std::string read(64, '\0');
+    size_t done = 0;
+    ASSERT_TRUE(f.Read(read.data(), read.size(), done));
+    EXPECT_EQ(read.substr(0, done), "question mark");
 }
 
 TEST_F(FilesTest, FindFilesMasks) {
