@@ -11,9 +11,16 @@
 
 namespace platform::win {
 
-// Path conversion at the edge: 1251 <-> the file system's UTF-8.
+// Path conversion at the edge: 1251 <-> the file system's UTF-8. A name that
+// 1251 cannot hold (bytes that are no UTF-8, characters 1251 lacks) reads with
+// "?"; when such a name was listed by FindFiles (or taken by FromSystemPathKept),
+// ToSystemPath gives its original bytes back, so the path reaches that file.
 std::string ToSystemPath(const std::string& path1251);
 std::string FromSystemPath(const std::string& pathUtf8);
+// FromSystemPath, keeping the original bytes of a path 1251 cannot hold.
+std::string FromSystemPathKept(const std::string& pathSystem);
+// The same for a path given on the command line, also in its absolute form.
+void KeepCommandLinePath(const std::string& pathSystem);
 
 // Attribute bits of files and folders, as this layer reports and accepts them.
 enum : uint32_t {

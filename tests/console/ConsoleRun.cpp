@@ -1,6 +1,7 @@
 #include "ConsoleRun.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,9 +66,11 @@ pid_t StartProgram(const std::vector<std::string>& args, const EnvList& env, con
     return pid;
 }
 
-int WaitProgram(pid_t pid) {
+int WaitProgram(pid_t pid, long* maxResidentKb) {
     int status = 0;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    struct rusage usage {};
+    if (pid <= 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
+    if (maxResidentKb) *maxResidentKb = usage.ru_maxrss;
     return ExitStatus(status);
 }
 

@@ -34,7 +34,8 @@ RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env = 
 // The same started without waiting (standard output to stdoutPath, or discarded
 // when it is empty); WaitProgram gives its exit status as RunResult.status does.
 pid_t StartProgram(const std::vector<std::string>& args, const EnvList& env, const std::string& stdoutPath);
-int WaitProgram(pid_t pid);
+// maxResidentKb, when given, receives the program's peak resident memory.
+int WaitProgram(pid_t pid, long* maxResidentKb = nullptr);
 
 // 1251 text of the system as the UTF-8 terminal shows it.
 std::string Console(const std::string& cp1251);
