@@ -31,7 +31,8 @@ bool CLog::EnsureFileLocked() {
         // Open-or-create rather than create-or-truncate: another program of the
         // family may have created the day's file and written to it meanwhile.
         win::File file;
-        file.Open(fileName_, win::File::kReadWrite, win::File::kShareNone, win::File::kOpenAlways);
+        file.Open(fileName_, win::File::kReadWrite, win::File::kShareNone | win::File::kWaitForLock,
+                  win::File::kOpenAlways);
         // A file that cannot be created shows up as a failed append.
         return true;
     } catch (...) {

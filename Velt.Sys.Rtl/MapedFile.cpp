@@ -119,7 +119,8 @@ void CMapedFile::Close(bool fixEnd) {
 
 std::string ReadFileToString(const std::string& fileName) {
     win::File file;
-    if (!file.Open(fileName, win::File::kRead, win::File::kShareRead, win::File::kOpenExisting))
+    if (!file.Open(fileName, win::File::kRead, win::File::kShareRead | win::File::kWaitForLock,
+                   win::File::kOpenExisting))
         platform::RaiseLastOSError();
     uint64_t size = 0;
     if (!file.GetSize(size)) CloseAndRaiseLastOSError(file);
@@ -154,18 +155,50 @@ void SaveStringToFile(const std::string& fileName, const std::string& text) {
         RaiseError(kNoName);
     }
     win::File file;
-    if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone, win::File::kCreateAlways))
+    if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone | win::File::kWaitForLock,
+                   win::File::kCreateAlways))
         platform::RaiseLastOSError();
-    if (!text.empty() && !file.Write(text.data(), text.size())) CloseAndRaiseLastOSError(file);
+    if (!text.empty() && !file.Write(text.data(), text.size())) {
+        // The old content is gone already; an empty or cut file would pass for a
+        // whole one (a protocol, a report), so none is left.
+        const uint32_t code = win::GetLastError();
+        file.Close();
+        win::DeleteFile(fileName);
+        platform::RaiseOSError(code);
+    }
     file.Close();
+}
+
+bool SaveStringToNewFile(const std::string& fileName, const std::string& text) {
+    if (fileName.empty()) {
+        static const std::string kNoName = platform::text::Utf8ToCp1251("Передано пустое имя файла");
+        RaiseError(kNoName);
+    }
+    win::File file;
+    if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone | win::File::kWaitForLock,
+                   win::File::kCreateNew)) {
+        if (win::GetLastError() == win::kErrorFileExists) return false;
+        platform::RaiseLastOSError();
+    }
+    if (!text.empty() && !file.Write(text.data(), text.size())) {
+        const uint32_t code = win::GetLastError();
+        file.Close();
+        win::DeleteFile(fileName);  // no partial file is left under the name
+        platform::RaiseOSError(code);
+    }
+    file.Close();
+    return true;
 }
 
 void AppendToFile(const std::string& fileName, const void* buffer, uint32_t count) {
     // Written with plain writes rather than through a view: a full disk or a file
     // size limit then comes back as an error the caller can report, and the file
     // is set back to its old end so that no part of the bytes is left behind.
+    // Programs sharing the file (the day's log) append in turn: each waits for the
+    // other's lock, so no entry is lost to a collision.
     win::File file;
-    if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone, win::File::kOpenExisting))
+    if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone | win::File::kWaitForLock,
+                   win::File::kOpenExisting))
         platform::RaiseLastOSError();
     uint64_t fileSize = 0;
     if (!file.GetSize(fileSize)) CloseAndRaiseLastOSError(file);

@@ -41,12 +41,18 @@ private:
     platform::win::File file_;
 };
 
+// Files are shared with other programs of the family: each procedure below waits
+// while another opener holds the file's lock instead of failing.
 // The whole file (shared for reading).
 std::string ReadFileToString(const std::string& fileName);
 // The same, after "Файл не найден: [%s]" for a missing file.
 std::string LoadFileToString(const std::string& fileName);
 // Creates or overwrites the file with the text ("Передано пустое имя файла" for no name).
+// A write that fails (a full disk) removes the file and raises the system's error.
 void SaveStringToFile(const std::string& fileName, const std::string& text);
+// Creates the file with the text only when no file of that name exists: false when
+// one does (it is left alone). A failed write removes the new file and raises.
+bool SaveStringToNewFile(const std::string& fileName, const std::string& text);
 // Appends count bytes to an existing file (opened exclusively). A write that fails
 // (disk full, file-size limit) sets the file back to its old end and raises
 // "Не удалось записать в файл [%s]: [%s]" with the system's text of the error.

@@ -145,10 +145,16 @@ CQRBAppConfig::CQRBAppConfig(void* owner) {
 
     HostsPath = CombinePath(WorkDir, "hosts.txt");
     if (!win::FileExists(HostsPath)) {
+        // Written beside its place and renamed only when no file has the name, so
+        // a program starting at the same time reads the whole file or none and
+        // nobody's edited file is replaced.
+        const std::string temporary = HostsPath + "." + std::to_string(win::GetCurrentProcessId()) + ".tmp";
         try {
-            SaveStringToFile(HostsPath, kHostsFileHeader + kInternalHost + "\t" + kLurnCaHost + "\r\n");
+            SaveStringToFile(temporary, kHostsFileHeader + kInternalHost + "\t" + kLurnCaHost + "\r\n");
+            if (!win::MoveFile(temporary, HostsPath)) win::DeleteFile(temporary);
         } catch (...) {
             // The work folder may not exist yet; the file is written at a later start.
+            win::DeleteFile(temporary);
         }
     }
 
@@ -399,13 +405,14 @@ const std::string& CQRBAppConfig::DefaultCrossP7BUrl() {
 
 bool CheckSingleInstance() {
     // An exclusive lock on a file named after the configuration class, held by an
-    // open handle that is never closed: the system drops it when the process ends,
-    // however it ends.
+    // open handle that lives as long as the process: the system drops it when the
+    // process ends, however it ends.
+    static win::File held;
     const std::string user = win::GetUserName();
     const std::string path = AddTrailingBackslash(LockFolder()) + "CQRBAppConfig-" + user + ".lock";
-    auto lock = std::make_unique<win::File>();
-    if (lock->Open(path, win::File::kReadWrite, win::File::kShareNone, win::File::kOpenAlways)) {
-        (void)lock.release();  // held until the process ends
+    win::File lock;
+    if (lock.Open(path, win::File::kReadWrite, win::File::kShareNone, win::File::kOpenAlways)) {
+        held = std::move(lock);
         return true;
     }
     // Only a lock held by another instance refuses the start; a lock file that

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The main job: the console checker over the bundled sample (after setup.sh and
-# build.sh). Makes the sample (make_sample.sh), checks every package in mode 0,
+# The main job: the console checker over the bundled sample (after setup.sh).
+# Builds the console checker alone (not the test suites and their sanitizer
+# variants), makes the sample (make_sample.sh), checks every package in mode 0,
 # then writes the summary report in mode 3, and says where the report, the
 # protocols and the log are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target VeltZQSignCheck -j"$(nproc)"
 prog=$(pwd)/build/bin/VeltZQSignCheck
 if [ ! -x "$prog" ]; then
-    echo "main.sh: $prog not found; run: bash scripts/build.sh" >&2
+    echo "main.sh: $prog was not built" >&2
     exit 1
 fi
 
@@ -52,7 +55,7 @@ echo "== Mode 3: summary report (standard, /p:2)"
 echo
 
 echo "Report:            $report"
-echo "Protocols:         $settings/PROTOCOL/ (lomax_protocol_<time>.xml and .txt summaries; named to the second)"
+echo "Protocols:         $settings/PROTOCOL/ (lomax_protocol_<time>.xml and .txt summaries; named to the second, a taken name gets _1, _2, ...)"
 echo "                   and <document>_prot.txt beside each checked document in $docs"
 echo "Settings and log:  $settings/ZQ.ini, $settings/CACHE/, $settings/LOG/"
 if [ "$failed" -ne 0 ]; then

@@ -130,6 +130,15 @@ std::string CMainConsoleActor::ValidateSwitches() {
     if (reportMode && IsRunInput(config_->OutputPath)) return refused("o", config_->OutputPath);
     if (config_->Mode != 1 && !config_->JoinedProtocolPath.empty() && IsRunInput(config_->JoinedProtocolPath))
         return refused("po", config_->JoinedProtocolPath);
+    // A folder cannot take a file's place; said before the run rather than as the
+    // system's "access denied" after it.
+    const auto folder = [](const char* name, const std::string& path) {
+        return Format("Неверное использование. Параметр /%s:<имяфайла> указывает на папку [%s]"_cp, {name, path});
+    };
+    if (reportMode && platform::win::DirectoryExists(config_->OutputPath)) return folder("o", config_->OutputPath);
+    if (config_->Mode != 1 && !config_->JoinedProtocolPath.empty() &&
+        platform::win::DirectoryExists(config_->JoinedProtocolPath))
+        return folder("po", config_->JoinedProtocolPath);
     return std::string();
 }
 

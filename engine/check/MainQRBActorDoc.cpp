@@ -27,6 +27,8 @@ using namespace platform::text::literals;
 constexpr auto kUnknownError = "Неизвестная ошибка"_cp;
 constexpr auto kBadFormat = "Неверный формат файла"_cp;
 constexpr auto kUnpackFailed = "Не удалось распаковать архив"_cp;
+constexpr auto kCopyFailed = "Не удалось скопировать архив во временную папку [%s]: [%s]"_cp;
+constexpr auto kFolderFailed = "Не удалось создать папку [%s]: [%s]"_cp;
 
 std::string NameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -198,7 +200,12 @@ void CMainQRBActorDoc::CollectCandidates() {
 void CMainQRBActorDoc::Run() {
     summaryText_.clear();
     CollectCandidates();
-    if (results_.Count() == 0) RaiseError("Ни одного подходящего пакета либо документа для обработки не найдено"_cp);
+    if (results_.Count() == 0) {
+        // Nothing failed in the system: an error left by the folder walk would
+        // only mislead the reader of the message.
+        platform::win::SetLastError(0);
+        RaiseError("Ни одного подходящего пакета либо документа для обработки не найдено"_cp);
+    }
 
     verifier_->WaitForLoader();
     verifier_->FailedUrls()->Clear();
@@ -338,10 +345,28 @@ void CMainQRBActorDoc::CheckOne(CCheckResult* record) {
 void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
     const std::string copy = CombinePath(Config()->TempDir, NameOf(record->GetSourcePath()));
     AtExit removeCopy{[&] { platform::win::DeleteFile(copy); }};
-    platform::win::CopyFile(record->GetSourcePath(), copy, false);
+    platform::win::SetLastError(0);
+    if (!platform::win::CopyFile(record->GetSourcePath(), copy, false)) {
+        // Without its copy the package would look like no archive at all; a full
+        // temporary folder is the workstation's failure, not the package's.
+        const uint32_t code = platform::win::GetLastError();
+        std::string reason = GetSystemErrorText(code);
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+        const std::string message = Format(kCopyFailed, {Config()->TempDir, reason});
+        record->Base().AddMessage(Format("При распаковке документа: %s"_cp, {message}));
+        record->SetResultCode(rcCheckFailed);
+        record->Diag().SetMessage(message);
+        MarkTemporaryFolderFailure(record, code, message);
+        return;
+    }
 
     platform::win::SetLastError(0);
-    if (!Unpack(record, copy)) {
+    RUnpackFailure failure;
+    if (!Unpack(record, copy, failure)) {
+        if (failure.temporaryFolder) {
+            MarkTemporaryFolderFailure(record, failure.code, failure.message);
+            return;
+        }
         record->SetResultCode2(r2ArchiveUnreadable);
         record->Diag().SetMessage(kUnpackFailed);
         record->Base().AddMessage(kUnpackFailed);
@@ -398,24 +423,41 @@ std::string CMainQRBActorDoc::FindZipMainFile() const {
     return found.Count() == 1 ? found.GetString(0) : std::string();
 }
 
-bool CMainQRBActorDoc::Unpack(CCheckResult* record, const std::string& packageCopy) {
+void CMainQRBActorDoc::MarkTemporaryFolderFailure(CCheckResult* record, uint32_t code, const std::string& message) {
+    record->SetTemplateArg(taErrorCode, std::to_string(code));
+    record->SetTemplateArg(taErrorText, message);
+    record->SetResultCode2(r2ConsultSupport);
+}
+
+bool CMainQRBActorDoc::Unpack(CCheckResult* record, const std::string& packageCopy, RUnpackFailure& failure) {
+    failure = RUnpackFailure();
     unpackFolder_.clear();
     std::string folder;
     do {
         folder = CombinePath(Config()->TempDir, CreateGuidStr());
     } while (platform::win::DirectoryExists(folder));
     try {
-        if (!ForceFolders(folder)) RaiseError(GetLastErrorText());
+        if (!ForceFolders(folder)) {
+            failure.temporaryFolder = true;
+            failure.code = platform::win::GetLastError();
+            RaiseError(Format(kFolderFailed, {folder, GetLastErrorText()}));
+        }
         unpackFolder_ = folder;
         platform::zip::ZipArchive archive;
         platform::zip::ZipError error;
         // Entries that are absolute or climb out with ".." and archives that
         // unpack beyond the bound are refused by the layer before anything is written.
-        if (!archive.Open(packageCopy, error) || !archive.ExtractAll(folder, error, kMaxUnpackedBytes))
+        if (!archive.Open(packageCopy, error) || !archive.ExtractAll(folder, error, kMaxUnpackedBytes)) {
+            // A file of the unpack folder that cannot be written (a full disk) is
+            // the temporary folder's failure; the message names the file and why.
+            failure.temporaryFolder = error.code == platform::zip::ZipError::kWrite;
+            failure.code = platform::win::GetLastError();
             RaiseError(error.message);
+        }
         return true;
     } catch (const std::exception& e) {
         const std::string message = ExceptionMessage(e);
+        failure.message = message;
         record->Base().AddMessage(Format("При распаковке документа: %s"_cp, {message}));
         record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(message);

@@ -118,7 +118,18 @@ private:
     void CollectCandidates();
     void FilterFolderNames(CStrArray& names) const;
     bool IsMainDocumentName(const std::string& name) const;
-    bool Unpack(CCheckResult* record, const std::string& packageCopy);
+    // Why a package did not unpack: temporaryFolder when the unpack folder could
+    // not be made or written (a full disk), so the package itself is not at
+    // fault; the operating-system error and the message of the failure.
+    struct RUnpackFailure {
+        bool temporaryFolder = false;
+        uint32_t code = 0;
+        std::string message;
+    };
+    bool Unpack(CCheckResult* record, const std::string& packageCopy, RUnpackFailure& failure);
+    // A package that could not be put into the temporary folder: the checker's
+    // failure (302) with the code and text of what failed.
+    void MarkTemporaryFolderFailure(CCheckResult* record, uint32_t code, const std::string& message);
     void DropUnpackFolder();
     std::string FindZipMainFile() const;
     void MarkProtocolFailure(const std::string& what, const std::exception& e);

@@ -10,6 +10,8 @@
 #include "engine/xml/XslTransformer.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
+#include "platform/win/Exception.h"
+#include "platform/win/LastError.h"
 
 // The stylesheets' bytes, generated from engine/check/reports/*.xsl at build time.
 extern const unsigned char kReportStylesheet101[];
@@ -38,6 +40,7 @@ constexpr const char* kXmlProtocol =
     "<checkResultCollection>%6:s</checkResultCollection></protocol>";
 
 constexpr const char* kProtocolDate = "yyyy.MM.dd, hh:mm:ss";
+constexpr int kMaxProtocolNumber = 9999;
 
 std::string ParentFolder(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -50,7 +53,18 @@ bool WriteDatedProtocol(CQRBAppConfig& config, const CStrArray& selectedFolders,
     const std::string folder = GetProtocolFolder(config, selectedFolders);
     if (folder.empty()) return false;
     ForceFolders(folder);  // a folder that cannot be made fails the write below
-    SaveStringToFile(GetProtocolFilePath(folder, extension, now), text);
+    // Names go to the second, so runs that end together (another program on the
+    // same settings folder) would take one name: a taken name gets a number.
+    const std::string path = GetProtocolFilePath(folder, extension, now);
+    const std::string stem = path.substr(0, path.size() - extension.size() - 1);
+    std::string target = path;
+    for (int number = 1; !SaveStringToNewFile(target, text); ++number) {
+        if (number > kMaxProtocolNumber) {
+            platform::win::SetLastError(platform::win::kErrorFileExists);
+            platform::RaiseLastOSError();
+        }
+        target = Format("%s_%d.%s", {stem, number, extension});
+    }
     keptText = text;
     return true;
 }

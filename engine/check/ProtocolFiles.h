@@ -49,8 +49,9 @@ std::string GetProtocolFolder(CQRBAppConfig& config, const CStrArray& selectedFo
 std::string GetProtocolFilePath(const std::string& folder, const std::string& extension,
                                 const platform::win::LocalTime& now);
 
-// Build the protocol, create the folder, write the file (replacing one of the
-// same name) and only then hand the text to keptText. False, with nothing
+// Build the protocol, create the folder, write the file and only then hand the
+// text to keptText. A name already taken (another run in the same second) is
+// never overwritten: the file gets "_1", "_2", ... before its extension. False, with nothing
 // written and keptText unchanged, when there is no protocol folder; a failed
 // write raises.
 bool WriteXmlProtocol(CQRBAppConfig& config, const CStrArray& selectedFolders, const CStrArray& results,

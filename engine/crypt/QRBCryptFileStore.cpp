@@ -1,5 +1,6 @@
 #include "engine/crypt/QRBCryptFileStore.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -13,6 +14,8 @@
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
+#include "platform/win/LastError.h"
+#include "platform/win/System.h"
 
 namespace win = platform::win;
 namespace pc = platform::crypt;
@@ -40,9 +43,14 @@ void ForceFolder(const std::string& folder) {
     if (!ForceFolders(folder)) RaiseErrorFmt(texts::folderError, {folder});
 }
 
-// The file appears whole or not at all: written beside its place, then renamed.
+// The file appears whole or not at all: written beside its place under a name
+// of its own (another program on the same cache may be saving the same file),
+// then renamed. When that program put the same bytes in place first, the file is
+// there as wanted.
 void WriteWhole(const std::string& file, const std::string& bytes) {
-    const std::string temporary = file + ".tmp";
+    static std::atomic<uint32_t> serial{0};
+    const std::string temporary = platform::text::Format(
+        "%s.%u.%u.tmp", {file, win::GetCurrentProcessId(), static_cast<unsigned>(++serial)});
     try {
         SaveStringToFile(temporary, bytes);
     } catch (...) {
@@ -50,7 +58,14 @@ void WriteWhole(const std::string& file, const std::string& bytes) {
         throw;
     }
     if (!win::MoveFile(temporary, file)) {
+        const bool exists = win::GetLastError() == win::kErrorFileExists;
         win::DeleteFile(temporary);
+        if (exists) {
+            try {
+                if (LoadFileToString(file) == bytes) return;
+            } catch (const std::exception&) {
+            }
+        }
         RaiseErrorFmt(texts::writeError, {file});
     }
 }

@@ -13,11 +13,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/text/CodePage.h"
 #include "platform/win/LastError.h"
@@ -89,9 +93,110 @@ bool CopyContents(const std::string& fromSys, const std::string& toSys, bool fai
 
 }  // namespace
 
-std::string ToSystemPath(const std::string& path1251) { return text::Cp1251ToUtf8(path1251); }
+namespace {
+
+// Paths met in the file system whose names code page 1251 cannot hold (bytes
+// that are no UTF-8, characters 1251 lacks): inside they read with "?", here
+// they are kept by that 1251 form with their original bytes, so that the path
+// reaches the same file again.
+class KeptPaths {
+public:
+    void Remember(std::string path1251, std::string pathSystem) {
+        TrimFinalSlashes(path1251);
+        TrimFinalSlashes(pathSystem);
+        if (path1251.empty()) return;
+        std::lock_guard guard(lock_);
+        paths_[std::move(path1251)] = std::move(pathSystem);
+        any_ = true;
+    }
+
+    // The system form of a path whose longest kept leading part (whole names
+    // only) is replaced by its original bytes; false when no part is kept.
+    bool Find(const std::string& path1251, std::string& pathSystem) {
+        if (!any_) return false;
+        std::lock_guard guard(lock_);
+        std::string head = path1251;
+        std::string tail;
+        while (head.size() > 1 && head.back() == '/') {
+            tail.insert(0, 1, '/');
+            head.pop_back();
+        }
+        for (;;) {
+            const auto found = paths_.find(head);
+            if (found != paths_.end()) {
+                pathSystem = found->second + text::Cp1251ToUtf8(tail);
+                return true;
+            }
+            const size_t slash = head.rfind('/');
+            if (slash == std::string::npos || slash == 0) return false;
+            tail.insert(0, head, slash, std::string::npos);
+            head.resize(slash);
+        }
+    }
+
+private:
+    static void TrimFinalSlashes(std::string& path) {
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+    }
+
+    std::mutex lock_;
+    std::map<std::string, std::string> paths_;
+    std::atomic<bool> any_{false};
+};
+
+KeptPaths& TheKeptPaths() {
+    static KeptPaths kept;
+    return kept;
+}
+
+// "." and ".." of an absolute path resolved by name, as the system would.
+std::string NormaliseAbsolute(const std::string& full, bool keepFinalSlash) {
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= full.size()) {
+        size_t slash = full.find('/', pos);
+        if (slash == std::string::npos) slash = full.size();
+        std::string part = full.substr(pos, slash - pos);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = slash + 1;
+    }
+    std::string result;
+    for (const auto& p : parts) result += "/" + p;
+    if (result.empty()) return "/";
+    if (keepFinalSlash) result += '/';  // a folder given with its final separator keeps it
+    return result;
+}
+
+}  // namespace
+
+std::string ToSystemPath(const std::string& path1251) {
+    std::string kept;
+    if (TheKeptPaths().Find(path1251, kept)) return kept;
+    return text::Cp1251ToUtf8(path1251);
+}
 
 std::string FromSystemPath(const std::string& pathUtf8) { return text::Utf8ToCp1251(pathUtf8); }
+
+std::string FromSystemPathKept(const std::string& pathSystem) {
+    std::string path1251 = text::Utf8ToCp1251(pathSystem);
+    if (text::Cp1251ToUtf8(path1251) != pathSystem) TheKeptPaths().Remember(path1251, pathSystem);
+    return path1251;
+}
+
+void KeepCommandLinePath(const std::string& pathSystem) {
+    const std::string path1251 = FromSystemPathKept(pathSystem);
+    if (pathSystem.empty() || pathSystem[0] == '/' || text::Cp1251ToUtf8(path1251) == pathSystem) return;
+    // A relative path is also met in its absolute form.
+    MallocString cwd(::getcwd(nullptr, 0));
+    if (!cwd) return;
+    const bool finalSlash = pathSystem.back() == '/';
+    TheKeptPaths().Remember(ExpandFileName(path1251),
+                            NormaliseAbsolute(std::string(cwd.get()) + "/" + pathSystem, finalSlash));
+}
 
 bool FileExists(const std::string& path) {
     struct stat st;
@@ -236,6 +341,10 @@ bool FindFiles(const std::string& folder, const std::string& mask, std::vector<D
     out.clear();
     std::string sys = folder.empty() ? std::string(".") : ToSystemPath(folder);
     DirPtr dir(::opendir(sys.c_str()));
+    std::string folderKey = folder;
+    while (!folderKey.empty() && folderKey.back() == '/') folderKey.pop_back();
+    std::string folderSys = sys;
+    while (!folderSys.empty() && folderSys.back() == '/') folderSys.pop_back();
     if (!dir) return Fail();
     int dirFd = ::dirfd(dir.get());
     std::vector<DirEntry> dots, others;
@@ -248,6 +357,12 @@ bool FindFiles(const std::string& folder, const std::string& mask, std::vector<D
         }
         std::string name = FromSystemPath(e->d_name);
         if (!MatchesMask(name, mask)) continue;
+        // A file that really has the "?" name keeps it.
+        const std::string shownSys = text::Cp1251ToUtf8(name);
+        struct stat shown;
+        if (shownSys != e->d_name && !folder.empty() &&
+            ::fstatat(dirFd, shownSys.c_str(), &shown, AT_SYMLINK_NOFOLLOW) != 0)
+            TheKeptPaths().Remember(folderKey + "/" + name, folderSys + "/" + e->d_name);
         struct stat st;
         if (::fstatat(dirFd, e->d_name, &st, 0) != 0 && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;  // vanished while listing
@@ -326,8 +441,13 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t share, Dispos
     UniqueFd fd(::open(sys.c_str(), flags, 0666));
     if (!fd) return Fail();
     // The lock is taken before truncating, so an exclusive holder's content survives.
-    int lock = share == kShareNone ? LOCK_EX : LOCK_SH;
-    if (::flock(fd.get(), lock | LOCK_NB) != 0) {
+    const bool wait = (share & kWaitForLock) != 0;
+    int lock = (share & kShareReadWrite) == kShareNone ? LOCK_EX : LOCK_SH;
+    if (!wait) lock |= LOCK_NB;
+    int locked;
+    while ((locked = ::flock(fd.get(), lock)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
         uint32_t code = (errno == EWOULDBLOCK) ? kErrorSharingViolation : uint32_t(errno);
         return Fail(code);
     }
@@ -425,7 +545,7 @@ std::string GetCurrentDirectory() {
         SetLastErrorFromErrno();
         return std::string();
     }
-    return FromSystemPath(cwd.get());
+    return FromSystemPathKept(cwd.get());
 }
 
 std::string ExpandFileName(const std::string& path) {
@@ -436,24 +556,7 @@ std::string ExpandFileName(const std::string& path) {
         if (cwd.empty()) return std::string();
         full = cwd + "/" + full;
     }
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos <= full.size()) {
-        size_t slash = full.find('/', pos);
-        if (slash == std::string::npos) slash = full.size();
-        std::string part = full.substr(pos, slash - pos);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        pos = slash + 1;
-    }
-    std::string result;
-    for (const auto& p : parts) result += "/" + p;
-    if (result.empty()) return "/";
-    if (path.back() == '/') result += '/';  // a folder given with its final separator keeps it
-    return result;
+    return NormaliseAbsolute(full, path.back() == '/');
 }
 
 }  // namespace platform::win

@@ -11,9 +11,16 @@
 
 namespace platform::win {
 
-// Path conversion at the edge: 1251 <-> the file system's UTF-8.
+// Path conversion at the edge: 1251 <-> the file system's UTF-8. A name that
+// 1251 cannot hold (bytes that are no UTF-8, characters 1251 lacks) reads with
+// "?"; when such a name was listed by FindFiles (or taken by FromSystemPathKept),
+// ToSystemPath gives its original bytes back, so the path reaches that file.
 std::string ToSystemPath(const std::string& path1251);
 std::string FromSystemPath(const std::string& pathUtf8);
+// FromSystemPath, keeping the original bytes of a path 1251 cannot hold.
+std::string FromSystemPathKept(const std::string& pathSystem);
+// The same for a path given on the command line, also in its absolute form.
+void KeepCommandLinePath(const std::string& pathSystem);
 
 // Attribute bits of files and folders, as this layer reports and accepts them.
 enum : uint32_t {
@@ -66,11 +73,13 @@ bool IsSymbolicLink(const std::string& path);
 bool MatchesMask(const std::string& name, const std::string& mask);
 
 // An open file. Share modes: none = exclusive lock (another opener fails at once
-// with kErrorSharingViolation), read = shared lock.
+// with kErrorSharingViolation), read = shared lock. With kWaitForLock added to the
+// share mode, an opener whose lock is held elsewhere waits until it is free
+// instead of failing: for files that several programs write in turn.
 class File {
 public:
     enum Access : uint32_t { kRead = 1, kWrite = 2, kReadWrite = 3 };
-    enum Share : uint32_t { kShareNone = 0, kShareRead = 1, kShareReadWrite = 3 };
+    enum Share : uint32_t { kShareNone = 0, kShareRead = 1, kShareReadWrite = 3, kWaitForLock = 0x100 };
     enum Disposition : uint32_t {
         kCreateNew,        // fails when it exists
         kCreateAlways,     // create or truncate

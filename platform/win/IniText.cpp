@@ -1,6 +1,7 @@
 #include "platform/win/IniText.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,9 +228,35 @@ bool ReplaceFileText(const std::string& path1251, const std::string& text) {
     return ok;
 }
 
+namespace {
+
+// An exclusive lock on the folder of the file (after its links), held while the
+// descriptor lives. The file itself cannot carry the lock: it is replaced by a
+// new one on every write. Empty when the folder cannot be opened; the write then
+// goes on unlocked and succeeds or fails by itself.
+UniqueFd LockFolderOf(const std::string& path1251) {
+    std::string target = ToSystemPath(path1251);
+    MallocString real(::realpath(target.c_str(), nullptr));
+    if (real) target = real.get();
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return fd;
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return UniqueFd();
+    }
+    return fd;
+}
+
+}  // namespace
+
 bool UpdateFile(const std::string& path1251, const std::function<void(IniText&)>& edit) {
+    // Threads of this program and other programs of the family (the settings
+    // program beside a checker) edit one file: each read, edit and replacement
+    // happens whole under both locks, so no edit of another writer is lost.
     static std::mutex lock;
     std::lock_guard guard(lock);
+    const UniqueFd folderLock = LockFolderOf(path1251);
     std::string old;
     if (!ReadFileText(path1251, old)) return false;
     IniText ini(old);

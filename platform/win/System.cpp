@@ -79,7 +79,14 @@ LocalTime FromTm(const struct tm& tm, int millisecond) {
 
 void SetCommandLine(int argc, const char* const* argv) {
     std::vector<std::string> params;
-    for (int i = 0; i < argc; ++i) params.push_back(text::Utf8ToCp1251(argv[i] ? argv[i] : ""));
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        params.push_back(text::Utf8ToCp1251(arg));
+        // A switch's value ("/f:<path>") may name a file whose name 1251 cannot hold.
+        const size_t colon = arg.find(':');
+        if (i > 0 && colon != std::string::npos && (arg[0] == '/' || arg[0] == '-'))
+            KeepCommandLinePath(arg.substr(colon + 1));
+    }
     // Parameter 0 is the program's full file name, whatever the shell passed.
     std::string program = GetProgramFileName();
     if (!program.empty()) {

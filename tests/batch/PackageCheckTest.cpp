@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "BatchTestUtil.h"
+#include "FileSizeLimit.h"
 #include "TestUtil.h"
 #include "crypt_platform/TestPki.h"
 #include "Velt.Sys/QRBAppConfig.h"
@@ -149,6 +150,26 @@ TEST_F(PackageCheck, AuthenticDeclarationRecord) {
     CCheckResult* changed = CheckFile(*doc, Copy("decl_changed", kChangedId));
     EXPECT_EQ(changed->GetHash().size(), 64u);
     EXPECT_NE(changed->GetHash(), record->GetHash());
+}
+
+// A text protocol the input folder cannot take is reported with what failed
+// and leaves no empty or cut file behind; the record's result stands.
+TEST_F(PackageCheck, AProtocolThatCannotBeWrittenLeavesNoFile) {
+    auto doc = MakeDoc();
+    std::string reported;
+    const std::string main = Copy("decl_good", kGoodId);
+    CCheckResult* record = nullptr;
+    {
+        FileSizeLimit limit(256);  // less than any protocol
+        records.push_back(std::make_unique<CCheckResult>(main, config->GetReportLevel(), std::string()));
+        record = records.back().get();
+        record->OnError = [&](const Exception& e, CBaseClass*) { reported = U(e.Message()); };
+        doc->CheckOne(record);
+    }
+    EXPECT_EQ(record->GetResultCode2(), 101);
+    EXPECT_FALSE(fs::exists(record->GetProtocolFileName())) << record->GetProtocolFileName();
+    EXPECT_EQ(reported.rfind("Формирование протокола: [", 0), 0u) << reported;
+    EXPECT_NE(reported.find("File too large"), std::string::npos) << reported;
 }
 
 TEST_F(PackageCheck, MissingFiles) {

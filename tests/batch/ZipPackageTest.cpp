@@ -5,10 +5,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "BatchTestUtil.h"
+#include "FileSizeLimit.h"
 #include "TestUtil.h"
 #include "Velt.Sys/QRBAppConfig.h"
+#include "engine/check/CheckResultEnum.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +85,68 @@ TEST_F(ZipPackage, NoFileAtTheTopLevel) {
     EXPECT_EQ(U(record->Base().Messages().GetString(0)), "Неверный формат файла");
     EXPECT_TRUE(IsFile(In("nested_prot.txt")));
     EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
+}
+
+// A temporary folder that cannot take the package (a full disk, here a file
+// size limit) is the checker's failure with what failed, never an archive "of
+// unknown format": neither when the package's copy fails nor when a file
+// unpacked from it does.
+TEST_F(ZipPackage, AFullTemporaryFolderIsTheCheckersFailure) {
+    constexpr rlim_t kLimit = 64 * 1024;
+    struct Case {
+        const char* name;
+        bool storedNoise;  // a large incompressible entry (the archive itself is large)
+        const char* what;  // the start of the diagnostic message
+    };
+    const Case cases[] = {
+        {.name = "copy of the package", .storedNoise = true, .what = "Не удалось скопировать архив во временную папку ["},
+        {.name = "file unpacked from it", .storedNoise = false, .what = "Не удалось записать файл ["},
+    };
+    const std::string main = FileBytes(CopyPackage("decl_good", "padded") + "/" + kGoodId + ".xml");
+    auto doc = MakeDoc();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string pad(4 * kLimit, '\0');
+        if (c.storedNoise) {
+            std::mt19937 random(7);
+            for (char& ch : pad) ch = char(random());
+        }
+        const std::string zip = In(std::string(c.storedNoise ? "stored" : "deflated") + ".zip");
+        int code = 0;
+        zip_t* archive = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        ASSERT_NE(archive, nullptr) << code;
+        zip_source_t* mainSource = zip_source_buffer(archive, main.data(), main.size(), 0);
+        ASSERT_GE(zip_file_add(archive, (std::string(kGoodId) + ".xml").c_str(), mainSource, ZIP_FL_ENC_UTF_8), 0);
+        zip_source_t* padSource = zip_source_buffer(archive, pad.data(), pad.size(), 0);
+        const zip_int64_t padIndex = zip_file_add(archive, "pad.bin", padSource, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(padIndex, 0);
+        if (c.storedNoise) {
+            ASSERT_EQ(zip_set_file_compression(archive, zip_uint64_t(padIndex), ZIP_CM_STORE, 0), 0);
+        }
+        ASSERT_EQ(zip_close(archive), 0);
+        ASSERT_EQ(std::filesystem::file_size(zip) > kLimit, c.storedNoise);
+
+        CCheckResult* record = nullptr;
+        {
+            FileSizeLimit limit(kLimit);
+            record = CheckFile(*doc, zip);
+        }
+        EXPECT_EQ(record->GetResultCode(), 33);
+        EXPECT_EQ(record->GetResultCode2(), 302);
+        const std::string diagnostic = U(record->Diag().GetMessage());
+        EXPECT_EQ(diagnostic.rfind(c.what, 0), 0u) << diagnostic;
+        EXPECT_NE(diagnostic.find("File too large"), std::string::npos) << diagnostic;
+        ASSERT_GE(record->Base().Messages().Count(), 1);
+        const std::string message = U(record->Base().Messages().GetString(0));
+        EXPECT_EQ(message.rfind(std::string("При распаковке документа: ") + c.what, 0), 0u) << message;
+        const std::string what = message.substr(message.find(": ") + 2);
+        EXPECT_EQ(diagnostic.rfind(what, 0), 0u) << diagnostic;
+        // The console's second line: the checker's failure with that text.
+        const std::string shown = U(CCheckResultEnumTool2::GetExtText(record->GetResultCode2(), &record->TemplateArgs()));
+        EXPECT_NE(shown.find("«" + what + "»"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("неизвестный формат"), std::string::npos) << shown;
+        EXPECT_EQ(Tree(config->TempDir), std::vector<std::string>{});
+    }
 }
 
 TEST_F(ZipPackage, AuthenticPackageRecord) {

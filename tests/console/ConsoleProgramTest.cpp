@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,66 @@ TEST_F(ConsoleTest, SeveralDocumentsAreAllCheckedButOnlyTheFirstResultIsPrintedA
     ASSERT_EQ(r.lines.size(), 3u + 4u) << r.out;
     EXPECT_EQ(r.lines[3], BaseLine(CCheckResultEnumTool2::GetBaseCode(int16_t(first))));
     EXPECT_TRUE(StartsWith(r.lines[4], ExtLineHead(int16_t(first))));
+}
+
+// ---- Names from other systems ------------------------------------------------------
+
+// A package copied from another system may carry a name that code page 1251
+// cannot hold: found in a folder or named by /f:, it is checked like any other,
+// and its protocol is written with the name as shown ("?" for what 1251 lacks).
+TEST_F(ConsoleTest, PackagesWhoseNamesCodePage1251CannotHoldAreChecked) {
+    struct Case {
+        const char* name;
+        std::string onDisk;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"bytes that are no UTF-8", "pkg_\xFF\xFE.zip", "pkg_??.zip"},
+        {"characters 1251 lacks", "\u043f\u0430\u043a\u0435\u0442_\u6587\u6863.zip", "пакет_??.zip"},
+    };
+    MakeSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = Path(std::string("names_") + std::to_string(&c - cases));
+        CopySample("zip/decl_good.zip", folder);
+        fs::rename(fs::path(folder) / "decl_good.zip", fs::path(folder) / c.onDisk);
+        for (const std::string& target : {folder, folder + "/" + c.onDisk}) {
+            SCOPED_TRACE(target == folder ? "the folder" : "the package itself");
+            const RunResult r = Run({"/f:" + target});
+            EXPECT_EQ(r.status, 101) << r.out;
+            EXPECT_EQ(Count(r.lines, kProgress), 1) << r.out;
+            EXPECT_TRUE(fs::exists(fs::path(folder) / (c.shown.substr(0, c.shown.size() - 4) + "_prot.txt")))
+                << r.out;
+        }
+        EXPECT_TRUE(fs::exists(fs::path(folder) / c.onDisk));
+    }
+}
+
+// ---- Large documents ------------------------------------------------------------------
+
+// The main document is read for its hash, its data and its signature one at a
+// time, each without copies of its own: the peak memory of a check grows by
+// about the document's size, not by a multiple of it.
+TEST_F(ConsoleTest, ALargeDocumentCostsAboutItsOwnSizeInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address checker keeps freed memory and adds its own: peaks say nothing here";
+#endif
+    constexpr size_t kPadding = 48u << 20;
+    const std::string main = "NO_NDS_7701_7701_7701234567770101001_20240510_A1B2.xml";
+    MakeSettings();
+    CopySample("decl_good", Path("small"));
+    CopySample("decl_good", Path("large"));
+    {
+        // Blanks after the root element keep the document well-formed.
+        std::ofstream out(Path("large") + "/" + main, std::ios::binary | std::ios::app);
+        const std::string blanks(1u << 20, ' ');
+        for (size_t n = 0; n < kPadding; n += blanks.size()) out << blanks;
+    }
+    long small = 0, large = 0;
+    EXPECT_EQ(WaitProgram(Start({"/s:1", "/f:" + Path("small")}, SettingsDir(), std::string()), &small), 101);
+    EXPECT_EQ(WaitProgram(Start({"/s:1", "/f:" + Path("large")}, SettingsDir(), std::string()), &large), 204);
+    const long growthKb = large - small;
+    EXPECT_LT(growthKb, long(kPadding / 1024) * 3 / 2) << "small " << small << " KB, large " << large << " KB";
 }
 
 // ---- Failures of the driver itself ---------------------------------------------------
@@ -237,6 +298,40 @@ TEST_F(ConsoleTest, NoCandidateCarriesTheErrorNumberAndTheMessage) {
     EXPECT_EQ(r.lines[1].find("-1"), std::string::npos) << r.lines[1];
     EXPECT_EQ(r.lines[2], noCandidate);
     EXPECT_EQ(Count(r.lines, kProgress), 0);
+    // Nothing failed in the system, so no error of an earlier step is shown with it.
+    EXPECT_NE(r.lines[1].find("код ошибки: 0 «"), std::string::npos) << r.lines[1];
+    for (const std::string& line : r.lines) EXPECT_FALSE(StartsWith(line, "[0x")) << line;
+}
+
+TEST_F(ConsoleTest, OutputSwitchNamingAFolderIsAUsageError) {
+    MakeSettings();
+    CopySample("decl_good", DocsDir());
+    fs::create_directories(Path("out"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* switchName;
+    };
+    const Case cases[] = {
+        {"/o: in mode 3", {"/m:3", "/f:" + DocsDir(), "/o:" + Path("out")}, "o"},
+        {"/o: in mode 2, with a trailing slash", {"/m:2", "/f:" + DocsDir(), "/o:" + Path("out") + "/"}, "o"},
+        {"/po:", {"/f:" + DocsDir(), "/po:" + Path("out")}, "po"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string switchArg = std::string("/") + c.switchName + ":";
+        const auto named = std::find_if(c.args.begin(), c.args.end(),
+                                        [&](const std::string& a) { return StartsWith(a, switchArg); });
+        ASSERT_NE(named, c.args.end());
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, 302 % 256);
+        ASSERT_EQ(r.lines.size(), 4u) << r.out;
+        EXPECT_EQ(r.lines[2], Console(W("Неверное использование. Параметр /") + c.switchName +
+                                      W(":<имяфайла> указывает на папку [") + named->substr(switchArg.size()) + "]"));
+        EXPECT_EQ(r.out.find("Permission denied"), std::string::npos);
+        EXPECT_EQ(Count(r.lines, kProgress), 0);
+        EXPECT_TRUE(fs::is_empty(Path("out")));
+    }
 }
 
 TEST_F(ConsoleTest, TheUsageTextFollowsTheTwoResultLines) {

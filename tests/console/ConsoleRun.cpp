@@ -1,6 +1,7 @@
 #include "ConsoleRun.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,14 @@ namespace fs = std::filesystem;
 
 std::string Console(const std::string& cp1251) { return platform::text::Cp1251ToUtf8(cp1251); }
 
-RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, const std::string& stdoutPath,
-                     bool readerGone) {
+namespace {
+
+struct ChildSetup {
+    std::vector<std::string> envStrings, argStrings;
+    std::vector<char*> envp, argv;
+};
+
+void PrepareChild(const std::vector<std::string>& args, const EnvList& env, ChildSetup& setup) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -31,17 +38,48 @@ RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, c
     vars.erase("LANGUAGE");
     vars["LC_ALL"] = "C.UTF-8";
     for (const auto& [name, value] : env) vars[name] = value;
-    std::vector<std::string> envStrings;
-    for (const auto& [name, value] : vars) envStrings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& s : envStrings) envp.push_back(s.data());
-    envp.push_back(nullptr);
+    for (const auto& [name, value] : vars) setup.envStrings.push_back(name + "=" + value);
+    for (std::string& s : setup.envStrings) setup.envp.push_back(s.data());
+    setup.envp.push_back(nullptr);
 
-    std::vector<std::string> argStrings{VELT_CONSOLE_PROGRAM};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : argStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
+    setup.argStrings.push_back(VELT_CONSOLE_PROGRAM);
+    setup.argStrings.insert(setup.argStrings.end(), args.begin(), args.end());
+    for (std::string& s : setup.argStrings) setup.argv.push_back(s.data());
+    setup.argv.push_back(nullptr);
+}
+
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace
+
+pid_t StartProgram(const std::vector<std::string>& args, const EnvList& env, const std::string& stdoutPath) {
+    ChildSetup setup;
+    PrepareChild(args, env, setup);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                               0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::execve(setup.argv[0], setup.argv.data(), setup.envp.data());
+        std::_Exit(127);
+    }
+    return pid;
+}
+
+int WaitProgram(pid_t pid, long* maxResidentKb) {
+    int status = 0;
+    struct rusage usage {};
+    if (pid <= 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
+    if (maxResidentKb) *maxResidentKb = usage.ru_maxrss;
+    return ExitStatus(status);
+}
+
+RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, const std::string& stdoutPath,
+                     bool readerGone) {
+    ChildSetup setup;
+    PrepareChild(args, env, setup);
+    auto& argv = setup.argv;
+    auto& envp = setup.envp;
 
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
@@ -69,7 +107,7 @@ RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env, c
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.status = ExitStatus(status);
     std::istringstream lines(result.out);
     std::string line;
     while (std::getline(lines, line)) result.lines.push_back(line);
@@ -115,11 +153,22 @@ void ConsoleTest::CopySample(const std::string& package, const std::string& fold
 RunResult ConsoleTest::Run(std::vector<std::string> args, EnvList env, const std::string& stdoutPath,
                            bool readerGone) {
     args.insert(args.begin(), "/SETD:" + SettingsDir());
-    env.emplace_back("TMP", (dir_ / "tmp").string());
-    env.emplace_back("XDG_DATA_HOME", (dir_ / "xdg").string());
-    env.emplace_back("XDG_CONFIG_HOME", (dir_ / "xdg_config").string());
-    env.emplace_back("VELT_REGISTRY_DIR", (dir_ / "reg").string());
+    const EnvList sandbox = SandboxEnv();
+    env.insert(env.end(), sandbox.begin(), sandbox.end());
     return RunProgram(args, env, stdoutPath, readerGone);
+}
+
+pid_t ConsoleTest::Start(std::vector<std::string> args, const std::string& settingsDir,
+                         const std::string& stdoutPath) {
+    args.insert(args.begin(), "/SETD:" + settingsDir);
+    return StartProgram(args, SandboxEnv(), stdoutPath);
+}
+
+EnvList ConsoleTest::SandboxEnv() const {
+    return {{"TMP", (dir_ / "tmp").string()},
+            {"XDG_DATA_HOME", (dir_ / "xdg").string()},
+            {"XDG_CONFIG_HOME", (dir_ / "xdg_config").string()},
+            {"VELT_REGISTRY_DIR", (dir_ / "reg").string()}};
 }
 
 }  // namespace console_test

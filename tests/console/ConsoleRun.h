@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -29,6 +31,12 @@ using EnvList = std::vector<std::pair<std::string, std::string>>;
 RunResult RunProgram(const std::vector<std::string>& args, const EnvList& env = {},
                      const std::string& stdoutPath = std::string(), bool readerGone = false);
 
+// The same started without waiting (standard output to stdoutPath, or discarded
+// when it is empty); WaitProgram gives its exit status as RunResult.status does.
+pid_t StartProgram(const std::vector<std::string>& args, const EnvList& env, const std::string& stdoutPath);
+// maxResidentKb, when given, receives the program's peak resident memory.
+int WaitProgram(pid_t pid, long* maxResidentKb = nullptr);
+
 // 1251 text of the system as the UTF-8 terminal shows it.
 std::string Console(const std::string& cp1251);
 
@@ -52,6 +60,11 @@ protected:
     // The program with "/SETD:" of the sandbox added first.
     RunResult Run(std::vector<std::string> args, EnvList env = {}, const std::string& stdoutPath = std::string(),
                   bool readerGone = false);
+    // The same without waiting, on the given settings folder.
+    pid_t Start(std::vector<std::string> args, const std::string& settingsDir, const std::string& stdoutPath);
+
+    // The variables of the sandbox (temporary, data, configuration and registry folders).
+    EnvList SandboxEnv() const;
 
     TempFolder tmp_{"velt_console"};
     std::filesystem::path dir_;

@@ -10,6 +10,7 @@
 
 #include "TempFolder.h"
 #include "TestUtil.h"
+#include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
 
@@ -54,6 +55,68 @@ TEST_F(FilesTest, CyrillicNamesAreUtf8OnDiskAndListedBackUnchanged) {
     EXPECT_TRUE(DirectoryExists(folder));
     EXPECT_FALSE(DirectoryExists(file));
     EXPECT_EQ(FromSystemPath(ToSystemPath(file)), file);
+}
+
+// Files copied from other systems carry names that code page 1251 cannot hold:
+// listed, they read with "?", and the listed path still reaches that very file
+// (also inside a folder of such a name); a new file named after it is written
+// with the name as shown.
+TEST_F(FilesTest, NamesThatCodePage1251CannotHoldReachTheirFilesAgain) {
+    struct Case {
+        const char* name;
+        std::string onDisk;     // the name's bytes in the file system
+        std::string listed;     // as the layer lists it (1251)
+    };
+    const Case cases[] = {
+        {.name = "bytes that are no UTF-8", .onDisk = "pkg_\xFF\xFE.zip", .listed = "pkg_??.zip"},
+        {.name = "characters 1251 lacks", .onDisk = "pkg_\u6587\u6863.zip", .listed = "pkg_??.zip"},
+        {.name = "Cyrillic beside them", .onDisk = "\u043f\u0430\u043a\u0435\u0442_\u00e9.txt",
+         .listed = W("пакет_?.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        const fs::path outer = fs::path(tmp.Path()) / ("dir_" + c.onDisk);
+        fs::create_directories(outer);
+        TempFolder::WriteFile(outer / c.onDisk, "content of " + c.onDisk);
+
+        std::vector<DirEntry> entries;
+        ASSERT_TRUE(FindFiles(tmp.Path(), "dir_*", entries));
+        ASSERT_EQ(entries.size(), 1u);
+        const std::string folder = tmp.Path() + "/" + entries[0].name;
+        EXPECT_EQ(entries[0].name, "dir_" + c.listed);
+        EXPECT_TRUE(DirectoryExists(folder));
+        ASSERT_TRUE(FindFiles(folder, "*.*", entries));
+        ASSERT_EQ(entries.size(), 3u);  // ".", ".." and the file
+        EXPECT_EQ(entries[2].name, c.listed);
+        const std::string file = folder + "/" + entries[2].name;
+        EXPECT_TRUE(FileExists(file));
+        uint64_t size = 0;
+        EXPECT_TRUE(GetFileSize(file, size));
+        EXPECT_EQ(size, ("content of " + c.onDisk).size());
+        File f;
+        ASSERT_TRUE(f.Open(file, File::kRead, File::kShareRead, File::kOpenExisting));
+        std::string read(64, '\0');
+        size_t done = 0;
+        ASSERT_TRUE(f.Read(read.data(), read.size(), done));
+        EXPECT_EQ(read.substr(0, done), "content of " + c.onDisk);
+        // A new file beside it, named from the listed name, is written as shown.
+        ASSERT_TRUE(CreateWithText(folder + "/" + entries[2].name + "_prot.txt", "p"));
+        EXPECT_TRUE(fs::exists(outer / (platform::text::Cp1251ToUtf8(c.listed) + "_prot.txt")));
+    }
+    // A file whose name really is the shown form keeps its name.
+    TempFolder tmp;
+    TempFolder::WriteFile(fs::path(tmp.Path()) / "pkg_\xFF.zip", "other system");
+    TempFolder::WriteFile(fs::path(tmp.Path()) / "pkg_?.zip", "question mark");
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(FindFiles(tmp.Path(), "pkg_*", entries));
+    ASSERT_EQ(entries.size(), 2u);
+    File f;
+    ASSERT_TRUE(f.Open(tmp.Path() + "/pkg_?.zip", File::kRead, File::kShareRead, File::kOpenExisting));
+    std::string read(64, '\0');
+    size_t done = 0;
+    ASSERT_TRUE(f.Read(read.data(), read.size(), done));
+    EXPECT_EQ(read.substr(0, done), "question mark");
 }
 
 TEST_F(FilesTest, FindFilesMasks) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -176,6 +177,37 @@ TEST_F(ProfileTest, ListsSectionsKeysAndLines) {
               (std::vector<std::string>{W("Ключ=Значение"), W("Ключ=Второе")}));
     EXPECT_TRUE(GetPrivateProfileSection("None", Ini()).empty());
     EXPECT_TRUE(GetPrivateProfileSectionNames(Path("missing.ini")).empty());
+}
+
+// The settings program and the checkers write one INI file at the same time:
+// each edit is a read, a change and a replacement, and none may undo another's.
+TEST_F(ProfileTest, WritersInSeveralProcessesLoseNoKey) {
+    constexpr int kWriters = 8, kKeys = 25;
+    Write("[ZQ]\r\n");
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k)
+                ok = WritePrivateProfileString("ZQ", "w" + std::to_string(w) + "k" + std::to_string(k),
+                                               std::to_string(w * 100 + k), Ini()) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(GetPrivateProfileKeys("ZQ", Ini()).size(), size_t(kWriters * kKeys));
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k)
+            EXPECT_EQ(GetPrivateProfileInt("ZQ", "w" + std::to_string(w) + "k" + std::to_string(k), -1, Ini()),
+                      w * 100 + k);
+    EXPECT_EQ(Entries(), 1u);  // no temporary file left
 }
 
 TEST_F(ProfileTest, UnwritablePlacesFailWithTheLastError) {

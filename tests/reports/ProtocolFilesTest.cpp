@@ -136,11 +136,25 @@ TEST_F(ProtocolFilesTest, XmlAndSummaryGoToTheProtocolFolder) {
     EXPECT_TRUE(fs::is_empty(tmp.Path() + "/selected"));
 }
 
-TEST_F(ProtocolFilesTest, AFileOfTheSameNameIsReplaced) {
-    TempFolder::WriteFile(Protocols() + "lomax_protocol_20240305_101112.xml", std::string(100000, 'x'));
-    std::string xml;
+// Another run on the same settings folder that ended in the same second keeps its
+// files: the later run's protocols take the next free number.
+TEST_F(ProtocolFilesTest, ATakenNameIsKeptAndTheNewFileNumbered) {
+    const std::string other = std::string(100000, 'x');
+    TempFolder::WriteFile(Protocols() + "lomax_protocol_20240305_101112.xml", other);
+    TempFolder::WriteFile(Protocols() + "lomax_protocol_20240305_101112_1.xml", other);
+    TempFolder::WriteFile(Protocols() + "lomax_protocol_20240305_101112.txt", other);
+    std::string xml, summary, secondXml;
     EXPECT_TRUE(WriteXmlProtocol(*config, selected, run.results, xml));
-    EXPECT_EQ(TempFolder::ReadFile(Protocols() + "lomax_protocol_20240305_101112.xml"), W(kTwoRecordsXml));
+    EXPECT_TRUE(WriteSummaryProtocol(*config, selected, run.results, summary));
+    EXPECT_TRUE(WriteXmlProtocol(*config, selected, run.results, secondXml));
+
+    EXPECT_EQ(TempFolder::ReadFile(Protocols() + "lomax_protocol_20240305_101112.xml"), other);
+    EXPECT_EQ(TempFolder::ReadFile(Protocols() + "lomax_protocol_20240305_101112_1.xml"), other);
+    EXPECT_EQ(TempFolder::ReadFile(Protocols() + "lomax_protocol_20240305_101112_2.xml"), W(kTwoRecordsXml));
+    EXPECT_EQ(TempFolder::ReadFile(Protocols() + "lomax_protocol_20240305_101112_3.xml"), W(kTwoRecordsXml));
+    EXPECT_EQ(TempFolder::ReadFile(Protocols() + "lomax_protocol_20240305_101112.txt"), other);
+    EXPECT_EQ(TempFolder::ReadFile(Protocols() + "lomax_protocol_20240305_101112_1.txt"), summary);
+    EXPECT_EQ(xml, W(kTwoRecordsXml));
 }
 
 TEST_F(ProtocolFilesTest, WithoutProtocolFolderTheFirstSelectedFolderTakesThem) {

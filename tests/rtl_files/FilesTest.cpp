@@ -1,9 +1,14 @@
 // Whole-file input and output and appending through a mapped view.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
+#include "FileSizeLimit.h"
+#include "LockWaiter.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "Velt.Sys.Rtl/MapedFile.h"
@@ -72,15 +77,54 @@ TEST(AppendToFileTest, NothingToMap) {
     EXPECT_EQ(std::filesystem::file_size(tmp.Disk("empty")), 0u);
 }
 
-TEST(AppendToFileTest, FileHeldExclusivelyIsLeftAlone) {
-    TempFolder tmp;
-    tmp.MakeFile("f.log", "old");
-    win::File holder;
-    ASSERT_TRUE(holder.Open(tmp.Child("f.log"), win::File::kReadWrite, win::File::kShareNone,
-                            win::File::kOpenExisting));
-    EXPECT_EQ(OsCodeOf([&] { AppendToFile(tmp.Child("f.log"), "new", 3); }), win::kErrorSharingViolation);
-    holder.Close();
-    EXPECT_EQ(tmp.Read("f.log"), "old");
+// Another program holding the file (its own append, a reader) makes the
+// procedures wait; they go on, whole, once it lets go.
+TEST(SharedFileTest, ProceduresWaitForTheHolderAndThenDoTheirWork) {
+    struct Case {
+        const char* name;
+        uint32_t holderShare;  // the lock the other program holds
+        std::function<std::string(const std::string&)> call;  // returns what it read
+        const char* expected;  // the file afterwards, or what was read
+    };
+    const Case cases[] = {
+        {.name = "append after an exclusive holder",
+         .holderShare = win::File::kShareNone,
+         .call = [](const std::string& f) { AppendToFile(f, "new", 3); return std::string(); },
+         .expected = "old+heldnew"},
+        {.name = "save after a reader",
+         .holderShare = win::File::kShareRead,
+         .call = [](const std::string& f) { SaveStringToFile(f, "other"); return std::string(); },
+         .expected = "other"},
+        {.name = "read after an exclusive holder",
+         .holderShare = win::File::kShareNone,
+         .call = [](const std::string& f) { return ReadFileToString(f); },
+         .expected = "old+held"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        tmp.MakeFile("f.log", "old");
+        win::File holder;
+        ASSERT_TRUE(holder.Open(tmp.Child("f.log"), win::File::kReadWrite, c.holderShare, win::File::kOpenExisting));
+        std::string result, error;
+        std::thread other([&] {
+            try {
+                result = c.call(tmp.Child("f.log"));
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        });
+        const bool waited = lock_test::WaitForLockWaiter(tmp.Disk("f.log"));
+        // The holder's own write lands before the waiting call's.
+        if (c.holderShare == win::File::kShareNone) {
+            EXPECT_TRUE(holder.Seek(3) && holder.Write("+held", 5));
+        }
+        holder.Close();
+        other.join();
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(result.empty() ? tmp.Read("f.log") : result, c.expected);
+    }
 }
 
 TEST(AppendToFileTest, TooLargeFilesAreRefusedAndKeepTheirSize) {
@@ -200,15 +244,46 @@ TEST(WholeFileTest, Failures) {
     EXPECT_EQ(MessageOf([&] { LoadFileToString(tmp.Path()); }), W("Файл не найден: [") + tmp.Path() + "]");
 }
 
-TEST(WholeFileTest, ReadSharesWithReadersOnly) {
+TEST(WholeFileTest, ReadersShareTheFile) {
     TempFolder tmp;
     tmp.MakeFile("f.txt", "data");
     win::File reader;
     ASSERT_TRUE(reader.Open(tmp.Child("f.txt"), win::File::kRead, win::File::kShareRead, win::File::kOpenExisting));
     EXPECT_EQ(ReadFileToString(tmp.Child("f.txt")), "data");
-    EXPECT_EQ(OsCodeOf([&] { SaveStringToFile(tmp.Child("f.txt"), "other"); }), win::kErrorSharingViolation);
-    reader.Close();
-    EXPECT_EQ(tmp.Read("f.txt"), "data");
+}
+
+// A save that the disk cannot take leaves no file: an empty or cut protocol
+// would pass for a whole one.
+TEST(WholeFileTest, ASaveThatCannotBeWrittenLeavesNoFile) {
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no file before
+    };
+    const Case cases[] = {{.name = "new file", .before = nullptr}, {.name = "file overwritten", .before = "old"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        if (c.before) tmp.MakeFile("f_prot.txt", c.before);
+        uint32_t code = 0;
+        {
+            FileSizeLimit limit(1024);
+            code = OsCodeOf([&] { SaveStringToFile(tmp.Child("f_prot.txt"), std::string(4096, 'p')); });
+        }
+        EXPECT_EQ(code, uint32_t(EFBIG));
+        EXPECT_FALSE(tmp.Exists("f_prot.txt"));
+    }
+}
+
+TEST(WholeFileTest, SaveToNewFileLeavesATakenNameAlone) {
+    TempFolder tmp;
+    EXPECT_TRUE(SaveStringToNewFile(tmp.Child("new.txt"), "first"));
+    EXPECT_FALSE(SaveStringToNewFile(tmp.Child("new.txt"), "second"));
+    EXPECT_EQ(tmp.Read("new.txt"), "first");
+    EXPECT_TRUE(SaveStringToNewFile(tmp.Child("empty.txt"), ""));
+    EXPECT_EQ(tmp.Read("empty.txt"), "");
+    // A folder in the way is no name taken by a file: the error says why.
+    tmp.MakeDir("dir.txt");
+    EXPECT_NE(OsCodeOf([&] { SaveStringToNewFile(tmp.Child("dir.txt"), "x"); }), 0u);
 }
 
 }  // namespace

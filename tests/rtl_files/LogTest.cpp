@@ -1,4 +1,4 @@
-// The log: entry bytes, dropped entries and two writing threads.
+// The log: entry bytes, entries waiting for another writer, two writing threads.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "LockWaiter.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "Velt.Sys.Rtl/Log.h"
@@ -110,21 +111,26 @@ TEST_F(LogTest, FileNameCanBeRepointed) {
     EXPECT_EQ(tmp_.Read("b.log"), "\r\n05.03.2024 09:00:00: 2");
 }
 
-TEST_F(LogTest, EntryDroppedWhileAnotherHolderHasTheFile) {
+// Another program of the family appending to the day's file makes an entry
+// wait, never drops it: in this process (another open of the file) and from
+// another process.
+TEST_F(LogTest, EntryWaitsWhileAnotherHolderHasTheFile) {
     SetClock({At(12, 0, 0)});
     tmp_.MakeFile("day.log", "\r\nbefore");
     CLog log(tmp_.Child("day.log"));
     win::File holder;
     ASSERT_TRUE(holder.Open(tmp_.Child("day.log"), win::File::kReadWrite, win::File::kShareNone,
                             win::File::kOpenExisting));
-    EXPECT_NO_THROW(log.Write("dropped"));
+    std::thread writer([&] { log.Write("waited"); });
+    const bool waited = lock_test::WaitForLockWaiter(tmp_.Disk("day.log"));
+    EXPECT_TRUE(holder.Seek(8) && holder.Write("\r\nheld", 6));
     holder.Close();
-    EXPECT_EQ(tmp_.Read("day.log"), "\r\nbefore");
-    log.Write("after");
-    EXPECT_EQ(tmp_.Read("day.log"), "\r\nbefore\r\n05.03.2024 12:00:00: after");
+    writer.join();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(tmp_.Read("day.log"), "\r\nbefore\r\nheld\r\n05.03.2024 12:00:00: waited");
 }
 
-TEST_F(LogTest, EntryDroppedWhileAnotherProcessHasTheFile) {
+TEST_F(LogTest, EntryWaitsWhileAnotherProcessHasTheFile) {
     SetClock({At(12, 0, 0)});
     tmp_.MakeFile("day.log", "\r\nbefore");
     const std::string name = tmp_.Child("day.log");
@@ -140,6 +146,7 @@ TEST_F(LogTest, EntryDroppedWhileAnotherProcessHasTheFile) {
         (void)!::write(held[1], &ok, 1);
         char c;
         (void)!::read(release[0], &c, 1);
+        (void)!(holder.Seek(8) && holder.Write("\r\nheld", 6));
         holder.Close();
         ::_exit(0);
     }
@@ -147,14 +154,15 @@ TEST_F(LogTest, EntryDroppedWhileAnotherProcessHasTheFile) {
     ASSERT_EQ(::read(held[0], &ok, 1), 1);
     ASSERT_EQ(ok, '1');
     CLog log(name);
-    EXPECT_NO_THROW(log.Write("dropped"));
-    EXPECT_EQ(tmp_.Read("day.log"), "\r\nbefore");
+    std::thread writer([&] { log.Write("waited"); });
+    const bool waited = lock_test::WaitForLockWaiter(tmp_.Disk("day.log"));
     ASSERT_EQ(::write(release[1], "x", 1), 1);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    writer.join();
     for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
-    log.Write("after");
-    EXPECT_EQ(tmp_.Read("day.log"), "\r\nbefore\r\n05.03.2024 12:00:00: after");
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(tmp_.Read("day.log"), "\r\nbefore\r\nheld\r\n05.03.2024 12:00:00: waited");
 }
 
 TEST_F(LogTest, TwoThreadsLoseNothingAndNeverInterleave) {

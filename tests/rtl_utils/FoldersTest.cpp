@@ -175,9 +175,11 @@ TEST(FolderTest, DeleteFolderTreeLeavesReadOnlyFilesAndTheirFolders) {
 TEST(FolderTest, FailureCallbackGetsTheEntriesThatFail) {
     TempFolder tmp;
     tmp.MakeFile("t/ok.txt");
-    // A name code page 1251 cannot hold reaches the system as "?" and cannot be
-    // deleted under that name: the entry, its folder and the root stay.
+    // Two names that differ only in characters code page 1251 cannot hold are
+    // one name inside ("?.txt"), which reaches one of the two files only: the
+    // other one cannot be deleted, and its folder and the root stay.
     tmp.MakeFile("t/sub/\xE6\x97\xA5.txt");
+    tmp.MakeFile("t/sub/\xE6\x97\xA6.txt");
     std::set<std::tuple<bool, std::string, void*>> failed;
     int marker = 0;
     const bool ok = DeleteFolder(
