@@ -585,6 +585,15 @@ void EmptyFolder(const fs::path& folder) {
     fs::create_directories(folder, ec);
 }
 
+// The packages' text protocols of an earlier run removed (not timed): on this file
+// system rewriting a file in place makes the close wait for its blocks (the
+// replace-by-truncate safeguard), which would time the disk instead of the check;
+// each run writes them anew, as the first check of a folder does.
+void RemovePackageProtocols() {
+    for (int i = 0; i < g_set.packageCount; ++i)
+        ::unlink((g_set.PackageFolder(i) + "/" + bench::PackageMainName(i) + "_prot.txt").c_str());
+}
+
 // Every file the batch check writes, read back: the text protocols, then the XML
 // protocol and the summary.
 std::vector<std::string> ReadOutputs(const std::vector<fs::path>& protocolFiles) {
@@ -599,10 +608,12 @@ bool SelfCheck(BatchWay& batch, const Trust& trust, const FloorTexts& texts, con
                const fs::path& floorProtocols, std::string& error) {
     EmptyFolder(batchProtocols);
     EmptyFolder(floorProtocols);
+    RemovePackageProtocols();
     double seconds = 0;
     if (!batch.Run(seconds, error)) return false;
     const std::vector<fs::path> batchFiles = FilesOf(batchProtocols);
     const std::vector<std::string> batchOut = ReadOutputs(batchFiles);
+    RemovePackageProtocols();
     FloorOutput written;
     if (!FileWorkFloor(trust, texts, floorProtocols.string(), seconds, written, error)) return false;
     const std::vector<std::string> floorOut = ReadOutputs({written.xmlPath, written.summaryPath});
@@ -705,9 +716,11 @@ int main(int argc, char** argv) {
     for (int r = 0; r < g_options.repetitions; ++r) {
         double seconds = 0;
         EmptyFolder(batchProtocols);
+        RemovePackageProtocols();
         if (!batch.Run(seconds, error)) return Fail(error);
         batchFigures.perPackage.push_back(seconds / g_set.packageCount);
         EmptyFolder(floorProtocols);
+        RemovePackageProtocols();
         FloorOutput written;
         if (!FileWorkFloor(trust, texts, floorProtocols.string(), seconds, written, error)) return Fail(error);
         fileFigures.perPackage.push_back(seconds / g_set.packageCount);
