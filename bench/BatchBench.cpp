@@ -611,7 +611,10 @@ bool SelfCheck(BatchWay& batch, const Trust& trust, const FloorTexts& texts, con
     RemovePackageProtocols();
     double seconds = 0;
     if (!batch.Run(seconds, error)) return false;
-    const std::vector<fs::path> batchFiles = FilesOf(batchProtocols);
+    // The summary first, then the XML protocol (their names may differ in the second).
+    std::vector<fs::path> batchFiles = FilesOf(batchProtocols);
+    std::sort(batchFiles.begin(), batchFiles.end(),
+              [](const fs::path& a, const fs::path& b) { return a.extension() < b.extension(); });
     const std::vector<std::string> batchOut = ReadOutputs(batchFiles);
     RemovePackageProtocols();
     FloorOutput written;
