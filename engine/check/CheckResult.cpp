@@ -46,9 +46,7 @@ std::string DateText(const RecordDate& date) {
 // Element values are escaped so that no name or message can break the XML protocol;
 // control characters that XML cannot carry at all, and the one byte that code page
 // 1251 leaves undefined (0x98, which no XML parser can decode), become "?".
-std::string XmlText(const std::string& value) {
-    std::string out;
-    out.reserve(value.size());
+void AppendXmlText(std::string& out, const std::string& value) {
     for (char c : value) {
         switch (c) {
             case '&': out += "&amp;"; break;
@@ -64,7 +62,6 @@ std::string XmlText(const std::string& value) {
                     out += c;
         }
     }
-    return out;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -203,55 +200,53 @@ void CCheckResult::WriteProtocol() {
 }
 
 std::string CCheckResult::GetXmlFragment() const {
-    std::string messages;
+    // Written element by element into one text: a run's protocol has thousands of
+    // these, each with a signature of a few kilobytes in hexadecimal.
+    const CCheckResultInfo& info = *info_;
+    std::string out;
+    out.reserve(1024 + 2 * sourcePath_.size() + signature_->Content.size() + signature_->SignerDN.size() +
+                signature_->Extensions.size());
+    auto element = [&out](const char* open, const std::string& value, const char* close) {
+        out += open;
+        AppendXmlText(out, value);
+        out += close;
+    };
+    element("<checkResult><packageFullName>", sourcePath_, "</packageFullName>");
+    element("<packageName>", ExtractFileName(sourcePath_), "</packageName>");
+    element("<path>", ExtractFileDir(sourcePath_), "</path>");
+    element("<fileName>", ExtractFileName(base_->GetTitle()), "</fileName>");
+    element("<hash>", hash_, "</hash>");
+    element("<mainResult>", mainResult_ != 0 ? CCheckResultEnumTool::GetBaseText(mainResult_) : std::string(),
+            "</mainResult>");
+    element("<mainResult2>", CCheckResultEnumTool2::GetBaseText(mainResult2_), "</mainResult2>");
+    element("<extResult>", resultCode_ != 0 ? CCheckResultEnumTool::GetExtText(resultCode_) : std::string(),
+            "</extResult>");
+    element("<extResult2>", CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get()), "</extResult2>");
+    element("<additionalResult>", diag_->GetMessage(), "</additionalResult>");
+    element("<checkDate>", DateText(base_->CheckDate), "</checkDate>");
+    element("<signDate>", DateText(base_->SignDate), "</signDate>");
+    out += "<inputControl>" + std::to_string(inputControlState_) + "</inputControl>";
+    out += "<resultCode>" + std::to_string(resultCode_ != 0 ? int(resultCode_) : -1) + "</resultCode>";
+    out += "<resultCode2>" + std::to_string(int(resultCode2_)) + "</resultCode2>";
+    element("<sign><content>", signature_->Content, "</content>");
+    element("<DN>", signature_->SignerDN, "</DN>");
+    element("<EKU>", signature_->Extensions, "</EKU></sign><additionalMessageCollection>");
     const CStrArray& list = base_->Messages();
-    for (int32_t i = 0; i < list.Count(); ++i)
-        messages += "<additionalMessage>" + XmlText(list.GetString(i)) + "</additionalMessage>";
-
+    for (int32_t i = 0; i < list.Count(); ++i) element("<additionalMessage>", list.GetString(i), "</additionalMessage>");
+    element("</additionalMessageCollection><info><name>", info.Name, "</name>");
+    element("<inn>", info.Inn, "</inn>");
+    element("<kpp>", info.Kpp, "</kpp>");
+    element("<knd>", info.Knd, "</knd>");
+    element("<year>", info.Year, "</year>");
+    element("<period>", info.Period, "</period></info><files>");
     // The record's own text protocol is not part of the package.
-    std::string files;
     for (int32_t i = 0; i < files_->Count(); ++i) {
         const std::string name = ExtractFileName(files_->GetString(i));
         if (name.size() >= 9 && name.ends_with("_prot.txt")) continue;
-        files += "<file>" + XmlText(name) + "</file>";
+        element("<file>", name, "</file>");
     }
-
-    const CCheckResultInfo& info = *info_;
-    return Format(
-        "<checkResult><packageFullName>%s</packageFullName><packageName>%s</packageName><path>%s</path>"
-        "<fileName>%s</fileName><hash>%s</hash><mainResult>%s</mainResult><mainResult2>%s</mainResult2>"
-        "<extResult>%s</extResult><extResult2>%s</extResult2><additionalResult>%s</additionalResult>"
-        "<checkDate>%s</checkDate><signDate>%s</signDate><inputControl>%s</inputControl>"
-        "<resultCode>%d</resultCode><resultCode2>%d</resultCode2><sign><content>%s</content><DN>%s</DN>"
-        "<EKU>%s</EKU></sign><additionalMessageCollection>%s</additionalMessageCollection><info><name>%s</name>"
-        "<inn>%s</inn><kpp>%s</kpp><knd>%s</knd><year>%s</year><period>%s</period></info>"
-        "<files>%s</files></checkResult>",
-        {XmlText(sourcePath_),
-         XmlText(ExtractFileName(sourcePath_)),
-         XmlText(ExtractFileDir(sourcePath_)),
-         XmlText(ExtractFileName(base_->GetTitle())),
-         XmlText(hash_),
-         XmlText(mainResult_ != 0 ? CCheckResultEnumTool::GetBaseText(mainResult_) : std::string()),
-         XmlText(CCheckResultEnumTool2::GetBaseText(mainResult2_)),
-         XmlText(resultCode_ != 0 ? CCheckResultEnumTool::GetExtText(resultCode_) : std::string()),
-         XmlText(CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get())),
-         XmlText(diag_->GetMessage()),
-         XmlText(DateText(base_->CheckDate)),
-         XmlText(DateText(base_->SignDate)),
-         std::to_string(inputControlState_),
-         resultCode_ != 0 ? int(resultCode_) : -1,
-         int(resultCode2_),
-         XmlText(signature_->Content),
-         XmlText(signature_->SignerDN),
-         XmlText(signature_->Extensions),
-         messages,
-         XmlText(info.Name),
-         XmlText(info.Inn),
-         XmlText(info.Kpp),
-         XmlText(info.Knd),
-         XmlText(info.Year),
-         XmlText(info.Period),
-         files});
+    out += "</files></checkResult>";
+    return out;
 }
 
 int32_t CCheckResult::CopyOrMoveFiles(const std::string& destination, bool move, bool perPackage,
