@@ -315,7 +315,13 @@ void AppendXmlText(std::string& out, std::string_view value) {
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
             case '\'': out += "&apos;"; break;
-            default: out += c;
+            default:
+                // What XML cannot carry (and 1251's undefined 0x98) is written as "?".
+                if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') ||
+                    static_cast<unsigned char>(c) == 0x98)
+                    out += '?';
+                else
+                    out += c;
         }
     }
 }
