@@ -18,14 +18,19 @@ namespace {
 using platform::text::Format;
 using namespace platform::text::literals;
 
-// Each report level adds its lines to those of the level below.
-constexpr auto kLevel1Lines =
-    "ИМЯПАКЕТА: %0:s\r\nИМЯФАЙЛА: %1:s\r\nОСНОВНОЕ: %12:s\r\nДОПОЛНИТЕЛЬНОЕ: %13:s\r\n"
-    "ДАТАПРОВЕРКИ: %5:s\r\nДАТАПОДПИСИ: %9:s\r\nКОДВОЗВРАТА: %14:d\r\n@@@"_cp;
-constexpr auto kLevel2Lines =
-    "\r\nТело подписи: %6:s\r\nИнформация о подписанте:\r\n\tDN:  %7:s\r\n\tEKU: %8:s\r\n"
-    "Дополнительные сообщения:\r\n\t%11:s\r\n@@@"_cp;
-constexpr auto kLevel3Lines = "\r\nДИАГНОСТИЧЕСКОЕ: %4:s\r\n@@@"_cp;
+// Each report level adds its lines to those of the level below; the values go
+// between these pieces in the order of the lines.
+constexpr auto kPackageLine = "ИМЯПАКЕТА: "_cp;
+constexpr auto kFileLine = "\r\nИМЯФАЙЛА: "_cp;
+constexpr auto kMainLine = "\r\nОСНОВНОЕ: "_cp;
+constexpr auto kExtraLine = "\r\nДОПОЛНИТЕЛЬНОЕ: "_cp;
+constexpr auto kCheckDateLine = "\r\nДАТАПРОВЕРКИ: "_cp;
+constexpr auto kSignDateLine = "\r\nДАТАПОДПИСИ: "_cp;
+constexpr auto kCodeLine = "\r\nКОДВОЗВРАТА: "_cp;
+constexpr auto kSignatureLine = "\r\nТело подписи: "_cp;
+constexpr auto kSignerLines = "\r\nИнформация о подписанте:\r\n\tDN:  "_cp;
+constexpr auto kMessagesLine = "\r\nДополнительные сообщения:\r\n\t"_cp;
+constexpr auto kDiagnosticLine = "\r\nДИАГНОСТИЧЕСКОЕ: "_cp;
 
 std::string ExtractFileName(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -159,29 +164,34 @@ std::string CCheckResult::GetProtocolFileName() const {
 }
 
 std::string CCheckResult::GetProtocolText() const {
-    std::string pattern;
-    switch (reportLevel_) {
-        case 1: pattern = kLevel1Lines; break;
-        case 2: pattern = kLevel1Lines + kLevel2Lines; break;
-        case 3: pattern = kLevel1Lines + kLevel2Lines + kLevel3Lines; break;
-        default: return std::string();
+    if (reportLevel_ < 1 || reportLevel_ > 3) return std::string();
+    // Appended piece by piece: one protocol per package of a run.
+    std::string out;
+    out.reserve(512 + sourcePath_.size() + (reportLevel_ >= 2 ? signature_->Content.size() : 0));
+    auto line = [&out](std::string_view label, std::string_view value) {
+        out.append(label);
+        out.append(value);
+    };
+    line(kPackageLine, sourcePath_);
+    line(kFileLine, ExtractFileName(base_->GetTitle()));
+    line(kMainLine, CCheckResultEnumTool2::GetBaseText(mainResult2_));
+    line(kExtraLine, CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get()));
+    line(kCheckDateLine, DateText(base_->CheckDate));
+    line(kSignDateLine, DateText(base_->SignDate));
+    line(kCodeLine, std::to_string(int(resultCode2_)));
+    out += "\r\n@@@";
+    if (reportLevel_ >= 2) {
+        line(kSignatureLine, signature_->Content);
+        line(kSignerLines, signature_->SignerDN);
+        line("\r\n\tEKU: ", signature_->Extensions);
+        line(kMessagesLine, base_->Messages().Join("; "));
+        out += "\r\n@@@";
     }
-    return Format(pattern,
-                  {sourcePath_,
-                   ExtractFileName(base_->GetTitle()),
-                   mainResult_ != 0 ? CCheckResultEnumTool::GetBaseText(mainResult_) : std::string(),
-                   resultCode_ != 0 ? CCheckResultEnumTool::GetExtText(resultCode_) : std::string(),
-                   diag_->GetMessage(),
-                   DateText(base_->CheckDate),
-                   signature_->Content,
-                   signature_->SignerDN,
-                   signature_->Extensions,
-                   DateText(base_->SignDate),
-                   resultCode_ != 0 ? int(resultCode_) : -1,
-                   base_->Messages().Join("; "),
-                   CCheckResultEnumTool2::GetBaseText(mainResult2_),
-                   CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get()),
-                   int(resultCode2_)});
+    if (reportLevel_ >= 3) {
+        line(kDiagnosticLine, diag_->GetMessage());
+        out += "\r\n@@@";
+    }
+    return out;
 }
 
 std::string CCheckResult::SaveProtocolFile() {
