@@ -88,7 +88,8 @@ TEST(Modules, ProgramAndLibraryFileNames) {
     EXPECT_EQ(program.substr(program.find_last_of('/') + 1), "platform_win_tests");
     EXPECT_EQ(GetModuleFileNameOf(reinterpret_cast<const void*>(&MarkerFunctionOfThisProgram)), program);
     EXPECT_EQ(GetModuleFileNameOf(nullptr), program);
-    const std::string libc = GetModuleFileNameOf(reinterpret_cast<const void*>(&std::strlen));
+    // A function of the C library that no sanitizer replaces by one of its own.
+    const std::string libc = GetModuleFileNameOf(reinterpret_cast<const void*>(&::getpid));
     EXPECT_NE(libc.find("libc"), std::string::npos) << libc;
     EXPECT_NE(libc, program);
 }

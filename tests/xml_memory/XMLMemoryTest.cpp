@@ -89,6 +89,9 @@ uint64_t WriteDeclaration(const std::string& path, bool utf8) {
 class LargeDeclaration : public ::testing::TestWithParam<bool> {};
 
 TEST_P(LargeDeclaration, IsReadInOnePassWithBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address checker keeps freed memory and adds its own: peaks say nothing here";
+#endif
     const bool utf8 = GetParam();
     TempFolder folder("velt_xml");
     ASSERT_FALSE(folder.Path().empty());
