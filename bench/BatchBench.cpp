@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -74,6 +75,14 @@ std::string ReadFile(const fs::path& path) {
 }
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// Processor time of the process so far (user and system, all threads).
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // ---- The direct OpenSSL floor ----------------------------------------------------
 
@@ -655,10 +664,12 @@ bool SelfCheck(BatchWay& batch, const Trust& trust, const FloorTexts& texts, con
 // ---- Figures ---------------------------------------------------------------------------
 
 struct Figures {
-    std::vector<double> perPackage;
+    std::vector<double> perPackage, processorPerPackage;
     double Min() const { return *std::min_element(perPackage.begin(), perPackage.end()); }
-    double Median() const {
-        std::vector<double> v = perPackage;
+    double Median() const { return MedianOf(perPackage); }
+    double ProcessorMedian() const { return MedianOf(processorPerPackage); }
+    static double MedianOf(const std::vector<double>& values) {
+        std::vector<double> v = values;
         std::sort(v.begin(), v.end());
         const size_t m = v.size() / 2;
         return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
@@ -666,8 +677,8 @@ struct Figures {
 };
 
 void PrintWay(const char* name, const Figures& f) {
-    std::printf("  %-30s median %7.3f ms  min %7.3f ms  (%6.1f packages/s at the median)\n", name,
-                f.Median() * 1e3, f.Min() * 1e3, 1 / f.Median());
+    std::printf("  %-30s median %7.3f ms  min %7.3f ms  (%6.1f packages/s at the median; processor %7.3f ms)\n",
+                name, f.Median() * 1e3, f.Min() * 1e3, 1 / f.Median(), f.ProcessorMedian() * 1e3);
 }
 
 double LoadAverage() {
@@ -726,15 +737,21 @@ int main(int argc, char** argv) {
         double seconds = 0;
         EmptyFolder(batchProtocols);
         RemovePackageProtocols();
+        double processor = ProcessorSeconds();
         if (!batch.Run(seconds, error)) return Fail(error);
         batchFigures.perPackage.push_back(seconds / g_set.packageCount);
+        batchFigures.processorPerPackage.push_back((ProcessorSeconds() - processor) / g_set.packageCount);
         EmptyFolder(floorProtocols);
         RemovePackageProtocols();
         FloorOutput written;
+        processor = ProcessorSeconds();
         if (!FileWorkFloor(trust, texts, floorProtocols.string(), seconds, written, error)) return Fail(error);
         fileFigures.perPackage.push_back(seconds / g_set.packageCount);
+        fileFigures.processorPerPackage.push_back((ProcessorSeconds() - processor) / g_set.packageCount);
+        processor = ProcessorSeconds();
         if (!CryptoFloor(trust, seconds, error)) return Fail(error);
         cryptoFigures.perPackage.push_back(seconds / g_set.packageCount);
+        cryptoFigures.processorPerPackage.push_back((ProcessorSeconds() - processor) / g_set.packageCount);
         std::printf("  repetition %2d: batch %.3f ms, file-work floor %.3f ms, crypto floor %.3f ms per package\n", r + 1,
                     batchFigures.perPackage.back() * 1e3, fileFigures.perPackage.back() * 1e3,
                     cryptoFigures.perPackage.back() * 1e3);
@@ -765,6 +782,8 @@ int main(int argc, char** argv) {
                     scriptCount);
     std::printf("  batch / file-work floor        median %5.2f x  min %5.2f x  (target at most 1.3 at the median)\n",
                 batchFigures.Median() / fileFigures.Median(), batchFigures.Min() / fileFigures.Min());
+    std::printf("  batch / file-work floor        processor time at the median %5.2f x\n",
+                batchFigures.ProcessorMedian() / fileFigures.ProcessorMedian());
     std::printf("  batch / crypto floor           median %5.2f x  min %5.2f x  (target at most 2)\n",
                 batchFigures.Median() / cryptoFigures.Median(), batchFigures.Min() / cryptoFigures.Min());
     if (scriptPerPackage > 0)
