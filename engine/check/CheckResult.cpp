@@ -18,14 +18,19 @@ namespace {
 using platform::text::Format;
 using namespace platform::text::literals;
 
-// Each report level adds its lines to those of the level below.
-constexpr auto kLevel1Lines =
-    "ИМЯПАКЕТА: %0:s\r\nИМЯФАЙЛА: %1:s\r\nОСНОВНОЕ: %12:s\r\nДОПОЛНИТЕЛЬНОЕ: %13:s\r\n"
-    "ДАТАПРОВЕРКИ: %5:s\r\nДАТАПОДПИСИ: %9:s\r\nКОДВОЗВРАТА: %14:d\r\n@@@"_cp;
-constexpr auto kLevel2Lines =
-    "\r\nТело подписи: %6:s\r\nИнформация о подписанте:\r\n\tDN:  %7:s\r\n\tEKU: %8:s\r\n"
-    "Дополнительные сообщения:\r\n\t%11:s\r\n@@@"_cp;
-constexpr auto kLevel3Lines = "\r\nДИАГНОСТИЧЕСКОЕ: %4:s\r\n@@@"_cp;
+// Each report level adds its lines to those of the level below; the values go
+// between these pieces in the order of the lines.
+constexpr auto kPackageLine = "ИМЯПАКЕТА: "_cp;
+constexpr auto kFileLine = "\r\nИМЯФАЙЛА: "_cp;
+constexpr auto kMainLine = "\r\nОСНОВНОЕ: "_cp;
+constexpr auto kExtraLine = "\r\nДОПОЛНИТЕЛЬНОЕ: "_cp;
+constexpr auto kCheckDateLine = "\r\nДАТАПРОВЕРКИ: "_cp;
+constexpr auto kSignDateLine = "\r\nДАТАПОДПИСИ: "_cp;
+constexpr auto kCodeLine = "\r\nКОДВОЗВРАТА: "_cp;
+constexpr auto kSignatureLine = "\r\nТело подписи: "_cp;
+constexpr auto kSignerLines = "\r\nИнформация о подписанте:\r\n\tDN:  "_cp;
+constexpr auto kMessagesLine = "\r\nДополнительные сообщения:\r\n\t"_cp;
+constexpr auto kDiagnosticLine = "\r\nДИАГНОСТИЧЕСКОЕ: "_cp;
 
 std::string ExtractFileName(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -46,9 +51,7 @@ std::string DateText(const RecordDate& date) {
 // Element values are escaped so that no name or message can break the XML protocol;
 // control characters that XML cannot carry at all, and the one byte that code page
 // 1251 leaves undefined (0x98, which no XML parser can decode), become "?".
-std::string XmlText(const std::string& value) {
-    std::string out;
-    out.reserve(value.size());
+void AppendXmlText(std::string& out, const std::string& value) {
     for (char c : value) {
         switch (c) {
             case '&': out += "&amp;"; break;
@@ -64,7 +67,6 @@ std::string XmlText(const std::string& value) {
                     out += c;
         }
     }
-    return out;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -162,29 +164,34 @@ std::string CCheckResult::GetProtocolFileName() const {
 }
 
 std::string CCheckResult::GetProtocolText() const {
-    std::string pattern;
-    switch (reportLevel_) {
-        case 1: pattern = kLevel1Lines; break;
-        case 2: pattern = kLevel1Lines + kLevel2Lines; break;
-        case 3: pattern = kLevel1Lines + kLevel2Lines + kLevel3Lines; break;
-        default: return std::string();
+    if (reportLevel_ < 1 || reportLevel_ > 3) return std::string();
+    // Appended piece by piece: one protocol per package of a run.
+    std::string out;
+    out.reserve(512 + sourcePath_.size() + (reportLevel_ >= 2 ? signature_->Content.size() : 0));
+    auto line = [&out](std::string_view label, std::string_view value) {
+        out.append(label);
+        out.append(value);
+    };
+    line(kPackageLine, sourcePath_);
+    line(kFileLine, ExtractFileName(base_->GetTitle()));
+    line(kMainLine, CCheckResultEnumTool2::GetBaseText(mainResult2_));
+    line(kExtraLine, CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get()));
+    line(kCheckDateLine, DateText(base_->CheckDate));
+    line(kSignDateLine, DateText(base_->SignDate));
+    line(kCodeLine, std::to_string(int(resultCode2_)));
+    out += "\r\n@@@";
+    if (reportLevel_ >= 2) {
+        line(kSignatureLine, signature_->Content);
+        line(kSignerLines, signature_->SignerDN);
+        line("\r\n\tEKU: ", signature_->Extensions);
+        line(kMessagesLine, base_->Messages().Join("; "));
+        out += "\r\n@@@";
     }
-    return Format(pattern,
-                  {sourcePath_,
-                   ExtractFileName(base_->GetTitle()),
-                   mainResult_ != 0 ? CCheckResultEnumTool::GetBaseText(mainResult_) : std::string(),
-                   resultCode_ != 0 ? CCheckResultEnumTool::GetExtText(resultCode_) : std::string(),
-                   diag_->GetMessage(),
-                   DateText(base_->CheckDate),
-                   signature_->Content,
-                   signature_->SignerDN,
-                   signature_->Extensions,
-                   DateText(base_->SignDate),
-                   resultCode_ != 0 ? int(resultCode_) : -1,
-                   base_->Messages().Join("; "),
-                   CCheckResultEnumTool2::GetBaseText(mainResult2_),
-                   CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get()),
-                   int(resultCode2_)});
+    if (reportLevel_ >= 3) {
+        line(kDiagnosticLine, diag_->GetMessage());
+        out += "\r\n@@@";
+    }
+    return out;
 }
 
 std::string CCheckResult::SaveProtocolFile() {
@@ -203,55 +210,53 @@ void CCheckResult::WriteProtocol() {
 }
 
 std::string CCheckResult::GetXmlFragment() const {
-    std::string messages;
+    // Written element by element into one text: a run's protocol has thousands of
+    // these, each with a signature of a few kilobytes in hexadecimal.
+    const CCheckResultInfo& info = *info_;
+    std::string out;
+    out.reserve(1024 + 2 * sourcePath_.size() + signature_->Content.size() + signature_->SignerDN.size() +
+                signature_->Extensions.size());
+    auto element = [&out](const char* open, const std::string& value, const char* close) {
+        out += open;
+        AppendXmlText(out, value);
+        out += close;
+    };
+    element("<checkResult><packageFullName>", sourcePath_, "</packageFullName>");
+    element("<packageName>", ExtractFileName(sourcePath_), "</packageName>");
+    element("<path>", ExtractFileDir(sourcePath_), "</path>");
+    element("<fileName>", ExtractFileName(base_->GetTitle()), "</fileName>");
+    element("<hash>", hash_, "</hash>");
+    element("<mainResult>", mainResult_ != 0 ? CCheckResultEnumTool::GetBaseText(mainResult_) : std::string(),
+            "</mainResult>");
+    element("<mainResult2>", CCheckResultEnumTool2::GetBaseText(mainResult2_), "</mainResult2>");
+    element("<extResult>", resultCode_ != 0 ? CCheckResultEnumTool::GetExtText(resultCode_) : std::string(),
+            "</extResult>");
+    element("<extResult2>", CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get()), "</extResult2>");
+    element("<additionalResult>", diag_->GetMessage(), "</additionalResult>");
+    element("<checkDate>", DateText(base_->CheckDate), "</checkDate>");
+    element("<signDate>", DateText(base_->SignDate), "</signDate>");
+    out += "<inputControl>" + std::to_string(inputControlState_) + "</inputControl>";
+    out += "<resultCode>" + std::to_string(resultCode_ != 0 ? int(resultCode_) : -1) + "</resultCode>";
+    out += "<resultCode2>" + std::to_string(int(resultCode2_)) + "</resultCode2>";
+    element("<sign><content>", signature_->Content, "</content>");
+    element("<DN>", signature_->SignerDN, "</DN>");
+    element("<EKU>", signature_->Extensions, "</EKU></sign><additionalMessageCollection>");
     const CStrArray& list = base_->Messages();
-    for (int32_t i = 0; i < list.Count(); ++i)
-        messages += "<additionalMessage>" + XmlText(list.GetString(i)) + "</additionalMessage>";
-
+    for (int32_t i = 0; i < list.Count(); ++i) element("<additionalMessage>", list.GetString(i), "</additionalMessage>");
+    element("</additionalMessageCollection><info><name>", info.Name, "</name>");
+    element("<inn>", info.Inn, "</inn>");
+    element("<kpp>", info.Kpp, "</kpp>");
+    element("<knd>", info.Knd, "</knd>");
+    element("<year>", info.Year, "</year>");
+    element("<period>", info.Period, "</period></info><files>");
     // The record's own text protocol is not part of the package.
-    std::string files;
     for (int32_t i = 0; i < files_->Count(); ++i) {
         const std::string name = ExtractFileName(files_->GetString(i));
         if (name.size() >= 9 && name.ends_with("_prot.txt")) continue;
-        files += "<file>" + XmlText(name) + "</file>";
+        element("<file>", name, "</file>");
     }
-
-    const CCheckResultInfo& info = *info_;
-    return Format(
-        "<checkResult><packageFullName>%s</packageFullName><packageName>%s</packageName><path>%s</path>"
-        "<fileName>%s</fileName><hash>%s</hash><mainResult>%s</mainResult><mainResult2>%s</mainResult2>"
-        "<extResult>%s</extResult><extResult2>%s</extResult2><additionalResult>%s</additionalResult>"
-        "<checkDate>%s</checkDate><signDate>%s</signDate><inputControl>%s</inputControl>"
-        "<resultCode>%d</resultCode><resultCode2>%d</resultCode2><sign><content>%s</content><DN>%s</DN>"
-        "<EKU>%s</EKU></sign><additionalMessageCollection>%s</additionalMessageCollection><info><name>%s</name>"
-        "<inn>%s</inn><kpp>%s</kpp><knd>%s</knd><year>%s</year><period>%s</period></info>"
-        "<files>%s</files></checkResult>",
-        {XmlText(sourcePath_),
-         XmlText(ExtractFileName(sourcePath_)),
-         XmlText(ExtractFileDir(sourcePath_)),
-         XmlText(ExtractFileName(base_->GetTitle())),
-         XmlText(hash_),
-         XmlText(mainResult_ != 0 ? CCheckResultEnumTool::GetBaseText(mainResult_) : std::string()),
-         XmlText(CCheckResultEnumTool2::GetBaseText(mainResult2_)),
-         XmlText(resultCode_ != 0 ? CCheckResultEnumTool::GetExtText(resultCode_) : std::string()),
-         XmlText(CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get())),
-         XmlText(diag_->GetMessage()),
-         XmlText(DateText(base_->CheckDate)),
-         XmlText(DateText(base_->SignDate)),
-         std::to_string(inputControlState_),
-         resultCode_ != 0 ? int(resultCode_) : -1,
-         int(resultCode2_),
-         XmlText(signature_->Content),
-         XmlText(signature_->SignerDN),
-         XmlText(signature_->Extensions),
-         messages,
-         XmlText(info.Name),
-         XmlText(info.Inn),
-         XmlText(info.Kpp),
-         XmlText(info.Knd),
-         XmlText(info.Year),
-         XmlText(info.Period),
-         files});
+    out += "</files></checkResult>";
+    return out;
 }
 
 int32_t CCheckResult::CopyOrMoveFiles(const std::string& destination, bool move, bool perPackage,

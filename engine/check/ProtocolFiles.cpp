@@ -2,6 +2,8 @@
 #include "engine/check/ProtocolFiles.h"
 
 #include <cstddef>
+#include <string_view>
+#include <vector>
 
 #include "Velt.Sys.Rtl/MapedFile.h"
 #include "Velt.Sys.Rtl/Utils.h"
@@ -33,11 +35,13 @@ constexpr auto kSummary =
     "\t\tУспешно:              %2:d шт.\r\n\t\tОшибочная подпись:    %3:d шт.\r\n"
     "\t\tОшибочный формат:     %4:d шт.\r\n\t\tНевозможно проверить: %5:d шт."_cp;
 
-constexpr const char* kXmlProtocol =
+// The XML protocol: this head, the records' elements, the tail.
+constexpr const char* kXmlProtocolHead =
     "<?xml version=\"1.0\" encoding=\"windows-1251\"?><protocol><checkDate>%0:s</checkDate>"
     "<documentCount>%1:d</documentCount><summaryResult><success>%2:d</success><delay>%3:d</delay>"
     "<error>%4:d</error><unknown>%5:d</unknown></summaryResult>"
-    "<checkResultCollection>%6:s</checkResultCollection></protocol>";
+    "<checkResultCollection>";
+constexpr const char* kXmlProtocolTail = "</checkResultCollection></protocol>";
 
 constexpr const char* kProtocolDate = "yyyy.MM.dd, hh:mm:ss";
 constexpr int kMaxProtocolNumber = 9999;
@@ -49,7 +53,7 @@ std::string ParentFolder(const std::string& path) {
 }
 
 bool WriteDatedProtocol(CQRBAppConfig& config, const CStrArray& selectedFolders, const std::string& extension,
-                        const std::string& text, const platform::win::LocalTime& now, std::string& keptText) {
+                        std::string text, const platform::win::LocalTime& now, std::string& keptText) {
     const std::string folder = GetProtocolFolder(config, selectedFolders);
     if (folder.empty()) return false;
     ForceFolders(folder);  // a folder that cannot be made fails the write below
@@ -65,7 +69,7 @@ bool WriteDatedProtocol(CQRBAppConfig& config, const CStrArray& selectedFolders,
         }
         target = Format("%s_%d.%s", {stem, number, extension});
     }
-    keptText = text;
+    keptText = std::move(text);  // the protocol of a large run is megabytes: kept, not copied
     return true;
 }
 
@@ -98,12 +102,26 @@ RProtocolCounts CountProtocolResults(const CStrArray& results) {
 }
 
 std::string BuildXmlProtocol(const CStrArray& results, const platform::win::LocalTime& now) {
-    std::string elements;
-    for (int32_t i = 0; i < results.Count(); ++i)
-        if (const CCheckResult* record = GetProtocolRecord(results, i)) elements += record->GetXmlFragment();
+    // The records' elements are joined once into a text of the final size (the
+    // protocol of a large run is megabytes; growing and copying it costs more than
+    // making the elements).
+    std::vector<std::string> elements;
+    elements.reserve(size_t(results.Count()));
+    size_t size = 0;
+    for (int32_t i = 0; i < results.Count(); ++i) {
+        if (const CCheckResult* record = GetProtocolRecord(results, i)) {
+            elements.push_back(record->GetXmlFragment());
+            size += elements.back().size();
+        }
+    }
     const RProtocolCounts c = CountProtocolResults(results);
-    return Format(kXmlProtocol, {FormatDateTime(kProtocolDate, now), c.documents, c.success, c.delay, c.error,
-                                 c.unknown, elements});
+    std::string text =
+        Format(kXmlProtocolHead, {FormatDateTime(kProtocolDate, now), c.documents, c.success, c.delay, c.error, c.unknown});
+    const std::string_view tail = kXmlProtocolTail;
+    text.reserve(text.size() + size + tail.size());
+    for (const std::string& element : elements) text += element;
+    text += tail;
+    return text;
 }
 
 std::string BuildSummaryProtocol(const CStrArray& results, const platform::win::LocalTime& now) {

@@ -48,8 +48,14 @@ int DayOfWeek(int year, int month, int day) {
 
 }  // namespace
 
-CXMLClass::CXMLClass() : writer_(std::make_unique<CXMLTextWriter>()), reader_(std::make_unique<CXMLTextReader>()) {
-    writer_->Create();
+CXMLClass::CXMLClass() : writer_(std::make_unique<CXMLTextWriter>()), reader_(std::make_unique<CXMLTextReader>()) {}
+
+CXMLTextWriter& CXMLClass::Writer() {
+    if (!writerCreated_) {
+        writer_->Create();
+        writerCreated_ = true;
+    }
+    return *writer_;
 }
 
 CXMLClass::~CXMLClass() = default;

@@ -32,7 +32,7 @@ public:
     static platform::win::LocalTime ParseTime(const std::string& text);
 
     CXMLTextReader& Reader() { return *reader_; }
-    CXMLTextWriter& Writer() { return *writer_; }
+    CXMLTextWriter& Writer();  // made ready on first use: most documents are only read
 
 protected:
     // "dd.mm.yyyy" split like ParseTime. "0.0.0" is the zero date (no date);
@@ -49,4 +49,5 @@ protected:
 private:
     std::unique_ptr<CXMLTextWriter> writer_;
     std::unique_ptr<CXMLTextReader> reader_;
+    bool writerCreated_ = false;
 };

@@ -451,7 +451,12 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t share, Dispos
         uint32_t code = (errno == EWOULDBLOCK) ? kErrorSharingViolation : uint32_t(errno);
         return Fail(code);
     }
-    if (disposition == kCreateAlways && ::ftruncate(fd.get(), 0) != 0) return Fail();
+    // An empty (new) file is left alone: truncating it would make the file system
+    // flush its blocks when it is closed, a wait for nothing.
+    if (disposition == kCreateAlways) {
+        struct stat opened;
+        if ((::fstat(fd.get(), &opened) != 0 || opened.st_size != 0) && ::ftruncate(fd.get(), 0) != 0) return Fail();
+    }
     fd_ = std::move(fd);
     return true;
 }
