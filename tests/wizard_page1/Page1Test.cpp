@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "crypt_platform/TestPki.h"
@@ -358,11 +360,24 @@ TEST_F(Page1, CertificatesButtonOpensTheListOverTheVerifiersStore) {
 
 TEST_F(Page1, AFailingCertificateListIsReportedInAnErrorBox) {
     MakeForm();
-    // "Root.txt" held exclusively by another program: the list cannot read it.
+    // A "Root.txt" that exists but cannot be read: the list cannot open it. (A file
+    // held by another program is waited for, not failed.) Root reads any file
+    // whatever its mode, so it gets a write-only kernel attribute instead.
     tmp.MakeFile("cwd/Root.txt", "Test Root A\r\n");
-    platform::win::File holder;
-    ASSERT_TRUE(holder.Open(tmp / "cwd/Root.txt", platform::win::File::kReadWrite, platform::win::File::kShareNone,
-                            platform::win::File::kOpenExisting));
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod((tmp / "cwd/Root.txt").c_str(), 0), 0);
+    } else {
+        std::string writeOnly;
+        for (const char* candidate : {"/sys/bus/pci/rescan", "/sys/bus/pci/drivers_probe",
+                                      "/sys/bus/platform/drivers_probe"})
+            if (::access(candidate, F_OK) == 0 && ::open(candidate, O_RDONLY) < 0) {
+                writeOnly = candidate;
+                break;
+            }
+        if (writeOnly.empty()) GTEST_SKIP() << "no unreadable file for root on this machine";
+        fs::remove(tmp / "cwd/Root.txt");
+        fs::create_symlink(writeOnly, tmp / "cwd/Root.txt");
+    }
     const std::string before = fs::current_path().string();
     ASSERT_EQ(::chdir((tmp / "cwd").c_str()), 0);
     boxes.clear();
