@@ -280,6 +280,10 @@ int32_t CCheckResult::CopyOrMoveFiles(const std::string& destination, bool move,
 
         // A file copied or moved onto itself would be deleted first and lost.
         if (SamePath(source, target)) continue;
+        // The list names a package's five files whether present or not (an answer
+        // has no receipt): one the package never had has nothing to copy. A
+        // missing main document is still tried, so its failure is reported.
+        if (!FileExists(source) && !SamePath(source, sourcePath_)) continue;
 
         bool skipFile = false;
         if (FileExists(target)) {

@@ -111,6 +111,31 @@ TEST_F(CopyOrMoveFiles, MoveIntoAnEmptyFolder) {
     EXPECT_TRUE(exists.asked.empty());
 }
 
+TEST_F(CopyOrMoveFiles, FilesThePackageNeverHadAreNotErrors) {
+    // An answer package: main document and its signature only.
+    for (int i = 2; i < kCount; ++i) std::filesystem::remove(Src(i));
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        EXPECT_EQ(Run(move, Unexpected("move error"), Unexpected("copy error"), Unexpected("delete error"), nullptr),
+                  2);
+        EXPECT_EQ(TempFolder::ReadFile(Dst(0)), "new-0");
+        EXPECT_EQ(TempFolder::ReadFile(Dst(1)), "new-1");
+        for (int i = 2; i < kCount; ++i) EXPECT_FALSE(std::filesystem::exists(Dst(i))) << kNames[i];
+        std::filesystem::remove_all(Out());
+        if (move) break;
+    }
+}
+
+TEST_F(CopyOrMoveFiles, AMissingMainDocumentIsStillReported) {
+    std::filesystem::remove(Src(0));
+    ErrorLog copyErrors;
+    EXPECT_EQ(Run(false, Unexpected("move error"), Answering(copyErrors, Answer::Skip), Unexpected("delete error"),
+                  nullptr),
+              4);
+    ASSERT_EQ(copyErrors.targets.size(), 1u);
+    EXPECT_EQ(copyErrors.targets[0], Dst(0));
+}
+
 TEST_F(CopyOrMoveFiles, PackageFolderKeptOnRequest) {
     EXPECT_EQ(Run(false, Unexpected("move error"), Unexpected("copy error"), Unexpected("delete error"), nullptr,
                   true),
@@ -307,11 +332,13 @@ TEST_F(CopyOrMoveFiles, CopyErrorAnswers) {
         Answer answer;
         int32_t count;
     };
-    const Case cases[] = {{"skip the missing file", Answer::Skip, 4}, {"stop at the missing file", Answer::Stop, 3}};
-    std::filesystem::remove(Src(3));
+    // A folder where one file should go: that copy fails. (A package file that is
+    // missing is no error: the list names files the package may not have.)
+    const Case cases[] = {{"skip the blocked file", Answer::Skip, 4}, {"stop at the blocked file", Answer::Stop, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(Out());
+        std::filesystem::create_directories(Dst(3));
         ErrorLog errors;
         EXPECT_EQ(Run(false, Unexpected("move error"), Answering(errors, c.answer), Unexpected("delete error"),
                       nullptr),

@@ -178,14 +178,13 @@ TEST_F(WizardRoad, WholeRoadOnTheBundledSample) {
     Trigger("actSaveReportFull");
     EXPECT_NE(ReadAll(saved).find("NO_NDS"), std::string::npos);
 
-    // A package lists files it does not have (an answer has no taxpayer
-    // signature or receipt): their copy or move fails, and the operator goes on.
-    int fileErrors = 0;
+    // A package lists files it may not have (an answer has no taxpayer
+    // signature or receipt): copying or moving it asks nothing about them. A
+    // file error box would be a fault; it is answered so the road goes on.
     answers.aside = [&](QDialog* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         if (box == nullptr) return false;
-        ++fileErrors;
-        EXPECT_NE(box->text().indexOf("No such file"), -1) << U8(box->text());
+        ADD_FAILURE() << "file error box: " << U8(box->text());
         QTest::mouseClick(box->button(QMessageBox::Ignore), Qt::LeftButton);
         return true;
     };
