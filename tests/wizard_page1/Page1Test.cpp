@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -369,11 +370,16 @@ TEST_F(Page1, AFailingCertificateListIsReportedInAnErrorBox) {
     } else {
         std::string writeOnly;
         for (const char* candidate : {"/sys/bus/pci/rescan", "/sys/bus/pci/drivers_probe",
-                                      "/sys/bus/platform/drivers_probe"})
-            if (::access(candidate, F_OK) == 0 && ::open(candidate, O_RDONLY) < 0) {
-                writeOnly = candidate;
-                break;
+                                      "/sys/bus/platform/drivers_probe"}) {
+            if (const int fd = ::open(candidate, O_RDONLY); fd < 0) {
+                if (errno != ENOENT) writeOnly = candidate;
+            } else {
+                char byte;
+                if (::read(fd, &byte, 1) < 0) writeOnly = candidate;
+                ::close(fd);
             }
+            if (!writeOnly.empty()) break;
+        }
         if (writeOnly.empty()) GTEST_SKIP() << "no unreadable file for root on this machine";
         fs::remove(tmp / "cwd/Root.txt");
         fs::create_symlink(writeOnly, tmp / "cwd/Root.txt");
