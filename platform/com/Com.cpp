@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/com/Control.h"
 #include "platform/text/CodePage.h"
 
 namespace platform::com {
@@ -10,6 +11,7 @@ const Guid kIidUnknown = Guid::From("{00000000-0000-0000-C000-000000000046}");
 const Guid kIidDispatch = Guid::From("{00020400-0000-0000-C000-000000000046}");
 const Guid kIidClassFactory = Guid::From("{00000001-0000-0000-C000-000000000046}");
 const Guid kIidConnectionPointContainer = Guid::From("{B196B284-BAB4-101A-B69C-00AA00341D07}");
+const Guid kIidOleObject = Guid::From("{00000112-0000-0000-C000-000000000046}");
 
 std::string Guid::ToString() const {
     char buf[40];
