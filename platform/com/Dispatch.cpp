@@ -46,11 +46,10 @@ HResult Dispatch::Invoke(int32_t dispid, uint16_t flags, const std::vector<Varia
     if (!put && m->isProperty && (flags & kPropertyGet) == 0) return kMemberNotFound;
     if (!put && !m->isProperty && (flags & kMethod) == 0) return kMemberNotFound;
 
+    // A put of an indexed property takes its index arguments, then the value.
     std::vector<VarType> kinds;
-    if (put)
-        kinds.push_back(m->type);
-    else
-        for (const ParamInfo& p : m->params) kinds.push_back(p.type);
+    for (const ParamInfo& p : m->params) kinds.push_back(p.type);
+    if (put) kinds.push_back(m->type);
     if (args.size() != kinds.size()) return kBadParamCount;
 
     Variant out = Neutral(put ? VarType::Void : m->type);

@@ -54,8 +54,9 @@ class Dispatch : public Object {
 public:
     virtual const TypeInfo& GetTypeInfo() const = 0;
     HResult GetIDsOfNames(std::u16string_view name, int32_t& dispid) const;
-    // args in the member's parameter order. A put takes the value as its only
-    // argument. On success result holds the member's type (Empty for Void).
+    // args in the member's parameter order. A put takes the value after the
+    // property's parameters (an indexed property's index; none for a plain
+    // one). On success result holds the member's type (Empty for Void).
     HResult Invoke(int32_t dispid, uint16_t flags, const std::vector<Variant>& args, Variant* result,
                    InvokeError* error = nullptr);
     // Invoke by name.
@@ -64,7 +65,7 @@ public:
 protected:
     bool Supports(const Guid& iid) const override { return iid == kIidDispatch || iid == GetTypeInfo().Iid(); }
     // Arguments already converted to the table's kinds; result preset to the
-    // neutral value of the member's kind. put: args[0] is the new value.
+    // neutral value of the member's kind. put: the new value is args.back().
     virtual HResult Call(const MemberInfo& member, bool put, const std::vector<Variant>& args, Variant& result) = 0;
     // An argument could not be converted (the result stays neutral).
     virtual void OnBadArgument(const MemberInfo& member, int index) { (void)member; (void)index; }
