@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -428,4 +429,23 @@ TEST_F(TavraTabsHost, AHostThatDestroysItsWindowKeepsAUsableObject) {
     // The host releases the object last.
     control_.reset();
     obj_.reset();
+}
+
+// A host may let the object go from inside its event handler; the click that
+// fired the event ends safely and the rest of the click reaches nobody.
+TEST_F(TavraTabsHost, AHostThatReleasesTheObjectInAHandler) {
+    const std::vector<const char*> captions = {"Один", "Два"};
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(Add(i + 1, std::to_string(i).c_str(), captions[i]), i + 1);
+    QPointer<QWidget> window = widget_;
+    sink_->inHandler = [&](const std::string& line) {
+        if (line.rfind("TabClick", 0) != 0) return;
+        control_.reset();
+        obj_.reset();
+    };
+    QTest::mouseClick(widget_, Qt::LeftButton, {}, TabPoint(captions, 2));
+    EXPECT_EQ(sink_->got, std::vector<std::string>{Mouse("TabClick", 1, 0, TabPoint(captions, 2))});
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());  // the object took its window with it
+    EXPECT_EQ(host_->findChild<QWidget*>("TavraTabs"), nullptr);
 }
