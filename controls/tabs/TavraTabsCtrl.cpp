@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/text/Cp1251Literal.h"
 #include "platform/wnd/WindowQt.h"
 
@@ -31,8 +33,7 @@ CTavraTabsCtrl::CTavraTabsCtrl() : events_(TavraTabsEventsTypeInfo().Iid()) {}
 
 CTavraTabsCtrl::~CTavraTabsCtrl() {
     destroying_ = true;
-    if (window_) DestroyWindow(window_);
-    window_ = nullptr;
+    InPlaceDeactivate();
 }
 
 ConnectionPoint* CTavraTabsCtrl::FindConnectionPoint(const Guid& iid) {
@@ -49,6 +50,9 @@ HResult CTavraTabsCtrl::InPlaceActivate(void* hostWidget, const SiteRect& rect) 
         InPlaceDeactivate();
     }
     const HWND parent = FromWidget(host);
+    extentWidth_ = std::max(1, rect.Width());
+    extentHeight_ = std::max(1, rect.Height());
+    windowLost_ = false;
     window_ = CreateWindowEx(
         parent, ToRect(rect), WS_VISIBLE, [this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return WindowProc(w, m, wp, lp); },
         "TavraTabs");
@@ -56,14 +60,22 @@ HResult CTavraTabsCtrl::InPlaceActivate(void* hostWidget, const SiteRect& rect) 
 }
 
 HResult CTavraTabsCtrl::InPlaceDeactivate() {
-    if (window_) DestroyWindow(window_);
+    if (window_) {
+        deactivating_ = true;
+        DestroyWindow(window_);
+        deactivating_ = false;
+    }
     window_ = nullptr;
+    windowLost_ = false;
     return kOk;
 }
 
 HResult CTavraTabsCtrl::SetObjectRect(const SiteRect& rect) {
     if (!window_) return kFail;
-    return MoveWindow(window_, ToRect(rect), true) ? kOk : kFail;
+    if (!MoveWindow(window_, ToRect(rect), true)) return kFail;
+    extentWidth_ = std::max(1, rect.Width());
+    extentHeight_ = std::max(1, rect.Height());
+    return kOk;
 }
 
 void* CTavraTabsCtrl::ControlWidget() const { return window_ ? ToWidget(window_) : nullptr; }
@@ -105,6 +117,7 @@ LRESULT CTavraTabsCtrl::OnMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     switch (m) {
     case WM_DESTROY:
         // The host's widget may go first: the object stays, without a window.
+        if (!deactivating_ && !destroying_) windowLost_ = true;
         window_ = nullptr;
         break;
     case WM_PAINT:
@@ -163,17 +176,24 @@ void CTavraTabsCtrl::Fire(int32_t event, std::vector<Variant> args) {
 
 template <class F>
 bool CTavraTabsCtrl::WithStrip(const char* member, F&& f) {
-    platform::gdi::Dc* dc = window_ ? GetDC(window_) : nullptr;
-    if (!dc) {
-        error_.Clear();
-        error_.Set(std::string(member) + ": нет окна элемента"_cp, false);
-        return false;
+    if (window_) {
+        if (platform::gdi::Dc* dc = GetDC(window_)) {
+            Rect client;
+            GetClientRect(window_, client);
+            f(*dc, client);
+            ReleaseDC(window_, dc);
+            return true;
+        }
+    } else if (!windowLost_) {
+        // Only measured on: what is drawn there is never shown, as the window
+        // paints the whole strip when it is made.
+        if (!offscreen_) offscreen_ = platform::gdi::Dc::CreateImage(1, 1, ScreenDpi(), ScreenDpi());
+        f(*offscreen_, Rect{0, 0, extentWidth_, extentHeight_});
+        return true;
     }
-    Rect client;
-    GetClientRect(window_, client);
-    f(*dc, client);
-    ReleaseDC(window_, dc);
-    return true;
+    error_.Clear();
+    error_.Set(std::string(member) + ": нет окна элемента"_cp, false);
+    return false;
 }
 
 // ---------------------------------------------------------------- members

@@ -5,13 +5,21 @@
 // arrive while an event is being fired wait in the queue until the host's
 // handler has returned.
 //
-// Members that change the strip or scroll it draw in the control's window; with
-// no window (before activation, or after the host's widget went away) they do
-// nothing, keep the text "<member>: нет окна элемента" and give their neutral
-// result. Reading the tabs needs no window.
+// Members that change the strip or scroll it draw in the control's window.
+// While the control is not active (before its first activation, or after the
+// host deactivated it) they measure on an off-screen device and lay the strip
+// out in the control's extent: the size of its last site, or before the first
+// one a strip wide enough for every tab (so that nothing scrolls before the
+// host has given a width); the window paints the whole strip when it is made.
+// When the host's widget goes
+// away while the control is active, the control drops its window: until it is
+// activated again, those members do nothing, keep the text
+// "<member>: нет окна элемента" and give their neutral result. Reading the tabs
+// never needs a window.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +56,12 @@ public:
     const CControlError& Error() const { return error_; }
     CEventQueue& Queue() { return queue_; }
     bool IsModified() const { return modified_; }
+    // True after the host's widget took the window with it.
+    bool WindowLost() const { return windowLost_; }
+
+    // The extent before the first site.
+    static constexpr int kDefaultWidth = 0x7FFF;
+    static constexpr int kDefaultHeight = 20;
 
 protected:
     HResult Call(const platform::com::MemberInfo& member, bool put, const std::vector<platform::com::Variant>& args,
@@ -64,8 +78,9 @@ private:
     void OnButtonDown(platform::wnd::UINT m, platform::wnd::WPARAM wp, platform::wnd::LPARAM lp);
     void OnButtonUp(platform::wnd::UINT m, platform::wnd::WPARAM wp, platform::wnd::LPARAM lp);
 
-    // Runs f with the window's context and client rectangle; false (with the
-    // member's error text) when there is no window.
+    // Runs f with the window's context and client rectangle (or the off-screen
+    // ones while not active); false, with the member's error text, when the
+    // window was lost.
     template <class F>
     bool WithStrip(const char* member, F&& f);
     // Every event fires inside the queue's lock.
@@ -76,6 +91,11 @@ private:
     CEventQueue queue_;
     platform::com::ConnectionPoint events_;
     HWND window_ = nullptr;
+    std::unique_ptr<platform::gdi::Dc> offscreen_;
+    int extentWidth_ = kDefaultWidth;
+    int extentHeight_ = kDefaultHeight;
     bool modified_ = false;
     bool destroying_ = false;
+    bool deactivating_ = false;  // the window goes at our own request
+    bool windowLost_ = false;
 };

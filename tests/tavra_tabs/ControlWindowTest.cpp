@@ -139,10 +139,33 @@ TEST_F(TavraTabsWindow, TheRenderedStripHasItsOutlinesAtTheComputedPoints) {
     EXPECT_GT(red, 10);
 }
 
-TEST_F(TavraTabsWindow, WithoutAWindowMembersThatDrawFailInBand) {
-    // Before activation.
-    EXPECT_EQ(Add(1, "a", "A"), 0);
-    EXPECT_EQ(U(ctl->Error().Text()), "TabsAdd: нет окна элемента");
+// A host may fill the strip before the control is shown: the calls work on an
+// off-screen device, and the window shows the strip when it is made.
+TEST_F(TavraTabsWindow, BeforeActivationTheStripWorksOffScreenAndTheWindowShowsIt) {
+    ASSERT_EQ(Add(1, "a", "Первая"), 1);
+    ASSERT_EQ(Add(2, "b", "Вторая"), 2);
+    ASSERT_EQ(ctl->InvokeName(u"SiIndex", kPropertyPut, {Variant::I4(2)}, nullptr), kOk);
+    EXPECT_FALSE(ctl->Error().HasError());
+    EXPECT_EQ(Get(u"SiKey"), Variant::Text("b"));
+    ASSERT_EQ(ctl->InPlaceActivate(host.get(), SiteRect{0, 0, 300, 20}), kOk);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    const QImage image = Widget()->grab().toImage();
+    const platform::gdi::Rect client{0, 0, 300, 20};
+    int x2 = 0;
+    ASSERT_TRUE(ctl->Strip().TabX(ctl->Strip().Current(), client, x2));
+    EXPECT_EQ(x2, 9 + ctl->Strip().First()->width);
+    EXPECT_EQ(image.pixel(0, 0), Rgb(0));             // the first tab's top left corner
+    EXPECT_EQ(image.pixel(9, 19), Rgb(0));            // and its bottom left one
+    EXPECT_EQ(image.pixel(x2 + 11, 1), Rgb(0xFFFFFF));  // the current tab's fill
+    // Deactivated in order, the control works off-screen again.
+    ASSERT_EQ(ctl->InPlaceDeactivate(), kOk);
+    EXPECT_FALSE(ctl->WindowLost());
+    EXPECT_EQ(Add(3, "c", "Третья"), 3);
+    EXPECT_FALSE(ctl->Error().HasError());
+    EXPECT_TRUE(boxes.Take().empty());
+}
+
+TEST_F(TavraTabsWindow, AfterTheHostsWidgetWentMembersThatDrawFailInBand) {
     ASSERT_EQ(ctl->InPlaceActivate(host.get(), SiteRect{0, 0, 300, 20}), kOk);
     ASSERT_EQ(Add(1, "a", "A"), 1);
     ASSERT_EQ(Add(2, "b", "B"), 2);
@@ -151,6 +174,7 @@ TEST_F(TavraTabsWindow, WithoutAWindowMembersThatDrawFailInBand) {
     host.reset();
     EXPECT_EQ(ctl->ControlWidget(), nullptr);
     EXPECT_EQ(ctl->Window(), nullptr);
+    EXPECT_TRUE(ctl->WindowLost());
     struct Case {
         const char* name;
         const char16_t* member;
@@ -197,6 +221,7 @@ TEST_F(TavraTabsWindow, WithoutAWindowMembersThatDrawFailInBand) {
     host->resize(300, 20);
     host->show();
     ASSERT_EQ(ctl->InPlaceActivate(host.get(), SiteRect{0, 0, 300, 20}), kOk);
+    EXPECT_FALSE(ctl->WindowLost());
     EXPECT_EQ(Add(3, "c", "C"), 3);
     EXPECT_EQ(Get(u"TabsCount"), Variant::I4(3));
 }
