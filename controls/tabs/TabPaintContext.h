@@ -31,7 +31,7 @@ public:
     // Selects the previous font back and deletes the font; nothing when not begun.
     void End();
     bool IsBegun() const { return dc_ != nullptr; }
-    platform::gdi::Dc* Dc() const { return dc_; }
+    platform::gdi::Dc* Context() const { return dc_; }
 
     // The font every strip uses: "MS Sans Serif" 8 points at the context's resolution.
     static platform::gdi::LogFont StripFont(int logPixelsY);

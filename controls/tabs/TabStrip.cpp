@@ -367,6 +367,7 @@ void CTabStrip::SelectAtPoint(Dc& dc, const Rect& client, int px, int py) {
 }
 
 void CTabStrip::Scroll(Dc& dc, const Rect& client, int16_t direction) {
+    error_.Clear();
     const int s = CTabItem::SlopeWidth(client.Height() - 1);
     switch (direction) {
     case -2:
