@@ -317,3 +317,23 @@ TEST(TavraTabsPainting, HighlightedCaptionsAreDarkRed) {
     EXPECT_EQ(count(x1 + s9 + 2, x1 + s9 + s.Tab(1)->width, red), 0);
     EXPECT_GT(count(x2 + s9 + 2, x2 + s9 + s.Tab(2)->width, red), 10);
 }
+
+// A selection change repaints only the two tabs concerned, and a one-step
+// scroll moves the pixels already there instead of painting them again.
+TEST(TavraTabsPainting, SelectionAndStepScrollsLeaveTheOtherTabsPixelsAlone) {
+    ImageStrip s(200, 20);
+    s.AddTabs({40, 30, 50, 60, 40, 30});  // at 0, 49, 88, 147
+    constexpr ColorRef kMarker = 0xFF00FF;
+    s.dc->FillSolidRect(Rect{120, 1, 121, 2}, kMarker);  // inside the third tab
+    s.strip.SelectAtPoint(*s.dc, s.client, 60, 10);      // the second tab
+    ASSERT_EQ(s.IndexOf(s.strip.Current()), 2);
+    EXPECT_EQ(s.Pixel(120, 1), kMarker);
+    EXPECT_EQ(s.Pixel(49, 0), kBlack);  // the second tab, now current, lies over the first's slope
+    EXPECT_EQ(s.Pixel(59, 0), kWhite);
+    // One step right: the third tab's pixels move left by 40 + 9; the fourth
+    // tab, under the right edge, is painted from there on.
+    s.strip.Scroll(*s.dc, s.client, 1);
+    ASSERT_EQ(s.IndexOf(s.strip.FirstVisible()), 2);
+    EXPECT_EQ(s.Pixel(120 - 49, 1), kMarker);
+    EXPECT_NE(s.Pixel(120, 1), kMarker);
+}
