@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "controls/tabs/TavraTabsIdentity.h"
+#include "platform/com/PropertyFrame.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/wnd/WindowQt.h"
 
@@ -80,8 +82,15 @@ HResult CTavraTabsCtrl::SetObjectRect(const SiteRect& rect) {
 
 void* CTavraTabsCtrl::ControlWidget() const { return window_ ? ToWidget(window_) : nullptr; }
 
-HResult CTavraTabsCtrl::DoVerb(int32_t verb, void*) {
+HResult CTavraTabsCtrl::DoVerb(int32_t verb, void* parentWidget) {
     switch (verb) {
+    case kVerbProperties: {
+        // The one property page in the frame, modal over the host's widget.
+        const ControlIdentity& id = TavraTabsIdentityRecord();
+        Ref<PropertyPageObject> page = MakeRef<PropertyPageObject>(id);
+        ShowPropertyFrame(parentWidget ? parentWidget : ControlWidget(), id.typeName, {page.get()});
+        return kOk;
+    }
     case kVerbPrimary:
     case kVerbShow:
     case kVerbInPlaceActivate:

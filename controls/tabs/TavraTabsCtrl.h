@@ -47,7 +47,8 @@ public:
     HResult InPlaceDeactivate() override;
     HResult SetObjectRect(const platform::com::SiteRect& rect) override;
     void* ControlWidget() const override;
-    // kVerbProperties: the page has no window of its own here, so kNotImpl.
+    // kVerbProperties opens the property frame with the control's one page,
+    // modal over parentWidget (or the control's window) until it is closed.
     HResult DoVerb(int32_t verb, void* parentWidget) override;
 
     // For the control's own tests.

@@ -71,7 +71,6 @@ TEST_F(TavraTabsWindow, ActivationMakesANamedChildWindowOfTheHost) {
     EXPECT_EQ(ctl->SetObjectRect(SiteRect{0, 0, 200, 24}), kOk);
     EXPECT_EQ(w->geometry(), QRect(0, 0, 200, 24));
     EXPECT_EQ(ctl->DoVerb(kVerbShow, nullptr), kOk);
-    EXPECT_EQ(ctl->DoVerb(kVerbProperties, nullptr), kNotImpl);
     EXPECT_EQ(ctl->DoVerb(12345, nullptr), kNotImpl);
     EXPECT_EQ(ctl->InPlaceActivate(nullptr, SiteRect{0, 0, 10, 10}), kFail);
     ASSERT_EQ(ctl->InPlaceDeactivate(), kOk);

@@ -6,7 +6,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -448,4 +453,34 @@ TEST_F(TavraTabsHost, AHostThatReleasesTheObjectInAHandler) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());  // the object took its window with it
     EXPECT_EQ(host_->findChild<QWidget*>("TavraTabs"), nullptr);
+}
+
+// The properties verb opens the frame with the control's one page, which shows
+// only its static text.
+TEST_F(TavraTabsHost, ThePropertiesVerbOpensTheFrameWithThePage) {
+    std::string title, tab, text;
+    bool applyEnabled = true;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* frame = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(frame, nullptr);
+        parent = frame->parentWidget();
+        title = frame->windowTitle().toStdString();
+        auto* tabs = frame->findChild<QTabWidget*>("pages");
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->count(), 1);
+        tab = tabs->tabText(0).toStdString();
+        auto* label = frame->findChild<QLabel*>("pageText");
+        ASSERT_NE(label, nullptr);
+        text = label->text().toStdString();
+        applyEnabled = frame->findChild<QPushButton*>("btnApply")->isEnabled();
+        QTest::mouseClick(frame->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(control_->DoVerb(kVerbProperties, host_.get()), kOk);
+    EXPECT_EQ(parent, host_.get());
+    EXPECT_EQ(title, "TavraTabs 1.03 Properties");
+    EXPECT_EQ(tab, "General");
+    EXPECT_EQ(text, "TODO: Place controls to manipulate properties of TavraTabs Control on this dialog.");
+    EXPECT_FALSE(applyEnabled);
+    EXPECT_EQ(control_->DoVerb(12345, nullptr), kNotImpl);
 }
