@@ -16,6 +16,7 @@ const TypeInfo& TavraTabsTypeInfo() {
             {kSiHlight, "SiHlight", true, B, {}},
             {kSiIndex, "SiIndex", true, I4, {}},
             {kVersion, "Version", true, S, {}},
+            // Scroll gives no value (a host reading one gets Empty).
             {kScroll, "Scroll", false, V, {{"pnDir", I2}}},
             {kTabsAdd, "TabsAdd", false, I4,
              {{"pnIndex", I4}, {"plpszKey", S}, {"plpszCaption", S}, {"plpszTag", S}, {"plpszTip", S},
