@@ -337,3 +337,30 @@ TEST(TavraTabsPainting, SelectionAndStepScrollsLeaveTheOtherTabsPixelsAlone) {
     EXPECT_EQ(s.Pixel(120 - 49, 1), kMarker);
     EXPECT_NE(s.Pixel(120, 1), kMarker);
 }
+
+TEST(TavraTabsPainting, ThePaintContextSelectsItsFontAndGivesThePreviousOneBack) {
+    auto dc = platform::gdi::Dc::CreateImage(50, 20);
+    platform::gdi::LogFont lf;
+    lf.height = -20;
+    lf.faceName = "Arial";
+    auto hostFont = platform::gdi::Font::Create(lf);
+    dc->SelectFont(hostFont.get());
+    CTabPaintContext paint;
+    paint.Begin(*dc, 20);
+    ASSERT_TRUE(paint.IsBegun());
+    platform::gdi::Font* stripFont = dc->SelectedFont();
+    ASSERT_NE(stripFont, hostFont.get());
+    EXPECT_EQ(stripFont->Description(), CTabPaintContext::StripFont(96));
+    platform::gdi::TextMetric tm;
+    ASSERT_TRUE(dc->GetTextMetrics(tm));
+    EXPECT_EQ(paint.baseline, (tm.ascent - tm.internalLeading) / 2 + 10);
+    paint.Begin(*dc, 40);  // already begun: nothing changes
+    EXPECT_EQ(dc->SelectedFont(), stripFont);
+    EXPECT_EQ(paint.baseline, (tm.ascent - tm.internalLeading) / 2 + 10);
+    paint.End();
+    EXPECT_FALSE(paint.IsBegun());
+    EXPECT_EQ(dc->SelectedFont(), hostFont.get());
+    paint.End();  // not begun: nothing happens
+    EXPECT_EQ(dc->SelectedFont(), hostFont.get());
+    dc->SelectFont(nullptr);
+}
