@@ -204,7 +204,6 @@ HResult RunRegistrarScript(const std::string& script, const Replacements& replac
             Register(reg, root, keys);
         else
             Unregister(reg, root, keys);
-        return true;
     });
     return ok ? kOk : kFail;
 }

@@ -3,7 +3,6 @@
 #include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/IniText.h"
-#include "platform/win/LastError.h"
 
 namespace platform::win {
 
@@ -81,20 +80,13 @@ void RegistryEdit::DeleteTree(const std::string& key) {
     DeleteKey(s);
 }
 
-bool EditRegistry(Hive hive, const std::function<bool(RegistryEdit&)>& edit) {
+bool EditRegistry(Hive hive, const std::function<void(RegistryEdit&)>& edit) {
     const std::string file = RegistryFile(hive);
     if (!EnsureFolderOf(file)) return false;
-    bool accepted = true;
-    const bool written = ini::UpdateFile(file, [&](ini::IniText& text) {
-        // A refused edit works on a copy, so nothing of it is written.
-        ini::IniText copy(text.Text());
-        RegistryEdit registry(copy);
-        accepted = edit(registry);
-        if (accepted) text = std::move(copy);
+    return ini::UpdateFile(file, [&](ini::IniText& text) {
+        RegistryEdit registry(text);
+        edit(registry);
     });
-    if (!written) return false;
-    if (!accepted) SetLastError(kErrorInvalidParameter);
-    return accepted;
 }
 
 }  // namespace platform::win

@@ -36,8 +36,7 @@ private:
 };
 
 // Runs the edit on the hive's file and writes the result back when it changed;
-// false (last error set) when the file cannot be read or written, or when the
-// edit gives up by returning false (the file is then left untouched).
-bool EditRegistry(Hive hive, const std::function<bool(RegistryEdit&)>& edit);
+// false (last error set) when the file cannot be read or written.
+bool EditRegistry(Hive hive, const std::function<void(RegistryEdit&)>& edit);
 
 }  // namespace platform::win

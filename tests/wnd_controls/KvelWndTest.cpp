@@ -3,6 +3,7 @@
 // property, the Universal event for every wheel message, painting, and a host
 // whose window goes first.
 #include <QApplication>
+#include <fstream>
 #include <QFrame>
 #include <QTest>
 #include <QWheelEvent>
@@ -163,6 +164,15 @@ TEST_F(KvelWndLibrary, RegistrationWritesBothScriptsAndTheTypeLibrary) {
     EXPECT_EQ(Read("AppID\\Other.DLL", "AppID"), "x");
     // A second removal finds no type library.
     EXPECT_EQ(lib.unreg(), kLibNotRegistered);
+}
+
+TEST_F(KvelWndLibrary, AHiveThatCannotBeWrittenFailsTheRegistration) {
+    // The hive's folder would have to be made below a plain file.
+    const std::string file = folder_.Path() + "/plain";
+    { std::ofstream(file) << "x"; }
+    ::setenv("VELT_REGISTRY_DIR", (file + "/hive").c_str(), 1);
+    EXPECT_EQ(lib.reg(), kFail);
+    EXPECT_TRUE(Failed(lib.unreg()));
 }
 
 TEST_F(KvelWndLibrary, RegisteringClearsAStaleClassKeyFirst) {

@@ -260,6 +260,11 @@ TEST_F(KvelwndHosted, KeysWithTheirShiftStatesAndCharacterCodes) {
         EXPECT_EQ(sink->Starting("OnKeyDown" + code), std::vector<std::string>{c.down});
         EXPECT_EQ(sink->Starting("OnKeyUp" + code), std::vector<std::string>{c.up});
     }
+    // A letter of code page 1251 above 0x7F is reported as its byte value.
+    sink->got.clear();
+    QKeyEvent ef(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString::fromUtf8("ф"));
+    QApplication::sendEvent(widget, &ef);
+    EXPECT_EQ(sink->got, std::vector<std::string>{"OnKeyDown 65 0 244"});
     // Enter and Esc have their own characters, which the control does not report.
     sink->got.clear();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
