@@ -41,14 +41,14 @@ const char* const CKvelWndModule::kControlScript = R"(HKCR
 		{
 			ProgID = s 'KvelWnd.KvelWndControl.1'
 			VersionIndependentProgID = s 'KvelWnd.KvelWndControl'
-			ForceRemove 'Programmable'
+			'Programmable'
 			InprocServer32 = s '%MODULE%'
 			{
 				val ThreadingModel = s 'Apartment'
 			}
 			val AppID = s '%APPID%'
-			ForceRemove 'Control'
-			ForceRemove 'ToolboxBitmap32' = s '%MODULE%, 102'
+			'Control'
+			'ToolboxBitmap32' = s '%MODULE%, 102'
 			'MiscStatus' = s '0'
 			{
 			    '1' = s '%OLEMISC%'

@@ -26,7 +26,7 @@ struct Token {
     bool Is(const char* word) const { return !quoted && text::AsciiUpperCase(text) == word; }
 };
 
-// The script's words after the replacements: braces, "=", bare words and
+// The script's words: braces, "=", bare words and
 // quoted names; false for a quoted name without its closing quote.
 bool Tokenize(const std::string& text, std::vector<Token>& out) {
     size_t pos = 0;
@@ -193,11 +193,17 @@ void Unregister(platform::win::RegistryEdit& reg, const std::string& parent, con
 }  // namespace
 
 HResult RunRegistrarScript(const std::string& script, const Replacements& replacements, bool doRegister) {
-    std::string text;
-    if (!Expand(script, replacements, text)) return kInvalidArg;
+    // Replacements go into the words after they are cut, so a value with a
+    // quote or a brace in it (a library path may hold them) stays one word.
     std::vector<Token> tokens;
+    if (!Tokenize(script, tokens)) return kInvalidArg;
+    for (Token& token : tokens) {
+        std::string expanded;
+        if (!Expand(token.text, replacements, expanded)) return kInvalidArg;
+        token.text = std::move(expanded);
+    }
     std::vector<Node> keys;
-    if (!Tokenize(text, tokens) || !Parser(std::move(tokens)).Parse(keys)) return kInvalidArg;
+    if (!Parser(std::move(tokens)).Parse(keys)) return kInvalidArg;
     const std::string root = kClassesRoot;
     const bool ok = platform::win::EditRegistry(platform::win::Hive::LocalMachine, [&](platform::win::RegistryEdit& reg) {
         if (doRegister)

@@ -21,7 +21,8 @@
 // "val name = s 'text'" is a named value of the enclosing key. Flags before a
 // key: NoRemove (never removed), ForceRemove (its whole tree is removed before
 // it is written and when it is removed), Delete (removed when registering).
-// %NAME% is replaced from the replacement map, %% is a percent sign. Only the
+// %NAME% inside a word is replaced from the replacement map, the value taken
+// as it is (quotes and braces in it included); %% is a percent sign. Only the
 // classes root (HKCR, HKEY_CLASSES_ROOT) is kept, below "Software\Classes" of
 // the machine hive.
 #pragma once

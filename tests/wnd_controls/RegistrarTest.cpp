@@ -151,6 +151,16 @@ TEST_F(WndHostRegistrar, PercentSignsAndBareClassIdentifiers) {
     EXPECT_EQ(Read("{7146136D-9DF9-4FA3-A839-2A1B6BDD7ADE}\\X"), "y");
 }
 
+TEST_F(WndHostRegistrar, ReplacementsAreTakenAsTheyAreWhateverTheyHold) {
+    const std::string path = "/opt/o'brien {x} %WHO%/lib.so";
+    const std::string script = "HKCR { Lib = s '%MODULE%, 102' { val Path = s '%MODULE%' } }";
+    ASSERT_EQ(RunRegistrarScript(script, {{"MODULE", path}}, true), kOk);
+    EXPECT_EQ(Read("Lib"), path + ", 102");
+    EXPECT_EQ(Read("Lib", "Path"), path);
+    ASSERT_EQ(RunRegistrarScript(script, {{"MODULE", path}}, false), kOk);
+    EXPECT_FALSE(KeyExists("Lib"));
+}
+
 TEST_F(WndHostRegistrar, AProgIdWithoutAClassIsFollowedThroughCurVer) {
     const std::string clsid = "{7146136D-9DF9-4FA3-A839-2A1B6BDD7ADE}";
     ASSERT_TRUE(Put("App.Thing.2\\CLSID", "@", clsid));
