@@ -26,8 +26,8 @@ struct Token {
     bool Is(const char* word) const { return !quoted && text::AsciiUpperCase(text) == word; }
 };
 
-// The script's words: braces, "=", bare words and
-// quoted names; false for a quoted name without its closing quote.
+// The script's words: braces, "=", bare words and quoted names; false for a
+// quoted name without its closing quote.
 bool Tokenize(const std::string& text, std::vector<Token>& out) {
     size_t pos = 0;
     auto space = [&](size_t p) { return std::isspace(static_cast<unsigned char>(text[p])) != 0; };

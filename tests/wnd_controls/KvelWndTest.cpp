@@ -328,6 +328,29 @@ TEST_F(KvelWndHosted, AHostWhoseWindowGoesFirstLeavesAControlThatAnswersSafely) 
     EXPECT_TRUE(again.findChildren<QWidget*>().isEmpty());
 }
 
+TEST_F(KvelWndHosted, AHostReleasingTheControlInsideItsHandler) {
+    struct Releasing : Sink {
+        using Sink::Sink;
+        Ref<ControlObject>* holder = nullptr;
+        HResult Call(const MemberInfo& m, bool put, const std::vector<Variant>& args, Variant& r) override {
+            if (holder) holder->reset();
+            return Sink::Call(m, put, args, r);
+        }
+    };
+    Ref<Releasing> releasing = MakeRef<Releasing>(KvelWndControlEventsTypeInfo());
+    releasing->holder = &control;
+    uint32_t cookie = 0;
+    auto* container = static_cast<ConnectableDispatch*>(control.get());
+    ASSERT_EQ(container->FindConnectionPoint(CKvelWndModule::kEventsIid)->Advise(releasing, cookie), kOk);
+    Ref<Sink> after = Connect();  // a second sink still hears the event
+    Wheel(client, QPoint(3, 4), QPoint(0, 120));
+    EXPECT_FALSE(control);
+    EXPECT_EQ(releasing->Starting("Universal").size(), 1u);
+    EXPECT_EQ(after->Starting("Universal").size(), 1u);
+    QApplication::processEvents();
+    EXPECT_TRUE(host->findChildren<QWidget*>(CKvelWndControl::kWidgetName).isEmpty());
+}
+
 TEST_F(KvelWndHosted, DeactivationDropsTheWindowAndActivationBringsItBack) {
     EXPECT_EQ(control->DoVerb(kVerbShow, nullptr), kOk);
     EXPECT_EQ(control->DoVerb(kVerbProperties, nullptr), kNotImpl);  // the control has no page
