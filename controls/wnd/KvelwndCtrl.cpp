@@ -1,12 +1,9 @@
 #include "controls/wnd/KvelwndCtrl.h"
 
-#include <QDialog>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "controls/wnd/KvelwndIdentity.h"
-#include "platform/text/CodePage.h"
+#include "platform/com/PropertyFrame.h"
 #include "platform/wnd/WindowQt.h"
 
 using namespace platform::com;
@@ -38,26 +35,6 @@ const TypeInfo& KvelwndEventsTypeInfo() {
 }
 
 namespace {
-
-QString FromCp1251(const std::string& text) { return QString::fromStdString(platform::text::Cp1251ToUtf8(text)); }
-
-// The property page in a window of its own over the parent: its caption and its
-// one static text. Closing the window frees it.
-void ShowPropertyPage(QWidget* parent) {
-    const ControlIdentity& id = KvelwndIdentityRecord();
-    Ref<PropertyPageObject> page = MakeRef<PropertyPageObject>(id);
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName("KvelwndPropPage");
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(FromCp1251(page->Caption()));
-    auto* text = new QLabel(FromCp1251(page->Text()), dialog);
-    text->setObjectName("pageText");
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(text);
-    // 250 by 62 dialog units of an 8-point font: about 375 by 101 pixels.
-    dialog->resize(375, 101);
-    dialog->show();
-}
 
 bool IsNavigationKey(WPARAM key) { return key == VK_TAB || (key >= VK_LEFT && key <= VK_DOWN); }
 
@@ -108,9 +85,14 @@ void* CKvelwndCtrl::ControlWidget() const { return window_ ? ToWidget(window_) :
 
 HResult CKvelwndCtrl::DoVerb(int32_t verb, void* parentWidget) {
     switch (verb) {
-    case kVerbProperties:
-        ShowPropertyPage(static_cast<QWidget*>(parentWidget));
+    case kVerbProperties: {
+        // The frame with the control's one page; it returns when closed.
+        Ref<CKvelwndCtrl> keep(this);
+        const ControlIdentity& id = KvelwndIdentityRecord();
+        Ref<PropertyPageObject> page = MakeRef<PropertyPageObject>(id);
+        ShowPropertyFrame(parentWidget, id.typeName, {page.get()});
         return kOk;
+    }
     case kVerbPrimary:
     case kVerbShow:
     case kVerbInPlaceActivate:

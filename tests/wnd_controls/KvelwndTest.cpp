@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "WndTestUtil.h"
@@ -301,14 +303,23 @@ TEST_F(KvelwndHosted, TabAndArrowKeysFireOnceAndKeepTheFocus) {
 }
 
 TEST_F(KvelwndHosted, ThePropertiesVerbOpensThePage) {
+    // The frame is modal: it is read and closed from inside its own loop.
+    QString title, tab, text;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* frame = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!frame) return;
+        seen = true;
+        title = frame->windowTitle();
+        if (auto* tabs = frame->findChild<QTabWidget*>("pages"); tabs && tabs->count() == 1) tab = tabs->tabText(0);
+        if (auto* label = frame->findChild<QLabel*>("pageText")) text = label->text();
+        frame->reject();
+    });
     ASSERT_EQ(control->DoVerb(kVerbProperties, host.get()), kOk);
-    auto* page = host->findChild<QDialog*>("KvelwndPropPage");
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->windowTitle(), "General");
-    auto* text = page->findChild<QLabel*>("pageText");
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), "TODO: Place controls to manipulate properties of Kvelwnd on this dialog.");
-    page->close();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(title, "Kvelwnd Properties");
+    EXPECT_EQ(tab, "General");
+    EXPECT_EQ(text, "TODO: Place controls to manipulate properties of Kvelwnd on this dialog.");
     EXPECT_EQ(control->DoVerb(kVerbShow, nullptr), kOk);
     EXPECT_EQ(control->DoVerb(12345, nullptr), kNotImpl);
 }
