@@ -1,88 +1,10 @@
 // The container program run as a child process off screen on commands and
 // scripts, against the test control libraries: what it prints, the files it
 // writes and its exit codes.
-#include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "HostRun.h"
 
-#include <fcntl.h>
-
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "TempFolder.h"
-
-extern char** environ;
-
-namespace {
-
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Each expected line appears in the output, in this order.
-::testing::AssertionResult HasLinesInOrder(const std::string& out, const std::vector<std::string>& lines) {
-    size_t from = 0;
-    for (const std::string& line : lines) {
-        size_t at = ("\n" + out).find("\n" + line + "\n", from);
-        if (at == std::string::npos)
-            return ::testing::AssertionFailure() << "missing (in order) line: " << line << "\nin:\n" << out;
-        from = at + line.size() + 1;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-}  // namespace
-
-class ControlHostProgram : public ::testing::Test {
+class ControlHostProgram : public HostRunFixture {
 protected:
-    // Runs the container with its own registry folder, off screen.
-    Result Host(const std::vector<std::string>& args) {
-        std::string outFile = folder_.Path() + "/out" + std::to_string(++runs_) + ".txt";
-        std::string errFile = folder_.Path() + "/err" + std::to_string(runs_) + ".txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string v = *e;
-            if (v.rfind("VELT_REGISTRY_DIR=", 0) != 0 && v.rfind("QT_QPA_PLATFORM=", 0) != 0 && v.rfind("TMP=", 0) != 0)
-                env.push_back(v);
-        }
-        env.push_back("VELT_REGISTRY_DIR=" + folder_.Path() + "/registry");
-        env.push_back("QT_QPA_PLATFORM=offscreen");
-        env.push_back("TMP=" + folder_.Path());
-        std::vector<std::string> argv{CONTROL_HOST_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> argp, envp;
-        for (std::string& a : argv) argp.push_back(a.data());
-        argp.push_back(nullptr);
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        Result r;
-        int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return r;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = ReadAll(outFile);
-        r.err = ReadAll(errFile);
-        return r;
-    }
     // The windowed test control, registered in the same run.
     Result Control(std::vector<std::string> commands, std::vector<std::string> options = {}) {
         std::vector<std::string> args{"--offscreen", "--register", HOSTCTL_LIBRARY};
@@ -94,25 +16,6 @@ protected:
         }
         return Host(args);
     }
-    std::string File(const std::string& name, const std::string& text) {
-        std::string path = folder_.Path() + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    // "(width, height) (r, g, b)" of a PNG and one of its pixels, read by PIL.
-    std::string Png(const std::string& path, int x, int y) {
-        std::string report = folder_.Path() + "/png.txt";
-        std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                              "print(im.format, im.size, im.convert('RGB').getpixel((int(sys.argv[2]), int(sys.argv[3]))))\" '" +
-                              path + "' " + std::to_string(x) + " " + std::to_string(y) + " > '" + report + "' 2>&1";
-        if (std::system(command.c_str()) != 0) return "PIL failed: " + ReadAll(report);
-        std::string s = ReadAll(report);
-        while (!s.empty() && s.back() == '\n') s.pop_back();
-        return s;
-    }
-
-    TempFolder folder_{"control_host"};
-    int runs_ = 0;
 };
 
 TEST_F(ControlHostProgram, CreatesTheControlCallsItsMembersAndReadsBackWhatWasPut) {
