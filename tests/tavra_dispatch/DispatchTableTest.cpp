@@ -1,5 +1,7 @@
 // The control created by its ProgID through the registry and driven only by
-// name through Invoke, as a host does.
+// name through Invoke, as a host does: before any activation (the control
+// works without a window), and, built with TAVRA_TABLE_IN_WIDGET, activated in
+// place in a host's widget of 800 by 600 pixels.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,14 @@
 #include "controls/tavra/com/TavraDispatch.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Registration.h"
+#ifdef TAVRA_TABLE_IN_WIDGET
+#include <QApplication>
+#include <QScrollBar>
+#include <QWidget>
+
+#include "platform/com/Control.h"
+#define TavraHost TavraHostInWidget
+#endif
 
 using namespace platform::com;
 
@@ -94,11 +104,29 @@ protected:
         sink_ = MakeRef<Sink>();
         uint32_t cookie = 0;
         ASSERT_EQ(cp->Advise(sink_, cookie), kOk);
+#ifdef TAVRA_TABLE_IN_WIDGET
+        host_ = std::make_unique<QWidget>();
+        // The site leaves room for both scroll bars, which a sheet of several
+        // rows and columns shows: the client area is then 800 by 600 pixels, as
+        // without a window.
+        const int barWidth = QScrollBar(Qt::Vertical).sizeHint().width();
+        const int barHeight = QScrollBar(Qt::Horizontal).sizeHint().height();
+        host_->resize(820 + barWidth, 620 + barHeight);
+        host_->show();
+        ASSERT_EQ(obj_->QueryInterface(kIidOleObject, &raw), kOk);
+        Ref<ControlObject> control = Ref<ControlObject>::Adopt(static_cast<ControlObject*>(raw));
+        ASSERT_EQ(control->InPlaceActivate(host_.get(), SiteRect{10, 10, 810 + barWidth, 610 + barHeight}), kOk);
+        ASSERT_NE(control->ControlWidget(), nullptr);
+#endif
         templatePath_ = folder_.Path() + "/form.txt";
         std::ofstream(templatePath_, std::ios::binary) << W(kTemplate);
     }
     void TearDown() override {
         obj_.reset();
+#ifdef TAVRA_TABLE_IN_WIDGET
+        host_.reset();
+        QApplication::processEvents();
+#endif
         if (savedTmp_) ::setenv("TMP", savedTmp_->c_str(), 1);
         else ::unsetenv("TMP");
         RegistryFixture::TearDown();
@@ -121,6 +149,9 @@ protected:
     Ref<Sink> sink_;
     std::string templatePath_;
     std::optional<std::string> savedTmp_;
+#ifdef TAVRA_TABLE_IN_WIDGET
+    std::unique_ptr<QWidget> host_;
+#endif
 };
 
 // Every member before a template is loaded: no crash, the member's kind of

@@ -143,11 +143,6 @@ void TavraDispatch::EndEditing() {
 
 void TavraDispatch::FocusMoved() { events_.FireFocusMove(0, port_.ShiftState(), 0, 0); }
 
-void TavraDispatch::SetPreviousFocus(bool dynamic, const std::string& identifier) {
-    prevFocusFlag_ = dynamic ? 1 : 0;
-    prevFocusId_ = identifier.substr(0, 95);
-}
-
 void TavraDispatch::BadArgument(const MemberInfo& member, int index) {
     char text[160];
     std::snprintf(text, sizeof text, "Параметр %d члена %s имеет недопустимый тип", index + 1, member.name);
@@ -200,20 +195,20 @@ Variant TavraDispatch::Property(int32_t id) {
         case 17: doc_.GetStrikeOut(kFocus, value); return Variant::Bool(value != 0);
         case 18: doc_.GetUnderline(kCurrent, value); return Variant::Bool(value != 0);
         case 19: doc_.GetUnderline(kFocus, value); return Variant::Bool(value != 0);
-        case 20: return Variant::Bool(skipRedraw_ != 0);
+        case 20: return Variant::Bool(port_.SkipRedrawFlag() != 0);
         case 21: return Variant::Text("1.19");
         case 22: doc_.GetTag(kCurrent, tag); return Variant::I4(tag);
         case 23: doc_.GetTag(kFocus, tag); return Variant::I4(tag);
         case 24: doc_.GetSheetTag(text, has); return Variant::Text(has ? text : std::string());
-        case 25: return Variant::Bool(prevFocusFlag_ != 0);
-        case 26: return Variant::Text(prevFocusFlag_ ? prevFocusId_ : std::string());
+        case 25: return Variant::Bool(port_.PreviousFocus(text));
+        case 26: return Variant::Text(port_.PreviousFocus(text) ? text : std::string());
         case 27: return Variant::I2(doc_.IsLoaded() ? doc_.GetSheetCount() : int16_t(0));
         case 28: doc_.CellTriangle(kCurrent, false, value); return Variant::Bool(value != 0);
         case 29: doc_.CellTriangle(kFocus, false, value); return Variant::Bool(value != 0);
         case 30: doc_.CellDigitGrouping(kFocus, false, value); return Variant::Bool(value != 0);
         case 31: doc_.CellDigitGrouping(kCurrent, false, value); return Variant::Bool(value != 0);
         case 32: doc_.CellBisection(kCurrent, false, value); return Variant::I2(int16_t(value & 0xFF));
-        case 33: return Variant::Bool(freezeOnMouseMove_ != 0);
+        case 33: return Variant::Bool(port_.FreezeOnMouseMoveFlag() != 0);
         case 34: {
             int index = 0;
             return Variant::I4(doc_.GetActiveSheetIndex(index) && index >= 0 ? index + 1 : 1);
@@ -337,7 +332,7 @@ void TavraDispatch::SetProperty(int32_t id, const Variant& v) {
         case 17: FlagPut(kFocus, kPropStrikeOut, on); break;
         case 18: FlagPut(kCurrent, kPropUnderline, on); break;
         case 19: FlagPut(kFocus, kPropUnderline, on); break;
-        case 20: skipRedraw_ = on; break;
+        case 20: port_.SkipRedrawFlag() = on; break;
         case 21: return;  // the version is fixed
         case 22: FlagPut(kCurrent, kPropTag, n); break;
         case 23: FlagPut(kFocus, kPropTag, n); break;
@@ -355,26 +350,26 @@ void TavraDispatch::SetProperty(int32_t id, const Variant& v) {
             else doc_.CellDigitGrouping(selector, true, value);
             break;
         }
-        case 33: freezeOnMouseMove_ = on; break;
+        case 33: port_.FreezeOnMouseMoveFlag() = on; break;
         case 37:
             if (viewReplace_ == on) {  // the flag is the negation of the property
                 viewReplace_ = !on;
-                port_.BarcodeReplacement(true, viewReplace_, viewReplaceText_);
+                port_.ViewBarcodeReplacement(viewReplace_, viewReplaceText_);
                 Repaint();
             }
             return;
         case 38:
             printReplace_ = !on;
-            port_.BarcodeReplacement(false, printReplace_, printReplaceText_);
+            ApplyPrintReplacement();
             return;
         case 39:
             viewReplaceText_ = Text(v);
-            port_.BarcodeReplacement(true, viewReplace_, viewReplaceText_);
+            port_.ViewBarcodeReplacement(viewReplace_, viewReplaceText_);
             Repaint();
             return;
         case 40:
             printReplaceText_ = Text(v);
-            port_.BarcodeReplacement(false, printReplace_, printReplaceText_);
+            ApplyPrintReplacement();
             return;
         default: return;
     }
@@ -432,8 +427,18 @@ bool TavraDispatch::MoveMember(int id, int dir, const std::string& mask, int32_t
 }
 
 CPrintJob& TavraDispatch::Job() {
-    if (!printJob_) printJob_ = std::make_unique<CPrintJob>(&port_.PrintDialog(), &doc_);
+    if (!printJob_) {
+        printJob_ = std::make_unique<CPrintJob>(&port_.PrintDialog(), &doc_);
+        ApplyPrintReplacement();
+    }
     return *printJob_;
+}
+
+void TavraDispatch::ApplyPrintReplacement() {
+    if (!printJob_) return;  // a new job takes the values when it is made
+    CDcFontTable& fonts = printJob_->PrintPainter().FontTable();
+    fonts.SetReplace(printReplace_);
+    fonts.SetReplaceText(printReplaceText_.c_str());
 }
 
 bool TavraDispatch::PrintMember(int id, int32_t flag) {

@@ -39,10 +39,16 @@ public:
     // One step of the mouse wheel, editing already ended: the vertical bar
     // scrolls a line up or down by the wheel's distance.
     virtual void WheelStep(bool up) = 0;
-    // The painters' barcode text replacement changed (screen or print painter).
-    virtual void BarcodeReplacement(bool screen, bool replace, const std::string& text) = 0;
+    // The screen painter's barcode text replacement changed.
+    virtual void ViewBarcodeReplacement(bool replace, const std::string& text) = 0;
     // Chooses the printer for PrintBegin.
     virtual PrintDialogPort& PrintDialog() = 0;
+    // The control's own flags, which its window code reads too: skip the next
+    // paint, do not fire OnMouseMove.
+    virtual int32_t& SkipRedrawFlag() = 0;
+    virtual int32_t& FreezeOnMouseMoveFlag() = 0;
+    // The previous-focus flag of the last mouse press, with the identifier it found.
+    virtual bool PreviousFocus(std::string& identifier) = 0;
 };
 
 // The events the members fire (inside the control's event-queue lock).
@@ -74,11 +80,6 @@ public:
     // An argument of the wrong kind: the member's neutral result and a text.
     void BadArgument(const platform::com::MemberInfo& member, int index);
 
-    // State the control object's window code reads and writes.
-    void SetPreviousFocus(bool dynamic, const std::string& identifier);
-    bool SkipNextPaint() const { return skipRedraw_ != 0; }
-    void ClearSkipNextPaint() { skipRedraw_ = 0; }
-    bool FreezeOnMouseMove() const { return freezeOnMouseMove_ != 0; }
     bool ViewReplacesBarcode() const { return viewReplace_; }
     bool PrintReplacesBarcode() const { return printReplace_; }
     const std::string& ViewReplaceText() const { return viewReplaceText_; }
@@ -106,14 +107,12 @@ private:
     bool PrintMember(int dispid, int32_t flag);
     void Repaint();
     CPrintJob& Job();
+    // The print painter of the job follows the print replacement properties.
+    void ApplyPrintReplacement();
 
     CSheetDocument& doc_;
     TavraControlPort& port_;
     TavraEventSink& events_;
-    int prevFocusFlag_ = 0;
-    std::string prevFocusId_;
-    int skipRedraw_ = 0;
-    int freezeOnMouseMove_ = 1;
     bool viewReplace_ = false;
     bool printReplace_ = false;
     std::string viewReplaceText_;

@@ -1,13 +1,14 @@
 #include "controls/tavra/com/TavraModule.h"
 
-#include "controls/tavra/com/TavraObject.h"
+#include "controls/tavra/ctl/TavraCtrlObject.h"
 
 using namespace platform::com;
 
 namespace {
 // The module's own file, found from an address inside it.
 int moduleAnchor = 0;
-Ref<Object> CreateControl() { return MakeRef<TavraObject>(); }
+// The factory makes the windowed control; the host activates it in place.
+Ref<Object> CreateControl() { return MakeRef<TavraCtrlObject>(); }
 }  // namespace
 
 ControlModule& CTavraModule::Instance() {

@@ -81,7 +81,8 @@ int QtEditorPort::GetTextLength() const { return int(GetText().size()); }
 std::string QtEditorPort::GetText() const { return ToCp1251(edit_->text()); }
 void QtEditorPort::SetText(const std::string& text) { edit_->setText(FromCp1251(text)); }
 void QtEditorPort::Show(bool show) { edit_->setVisible(show); }
-bool QtEditorPort::IsVisible() const { return edit_->isVisible(); }
+// Shown as the window's own style says, whether or not the host's window is on the screen.
+bool QtEditorPort::IsVisible() const { return !edit_->isHidden(); }
 void QtEditorPort::TakeFocus() { edit_->setFocus(Qt::OtherFocusReason); }
 void QtEditorPort::GetSel(int& start, int& end) const {
     // Code page 1251 has one byte per character, so character offsets are byte offsets.

@@ -1,5 +1,10 @@
 #include "controls/tavra/ctl/TavraCtrl.h"
 
+#include <algorithm>
+#include <tuple>
+
+#include "controls/tavra/EditorPort.h"
+#include "controls/tavra/ScrollBarPort.h"
 #include "controls/tavra/ctl/QtPorts.h"
 #include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
@@ -14,13 +19,57 @@ constexpr int16_t kEndedByControl = 26;
 constexpr int kWheelStepPoints = 38;
 }  // namespace
 
-CTavraCtrl::CTavraCtrl() { document_.SetGridPainter(&screenGrid_); }
+// The edit window while the control has no window: it keeps the text, the
+// selection and the visibility as an edit control would.
+class CTavraCtrl::WindowlessEditor : public EditorPort {
+public:
+    void SetFont(const platform::gdi::LogFont*) override {}
+    void SetColors(platform::gdi::ColorRef, platform::gdi::ColorRef) override {}
+    void SetLimitText(int limit) override { limit_ = limit; }
+    void SetMargins(int, int) override {}
+    void MoveTo(const platform::gdi::Rect&) override {}
+    int GetTextLength() const override { return int(text_.size()); }
+    std::string GetText() const override { return text_; }
+    void SetText(const std::string& text) override {
+        text_ = limit_ > 0 && text.size() > size_t(limit_) ? text.substr(0, size_t(limit_)) : text;
+        selStart_ = selEnd_ = int(text_.size());
+    }
+    void Show(bool show) override { visible_ = show; }
+    bool IsVisible() const override { return visible_; }
+    void TakeFocus() override {}
+    void GetSel(int& start, int& end) const override {
+        start = selStart_;
+        end = selEnd_;
+    }
+    void SetSel(int start, int end) override {
+        selStart_ = start;
+        selEnd_ = end;
+    }
+    void ScrollCaret() override {}
+    bool GetModify() const override { return modified_; }
+    void SetModify(bool modified) override { modified_ = modified; }
+
+private:
+    std::string text_;
+    int limit_ = 0;
+    int selStart_ = 0, selEnd_ = 0;
+    bool visible_ = false;
+    bool modified_ = false;
+};
+
+CTavraCtrl::CTavraCtrl() : windowlessEditor_(std::make_unique<WindowlessEditor>()) {
+    document_.SetGridPainter(&screenGrid_);
+    editor_.Create(windowlessEditor_.get(), this);
+    MoveBars(nullptr, nullptr);
+}
 
 CTavraCtrl::~CTavraCtrl() {
     AbandonExport();
     AbandonPrint();
-    if (window_ && IsWindow(window_)) DestroyWindow(window_);
-    window_ = nullptr;
+    DestroyWindow();
+    // A device still attached (a call interrupted by the destruction) is let go.
+    if (device_) screenPainter_.Detach();
+    device_ = nullptr;
 }
 
 bool CTavraCtrl::Create(HWND parent, const Rect& rect) {
@@ -29,6 +78,16 @@ bool CTavraCtrl::Create(HWND parent, const Rect& rect) {
         parent, rect, WS_VISIBLE,
         [this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return WindowProc(w, m, wp, lp); }, "TavraCtrl");
     return window_ != nullptr;
+}
+
+void CTavraCtrl::DestroyWindow() {
+    if (window_ && IsWindow(window_)) platform::wnd::DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+void CTavraCtrl::SetExtent(int width, int height) {
+    extentWidth_ = std::max(1, width);
+    extentHeight_ = std::max(1, height);
 }
 
 // ---------------------------------------------------------------- window procedure
@@ -101,46 +160,86 @@ LRESULT CTavraCtrl::OnMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 void CTavraCtrl::OnCreate() {
     QWidget* widget = ToWidget(window_);
+    // An editing started without a window ends unseen: nobody could type in it.
     editorPort_ = std::make_unique<QtEditorPort>(widget, &editor_);
     editor_.Create(editorPort_.get(), this);
     verticalPort_ = std::make_unique<QtScrollBarPort>(window_, SB_VERT);
     horizontalPort_ = std::make_unique<QtScrollBarPort>(window_, SB_HORZ);
-    vertical_.Init(verticalPort_.get(), CScrollBarHolder::kVert);
-    horizontal_.Init(horizontalPort_.get(), CScrollBarHolder::kHorz);
+    MoveBars(verticalPort_.get(), horizontalPort_.get());
     printJob_.reset();
     printDialog_.reset();
 }
 
 void CTavraCtrl::OnDestroyWindow() {
-    // The edit window goes with the window; the editor forgets it.
+    // A device of the window still attached goes with the window.
+    if (device_ && deviceWindow_ == window_) {
+        screenPainter_.Detach();
+        device_ = nullptr;
+        deviceWindow_ = nullptr;
+    }
+    // The edit window goes with the window; the editor takes the windowless one.
     if (editorPort_) editorPort_->Show(false);
-    editor_.Create(nullptr, this);
-    vertical_.Init(nullptr, CScrollBarHolder::kVert);
-    horizontal_.Init(nullptr, CScrollBarHolder::kHorz);
+    editor_.Create(windowlessEditor_.get(), this);
+    MoveBars(nullptr, nullptr);
     editorPort_.reset();
     verticalPort_.reset();
     horizontalPort_.reset();
     window_ = nullptr;
 }
 
-CTavraCtrl::Rect CTavraCtrl::Client() const {
+void CTavraCtrl::MoveBars(ScrollBarPort* vertical, ScrollBarPort* horizontal) {
+    for (auto [holder, port, bar] : {std::tuple{&vertical_, vertical, int(CScrollBarHolder::kVert)},
+                                     std::tuple{&horizontal_, horizontal, int(CScrollBarHolder::kHorz)}}) {
+        const bool shown = holder->IsShown();
+        const int maximum = holder->Maximum(), position = holder->Position();
+        holder->Init(port, bar);
+        holder->SetRange(maximum);
+        holder->SetPos(position);
+        if (shown) holder->Show(true);
+    }
+}
+
+CTavraCtrl::Rect CTavraCtrl::ClientRect() const {
     Rect r;
-    if (window_) GetClientRect(window_, r);
+    if (window_)
+        GetClientRect(window_, r);
+    else
+        r = Rect{0, 0, extentWidth_, extentHeight_};
     return r;
+}
+
+void CTavraCtrl::AttachDevice() {
+    if (attached_++ > 0) return;
+    if (window_) {
+        device_ = GetDC(window_);
+        deviceWindow_ = window_;
+    } else {
+        if (!offscreen_ || offscreen_->Width() != extentWidth_ || offscreen_->Height() != extentHeight_)
+            offscreen_ = platform::gdi::Dc::CreateImage(extentWidth_, extentHeight_);
+        device_ = offscreen_.get();
+        deviceWindow_ = nullptr;
+    }
+    if (device_) screenPainter_.Attach(device_);
+}
+
+void CTavraCtrl::DetachDevice() {
+    if (attached_ == 0 || --attached_ > 0) return;
+    if (device_) {
+        screenPainter_.Detach();
+        if (deviceWindow_ && IsWindow(deviceWindow_)) ReleaseDC(deviceWindow_, device_);
+    }
+    device_ = nullptr;
+    deviceWindow_ = nullptr;
 }
 
 template <class F>
 void CTavraCtrl::WithPainter(F&& f) {
-    platform::gdi::Dc* dc = window_ ? GetDC(window_) : nullptr;
-    if (dc) screenPainter_.Attach(dc);
+    AttachDevice();
     f(Client());
-    if (dc) {
-        screenPainter_.Detach();
-        ReleaseDC(window_, dc);
-    }
+    DetachDevice();
 }
 
-int16_t CTavraCtrl::Shift(bool withAlt) {
+int16_t CTavraCtrl::ShiftState(bool withAlt) {
     int16_t shift = 0;
     if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
     if (GetKeyState(VK_CONTROL) < 0) shift |= 2;

@@ -4,6 +4,14 @@
 // the host's calls become calls of the document; events go to the host through
 // the event queue, so mouse messages that arrive during a host's handler wait
 // until it returns.
+//
+// A host may call the control before its window exists and after the window has
+// gone (the host deactivated it or destroyed its own window). The control then
+// works without a window: it draws and measures on an off-screen device of its
+// extent (the size of the last site, 800 by 600 pixels at first), its client
+// area is that extent at the origin, the scroll bars keep their state without a
+// bar, and the in-place editor is an edit window without a screen. When the
+// window is made, the bars take over that state.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +44,7 @@ public:
 
 class QtEditorPort;
 class QtScrollBarPort;
+class ScrollBarPort;
 
 class CTavraCtrl : private CellEditorHost, private EventQueueWindow {
 public:
@@ -56,9 +65,16 @@ public:
     CTavraCtrl(const CTavraCtrl&) = delete;
     CTavraCtrl& operator=(const CTavraCtrl&) = delete;
 
+    static constexpr int kDefaultWidth = 800;
+    static constexpr int kDefaultHeight = 600;
+
     // The window inside the host's window; false when it cannot be made.
     bool Create(HWND parent, const Rect& rect);
+    // Destroys the window; the control goes on without one.
+    void DestroyWindow();
     HWND Window() const { return window_; }
+    // The size used while there is no window.
+    void SetExtent(int width, int height);
     void SetEvents(CTavraEvents* events) { events_ = events; }
 
     CSheetDocument& Document() { return document_; }
@@ -109,6 +125,20 @@ public:
     // Rejected arguments of the host's members leave their text in the document's error text.
     void SetError(const std::string& cp1251);
 
+    // The client rectangle: the window's, or the extent without a window.
+    Rect ClientRect() const;
+    // The window's device context (or the off-screen one) on the screen painter
+    // around a document call; calls nest, the outermost detaches.
+    void AttachDevice();
+    void DetachDevice();
+    CDcPainter& ScreenPainter() { return screenPainter_; }
+    // Fires an event inside the queue's lock.
+    void Fire(const std::function<void(CTavraEvents&)>& fire);
+    // 1 Shift held, 2 Ctrl held (4 Alt held, when asked for).
+    static int16_t ShiftState(bool withAlt = false);
+    // One wheel step up or down, ending editing first.
+    void WheelStep(bool up);
+
 private:
     // Window procedure with the deferral of mouse messages while an event fires.
     platform::wnd::LRESULT WindowProc(HWND w, platform::wnd::UINT m, platform::wnd::WPARAM wp, platform::wnd::LPARAM lp);
@@ -122,16 +152,14 @@ private:
     void OnMouseWheel(platform::wnd::WPARAM wp, platform::wnd::LPARAM lp);
     void OnButtonDown(int button, int x, int y);
     void OnKeyDown(int key, platform::wnd::LPARAM flags);
-    void WheelStep(bool up);
 
     // Takes the window's context, attaches it to the screen painter, runs f.
     template <class F>
     void WithPainter(F&& f);
-    Rect Client() const;
-    static int16_t Shift(bool withAlt);
-
-    // Every event fires inside the queue's lock.
-    void Fire(const std::function<void(CTavraEvents&)>& fire);
+    Rect Client() const { return ClientRect(); }
+    static int16_t Shift(bool withAlt) { return ShiftState(withAlt); }
+    // The bars' state moves to new ports (null: no window).
+    void MoveBars(ScrollBarPort* vertical, ScrollBarPort* horizontal);
 
     // CellEditorHost
     void OnFocusDone(const std::string& text, int key, int shift) override;
@@ -153,6 +181,15 @@ private:
     std::unique_ptr<QtScrollBarPort> horizontalPort_;
     std::unique_ptr<QtScrollBarPort> verticalPort_;
     std::unique_ptr<QtEditorPort> editorPort_;
+    class WindowlessEditor;
+    std::unique_ptr<WindowlessEditor> windowlessEditor_;
+    // The device attached for the running call, and the window it came from.
+    int attached_ = 0;
+    platform::gdi::Dc* device_ = nullptr;
+    HWND deviceWindow_ = nullptr;
+    std::unique_ptr<platform::gdi::Dc> offscreen_;
+    int extentWidth_ = kDefaultWidth;
+    int extentHeight_ = kDefaultHeight;
     std::string printFile_;
     std::unique_ptr<CDefaultPrintDialog> printDialog_;
     std::unique_ptr<CPrintJob> printJob_;

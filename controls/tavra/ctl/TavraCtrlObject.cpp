@@ -1,0 +1,147 @@
+#include "controls/tavra/ctl/TavraCtrlObject.h"
+
+#include <QWidget>
+#include <cstdint>
+
+#include "platform/win/TempPath.h"
+#include "platform/wnd/WindowQt.h"
+
+using namespace platform::com;
+using platform::gdi::Rect;
+
+TavraCtrlObject::TavraCtrlObject()
+    : events_(TavraEventsTypeInfo().Iid()),
+      // Without a print queue the default printer is this PDF file.
+      printDialog_(std::make_unique<CDefaultPrintDialog>(platform::win::GetTempPath() + "tavra.pdf")),
+      dispatch_(ctrl_.Document(), *this, *this) {
+    ctrl_.SetEvents(this);
+}
+
+TavraCtrlObject::~TavraCtrlObject() {
+    // Nothing reaches the sinks while the control goes.
+    ctrl_.SetEvents(nullptr);
+}
+
+ConnectionPoint* TavraCtrlObject::FindConnectionPoint(const Guid& iid) {
+    return iid == events_.Iid() ? &events_ : nullptr;
+}
+
+HResult TavraCtrlObject::Call(const MemberInfo& member, bool put, const std::vector<Variant>& args, Variant& result) {
+    return dispatch_.Call(member, put, args, result);
+}
+
+void TavraCtrlObject::OnBadArgument(const MemberInfo& member, int index) { dispatch_.BadArgument(member, index); }
+
+// ---------------------------------------------------------------- embedding
+
+HResult TavraCtrlObject::InPlaceActivate(void* hostWidget, const SiteRect& rect) {
+    auto* host = static_cast<QWidget*>(hostWidget);
+    if (host == nullptr) return kFail;
+    if (QWidget* own = static_cast<QWidget*>(ControlWidget())) {
+        if (own->parentWidget() == host) return SetObjectRect(rect);
+        ctrl_.DestroyWindow();  // another host: the window moves there
+    }
+    ctrl_.SetExtent(rect.Width(), rect.Height());
+    const Rect r{rect.left, rect.top, rect.right, rect.bottom};
+    return ctrl_.Create(platform::wnd::FromWidget(host), r) ? kOk : kFail;
+}
+
+HResult TavraCtrlObject::InPlaceDeactivate() {
+    // The editor's window goes with the control's; editing ends without an event.
+    ctrl_.DestroyWindow();
+    return kOk;
+}
+
+HResult TavraCtrlObject::SetObjectRect(const SiteRect& rect) {
+    if (!ctrl_.Window()) return kFail;
+    ctrl_.SetExtent(rect.Width(), rect.Height());
+    return platform::wnd::MoveWindow(ctrl_.Window(), Rect{rect.left, rect.top, rect.right, rect.bottom}, true)
+               ? kOk
+               : kFail;
+}
+
+void* TavraCtrlObject::ControlWidget() const {
+    return ctrl_.Window() ? platform::wnd::ToWidget(ctrl_.Window()) : nullptr;
+}
+
+HResult TavraCtrlObject::DoVerb(int32_t verb, void* parentWidget) {
+    (void)parentWidget;
+    switch (verb) {
+    case kVerbPrimary:
+    case kVerbShow:
+    case kVerbInPlaceActivate:
+        if (!ctrl_.Window()) return kFail;
+        platform::wnd::ShowWindow(ctrl_.Window(), true);
+        return kOk;
+    default:
+        return kNotImpl;
+    }
+}
+
+// ---------------------------------------------------------------- the members' window services
+
+Rect TavraCtrlObject::MapToWindow(int32_t window, const Rect& client) {
+    QWidget* own = static_cast<QWidget*>(ControlWidget());
+    if (!own) return client;  // no window: the client area stands at every origin
+    const QPoint topLeft(client.left, client.top);
+    QPoint mapped;
+    if (window == 0) {
+        mapped = own->mapToGlobal(topLeft);
+    } else {
+        // The window named by the low 32 bits of its widget's address: the
+        // control's own widget or one of its ancestors. Another window leaves
+        // the points as they are.
+        QWidget* target = nullptr;
+        for (QWidget* w = own; w && !target; w = w->parentWidget())
+            if (uint32_t(reinterpret_cast<std::uintptr_t>(w)) == uint32_t(window)) target = w;
+        if (!target) return client;
+        mapped = own->mapTo(target, topLeft);
+    }
+    const int dx = mapped.x() - client.left, dy = mapped.y() - client.top;
+    return Rect{client.left + dx, client.top + dy, client.right + dx, client.bottom + dy};
+}
+
+void TavraCtrlObject::ViewBarcodeReplacement(bool replace, const std::string& text) {
+    CDcFontTable& fonts = ctrl_.ScreenPainter().FontTable();
+    fonts.SetReplace(replace);
+    fonts.SetReplaceText(text.c_str());
+}
+
+bool TavraCtrlObject::PreviousFocus(std::string& identifier) {
+    identifier = ctrl_.FocusPrevId();
+    return ctrl_.IsFocusPrevId() != 0;
+}
+
+// ---------------------------------------------------------------- events
+
+void TavraCtrlObject::FireFocusDone(const std::string& text, int16_t key, int16_t shift) {
+    ctrl_.Fire([&](CTavraEvents& e) { e.OnFocusDone(text, key, shift); });
+}
+
+void TavraCtrlObject::FireFocusMove(int16_t button, int16_t shift, int32_t x, int32_t y) {
+    ctrl_.Fire([&](CTavraEvents& e) { e.OnFocusMove(button, shift, x, y); });
+}
+
+void TavraCtrlObject::OnFocusDone(const std::string& text, int16_t keyCode, int16_t shift) {
+    events_.Fire(CTavraCtrl::kOnFocusDone, {Variant::Text(text), Variant::I2(keyCode), Variant::I2(shift)});
+}
+
+void TavraCtrlObject::OnFocusMove(int16_t button, int16_t shift, int32_t x, int32_t y) {
+    events_.Fire(CTavraCtrl::kOnFocusMove, {Variant::I2(button), Variant::I2(shift), Variant::I4(x), Variant::I4(y)});
+}
+
+void TavraCtrlObject::OnKeyDown(int16_t keyCode, int16_t shift, int16_t charCode) {
+    events_.Fire(CTavraCtrl::kOnKeyDown, {Variant::I2(keyCode), Variant::I2(shift), Variant::I2(charCode)});
+}
+
+void TavraCtrlObject::OnOutMouseWheel(int32_t wParam, int32_t lParam) {
+    events_.Fire(CTavraCtrl::kOnOutMouseWheel, {Variant::I4(wParam), Variant::I4(lParam)});
+}
+
+void TavraCtrlObject::OnMouseMove() { events_.Fire(CTavraCtrl::kOnMouseMove, {}); }
+
+void TavraCtrlObject::DblClick() { events_.Fire(CTavraCtrl::kDblClick, {}); }
+
+void TavraCtrlObject::MouseUp(int16_t button, int16_t shift, int32_t x, int32_t y) {
+    events_.Fire(CTavraCtrl::kMouseUp, {Variant::I2(button), Variant::I2(shift), Variant::I4(x), Variant::I4(y)});
+}
