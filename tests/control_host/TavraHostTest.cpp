@@ -15,10 +15,6 @@ std::string SampleTemplate() {
     return std::string(data ? data : VELT_SOURCE_DIR "/tests/data") + "/tavra/sample.txt";
 }
 
-// The factory's object publishes no type information of its events: they come by number.
-std::string TavraEventsNote() { return " (no type information: events by number)"; }
-std::string FocusMoveEvent() { return "event #2(0, 0, 0, 0)"; }
-
 }  // namespace
 
 class ControlHostTavra : public HostRunFixture {
@@ -59,13 +55,13 @@ TEST_F(ControlHostTavra, LoadsTheSampleMovesTheFocusExportsAndPrints) {
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_TRUE(HasLinesInOrder(r.out, {
                                            "created TAVRA.TavraCtrl.1 {5DA1FD6D-105F-495E-8F99-5B881F962A85} (_DTavra)",
-                                           "events _DTavraEvents {D39BB69E-D5B5-437C-AEDE-55A5761B1751}" + TavraEventsNote(),
+                                           "events _DTavraEvents {D39BB69E-D5B5-437C-AEDE-55A5761B1751}",
                                            "Load -> true",
                                            "LvId -> \"SPRAVKA\"",
-                                           FocusMoveEvent(),
+                                           "event OnFocusMove(0, 0, 0, 0)",
                                            "FocusMove -> true",
                                            "FocusId -> \"FIO\"",
-                                           FocusMoveEvent(),
+                                           "event OnFocusMove(0, 0, 0, 0)",
                                            "FocusMove -> true",
                                            "FocusId -> \"SUM\"",
                                            "FocusText <- \"12 345\"",
@@ -93,4 +89,43 @@ TEST_F(ControlHostTavra, LoadsTheSampleMovesTheFocusExportsAndPrints) {
         if (e.path().extension() == ".pdf") pdfs.push_back(e.path().string());
     ASSERT_EQ(pdfs.size(), 1u);
     EXPECT_EQ(Pages(pdfs[0]), 1);
+}
+
+// In the container's window: a click places the focus and reports the mouse,
+// an edit typed into the in-place editor comes back with OnFocusDone, the
+// wheel and keys reach the control, and the window is pictured at its size.
+TEST_F(ControlHostTavra, TheWindowTakesClicksKeysAndInPlaceEditing) {
+    const std::string shot = folder_.Path() + "/edit.png";
+    const std::string script = File("window.txt",
+                                    "call Load \"" + SampleTemplate() + "\" 100\n"
+                                    "call SetState 1 \"\"\n"
+                                    "click 200 60\n"   // the SUM field
+                                    "get FocusId\n"
+                                    "call FocusMove 57\n"
+                                    "call FocusEdit \"Петров\" 256 \" \"\n"
+                                    "type \" П.П.\"\n"
+                                    "screenshot \"" + shot + "\"\n"
+                                    "key Return\n"
+                                    "call FocusEdit \"\" 256 \" \"\n"
+                                    "type \"x\"\n"
+                                    "key Escape\n"
+                                    "key Down\n"
+                                    "dblclick 200 60\n");
+    Result r = Host({"--offscreen", "--register", TAVRA_LIBRARY, "--size", "560x300", "--script", script,
+                     "TAVRA.TavraCtrl.1"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {
+                                           "window 560x300",
+                                           "event OnFocusMove(1, 0, 200, 60)",
+                                           "event MouseUp(1, 0, 200, 60)",
+                                           "FocusId -> \"SUM\"",
+                                           "FocusEdit -> true",
+                                           "screenshot " + shot + " 560x300",
+                                           "event OnFocusDone(\"Петров П.П.\", 13, 0)",
+                                           "event OnFocusDone(\"x\", 27, 0)",
+                                           "event OnKeyDown(40, 0, 0)",
+                                           "event DblClick()",
+                                       }));
+    // The editor (yellow) is open over the FIO field right of its caption.
+    EXPECT_EQ(Png(shot, 300, 38), "PNG (560, 300) (255, 255, 153)");
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPixmap>
@@ -262,6 +263,9 @@ int ControlHost::Create(const std::string& progId, int width, int height) {
         window_->resize(width, height);
         window_->show();
         window_->activateWindow();
+        // Keys go to the focus widget, which an inactive window does not have.
+        if (!QTest::qWaitForWindowActive(window_.get(), 2000))
+            out_ << "the window is not active: keys go to the control's own focus widget" << std::endl;
         hr = control_->InPlaceActivate(window_.get(), SiteRect{0, 0, width, height});
         if (Failed(hr)) {
             err_ << "VeltControlHost: " << progId_ << ": in-place activation failed " << ResultText(hr) << std::endl;
@@ -495,11 +499,26 @@ bool ControlHost::Mouse(const Command& c) {
 
 bool ControlHost::Keys(const Command& c) {
     if (!NeedWindow(c)) return false;
+    // The application's focus widget; else the one inside the control that
+    // would have the focus were its window active.
     QWidget* target = QApplication::focusWidget();
-    if (target == nullptr) target = static_cast<QWidget*>(control_->ControlWidget());
+    auto* own = static_cast<QWidget*>(control_->ControlWidget());
+    if (target == nullptr && own) target = own->focusWidget() ? own->focusWidget() : own;
     if (target == nullptr) target = window_.get();
     if (c.verb == Verb::Type) {
-        QTest::keyClicks(target, QString::fromUtf8(c.name));
+        // Key by key with its text; any character (QTest's own typing knows
+        // only ASCII). The key code is the character's upper case, as a
+        // keyboard reports a letter.
+        QPointer<QWidget> to = target;
+        for (QChar ch : QString::fromUtf8(c.name)) {
+            if (!to) break;
+            int key = ch == u' ' ? int(Qt::Key_Space) : int(ch.toUpper().unicode());
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(to, &press);
+            if (!to) break;
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(to, &release);
+        }
         return true;
     }
     QKeyCombination key = QKeySequence::fromString(QString::fromUtf8(c.name), QKeySequence::PortableText)[0];
