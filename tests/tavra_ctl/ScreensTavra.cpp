@@ -1,5 +1,6 @@
 // Pictures of the sheet-form control in a host's window on the sample template:
-// the focus on a field, and the in-place editor open over an editable field.
+// the focus on a field, and the in-place editor open over an editable field;
+// and the property frame its properties verb opens.
 // Usage: velt_screens_tavra_ctl <output folder>
 #include <QApplication>
 #include <QPixmap>
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "controls/tavra/com/TavraIdentity.h"
 #include "controls/tavra/ctl/TavraCtrl.h"
+#include "platform/com/PropertyFrame.h"
 #include "platform/text/CodePage.h"
 #include "platform/wnd/WindowQt.h"
 
@@ -61,5 +64,12 @@ int main(int argc, char** argv) {
     int status = Save(host, out + "/tavra_control_focus.png") ? 0 : 1;
     if (!ctl.FocusEdit(platform::text::Utf8ToCp1251("1250,50"), CCellEditor::kMaskAny, "")) return fail("edit");
     status |= Save(host, out + "/tavra_control_editor.png") ? 0 : 1;
+
+    platform::com::Ref<platform::com::PropertyPageObject> page =
+        platform::com::MakeRef<platform::com::PropertyPageObject>(TavraIdentityRecord());
+    auto* frame = static_cast<QWidget*>(
+        platform::com::OpenPropertyFrame(nullptr, TavraIdentityRecord().typeName, {page.get()}));
+    status |= Save(*frame, out + "/tavra_property_page.png") ? 0 : 1;
+    frame->close();
     return status;
 }

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "controls/tavra/com/TavraIdentity.h"
+#include "platform/com/PropertyFrame.h"
 #include "platform/win/TempPath.h"
 #include "platform/wnd/WindowQt.h"
 
@@ -65,8 +67,15 @@ void* TavraCtrlObject::ControlWidget() const {
 }
 
 HResult TavraCtrlObject::DoVerb(int32_t verb, void* parentWidget) {
-    (void)parentWidget;
     switch (verb) {
+    case kVerbProperties: {
+        // The one property page, in the frame, modal over the host's widget.
+        const TavraIdentity& id = TavraIdentityRecord();
+        Ref<PropertyPageObject> page = MakeRef<PropertyPageObject>(id);
+        void* parent = parentWidget ? parentWidget : ControlWidget();
+        ShowPropertyFrame(parent, id.typeName, {page.get()});
+        return kOk;
+    }
     case kVerbPrimary:
     case kVerbShow:
     case kVerbInPlaceActivate:

@@ -1,0 +1,540 @@
+// The control as a host application uses it: created by its ProgID from the
+// registered library, activated in place in the host's widget, driven through
+// _DTavra by name only, its _DTavraEvents received by a sink on the connection
+// point; keys and clicks come from QTest on the control's own widgets.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "com/RegistryFixture.h"
+#include "controls/tavra/com/TavraDispatch.h"
+#include "platform/com/Control.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Registration.h"
+
+using namespace platform::com;
+
+namespace {
+
+std::string Data(const std::string& file) {
+    const char* root = std::getenv("VELT_TEST_DATA");
+    return std::string(root ? root : "tests/data") + "/" + file;
+}
+
+// Every event as a line: its name and arguments, texts in quotes (UTF-8). A
+// hook may act inside the host's handler.
+class Sink : public Dispatch {
+public:
+    const TypeInfo& GetTypeInfo() const override { return TavraEventsTypeInfo(); }
+    std::vector<std::string> got;
+    std::function<void(const std::string&)> inHandler;
+
+protected:
+    HResult Call(const MemberInfo& m, bool, const std::vector<Variant>& args, Variant&) override {
+        std::string line = m.name;
+        for (const Variant& a : args)
+            line += ' ' + (a.type == VarType::Bstr ? "\"" + U(FromBstr(a.str)) + "\"" : std::to_string(a.num));
+        got.push_back(line);
+        if (inHandler) inHandler(line);
+        return kOk;
+    }
+};
+
+struct Closer {
+    void operator()(void* h) const { ::dlclose(h); }
+};
+
+Variant T(const char* utf8) { return Variant::Text(W(utf8)); }
+Variant I2(int v) { return Variant::I2(int16_t(v)); }
+Variant I4(int32_t v) { return Variant::I4(v); }
+
+std::string Line(const char* name, std::initializer_list<long> numbers) {
+    std::string line = name;
+    for (long n : numbers) line += ' ' + std::to_string(n);
+    return line;
+}
+
+// Runs a program's command line and gives its output.
+std::string Output(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string out;
+    if (!pipe) return out;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+    return out;
+}
+
+// Types the text into the widget, one key per character; characters without a
+// key of their own (Cyrillic) come as key events carrying the character.
+void Type(QWidget* widget, const QString& text) {
+    for (QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(widget, char(ch.unicode()));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+}  // namespace
+
+// The control registered, created by ProgID and activated in a host's widget
+// of 700 by 500 pixels at (0, 0, 600, 400); the print without a print queue
+// goes to "tavra.pdf" in the test's folder (TMP).
+class TavraInHost : public RegistryFixture {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        const char* tmp = std::getenv("TMP");
+        savedTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
+        ::setenv("TMP", folder_.Path().c_str(), 1);
+        lib_.reset(::dlopen(TAVRA_LIBRARY, RTLD_NOW | RTLD_LOCAL));
+        ASSERT_TRUE(lib_) << ::dlerror();
+        auto reg = reinterpret_cast<DllRegisterServerFn>(::dlsym(lib_.get(), "DllRegisterServer"));
+        ASSERT_EQ(reg(), kOk);
+        Object* raw = nullptr;
+        ASSERT_EQ(CreateInstance("TAVRA.TavraCtrl.1", kIidDispatch, &raw), kOk);
+        obj_ = Ref<Dispatch>::Adopt(static_cast<Dispatch*>(raw));
+        ASSERT_EQ(obj_->QueryInterface(kIidOleObject, &raw), kOk);
+        control_ = Ref<ControlObject>::Adopt(static_cast<ControlObject*>(raw));
+        ASSERT_EQ(obj_->QueryInterface(kIidConnectionPointContainer, &raw), kOk);
+        Ref<ConnectableDispatch> container = Ref<ConnectableDispatch>::Adopt(static_cast<ConnectableDispatch*>(raw));
+        ConnectionPoint* cp = container->FindConnectionPoint(TavraEventsTypeInfo().Iid());
+        ASSERT_NE(cp, nullptr);
+        sink_ = MakeRef<Sink>();
+        uint32_t cookie = 0;
+        ASSERT_EQ(cp->Advise(sink_, cookie), kOk);
+        Activate();
+    }
+    void TearDown() override {
+        control_.reset();
+        obj_.reset();
+        host_.reset();
+        QApplication::processEvents();
+        if (savedTmp_) ::setenv("TMP", savedTmp_->c_str(), 1);
+        else ::unsetenv("TMP");
+        RegistryFixture::TearDown();
+    }
+    void Activate() {
+        host_ = std::make_unique<QWidget>();
+        host_->setObjectName("host");
+        host_->resize(700, 500);
+        host_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+        ASSERT_EQ(control_->InPlaceActivate(host_.get(), SiteRect{0, 0, 600, 400}), kOk);
+        widget_ = static_cast<QWidget*>(control_->ControlWidget());
+        ASSERT_NE(widget_, nullptr);
+        ASSERT_EQ(widget_->parentWidget(), host_.get());
+    }
+
+    Variant Get(const char16_t* name) {
+        Variant v;
+        EXPECT_EQ(obj_->InvokeName(name, kPropertyGet, {}, &v), kOk);
+        return v;
+    }
+    void Put(const char16_t* name, Variant value) {
+        EXPECT_EQ(obj_->InvokeName(name, kPropertyPut, {std::move(value)}, nullptr), kOk);
+    }
+    Variant Do(const char16_t* name, std::vector<Variant> args = {}) {
+        Variant v;
+        EXPECT_EQ(obj_->InvokeName(name, kMethod, args, &v), kOk);
+        return v;
+    }
+    std::string Text(const char16_t* property) { return U(FromBstr(Get(property).str)); }
+    std::string Err() { return U(FromBstr(Do(u"GetErr").str)); }
+    // Loads a fixture and shows its first sheet (state 1).
+    void Load(const std::string& fixture) {
+        ASSERT_TRUE(Do(u"Load", {Variant::Text(W(Data(fixture).c_str())), I2(100)}).num) << Err();
+        Do(u"SetState", {I2(1), T("")});
+        QApplication::processEvents();
+    }
+    // The events since the last call.
+    std::vector<std::string> Events() {
+        std::vector<std::string> out(sink_->got.begin() + long(seen_), sink_->got.end());
+        seen_ = sink_->got.size();
+        return out;
+    }
+    // The middle of the cell with the identifier in the control's client
+    // coordinates, from the focus rectangle the control gives for its own
+    // widget; the focus goes back where it was.
+    QPoint CellPoint(const char* id) {
+        const std::string before = Text(u"FocusId");
+        Put(u"FocusId", T(id));
+        const auto self = int32_t(uint32_t(reinterpret_cast<std::uintptr_t>(widget_)));
+        const std::string rect = U(FromBstr(Do(u"GetFocusRect", {I4(self)}).str));
+        int l = 0, t = 0, r = 0, b = 0;
+        EXPECT_EQ(std::sscanf(rect.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << rect;
+        Put(u"FocusId", T(before.c_str()));
+        Events();
+        return QPoint((l + r) / 2, (t + b) / 2);
+    }
+    QLineEdit* Editor() { return widget_ ? widget_->findChild<QLineEdit*>("cellEditor") : nullptr; }
+
+    std::unique_ptr<void, Closer> lib_;
+    Ref<Dispatch> obj_;
+    Ref<ControlObject> control_;
+    Ref<Sink> sink_;
+    std::unique_ptr<QWidget> host_;
+    QWidget* widget_ = nullptr;
+    size_t seen_ = 0;
+    std::optional<std::string> savedTmp_;
+};
+
+// The host moves the focus, opens the editor, the user types and ends with a
+// key: the host receives the text, the key and the shift state; the control
+// never writes the text into the cell.
+TEST_F(TavraInHost, EditingInPlaceHandsTheTypedTextOver) {
+    Load("tavra/sample.txt");
+    struct Case {
+        const char* name;
+        const char* typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {.name = "Enter", .typed = "1250,50", .key = Qt::Key_Return, .modifiers = {},
+         .expected = "OnFocusDone \"1250,50\" 13 0"},
+        {.name = "Cyrillic, Tab", .typed = "Сумма", .key = Qt::Key_Tab, .modifiers = {},
+         .expected = "OnFocusDone \"Сумма\" 9 0"},
+        {.name = "Shift+Tab", .typed = "x", .key = Qt::Key_Tab, .modifiers = Qt::ShiftModifier,
+         .expected = "OnFocusDone \"x\" 9 1"},
+        {.name = "Ctrl+Enter", .typed = "y", .key = Qt::Key_Return, .modifiers = Qt::ControlModifier,
+         .expected = "OnFocusDone \"y\" 13 2"},
+        {.name = "Escape with nothing typed", .typed = "", .key = Qt::Key_Escape, .modifiers = {},
+         .expected = "OnFocusDone \"\" 27 0"},
+        {.name = "Down", .typed = "7", .key = Qt::Key_Down, .modifiers = {}, .expected = "OnFocusDone \"7\" 40 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(u"FocusId", T("FIO"));
+        Events();
+        // The next editable cell after FIO in row order is SUM (YEAR cannot be edited).
+        ASSERT_TRUE(Do(u"FocusMove", {I2(50)}).num) << Err();
+        EXPECT_EQ(Events(), std::vector<std::string>{"OnFocusMove 0 0 0 0"});
+        EXPECT_EQ(Text(u"FocusId"), "SUM");
+        ASSERT_TRUE(Do(u"FocusEdit", {T(""), I4(256), T("")}).num) << Err();
+        QLineEdit* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        Type(editor, QString::fromUtf8(c.typed));
+        QTest::keyClick(editor, c.key, c.modifiers);
+        EXPECT_EQ(Events(), std::vector<std::string>{c.expected});
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(Text(u"FocusText"), "");
+        // The editor is closed: the next key goes where the focus is now and
+        // ends no editing.
+        if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, c.key, c.modifiers);
+        for (const std::string& line : Events()) EXPECT_EQ(line.rfind("OnFocusDone", 0), std::string::npos) << line;
+    }
+}
+
+TEST_F(TavraInHost, APressOnACellMovesTheFocusAndReportsThePoint) {
+    Load("tavra/sample.txt");
+    Put(u"FocusId", T("FIO"));
+    const QPoint sum = CellPoint("SUM");
+    struct Case {
+        const char* name;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int eventButton, shift;
+    };
+    const Case cases[] = {
+        {"left", Qt::LeftButton, {}, 1, 0},
+        {"right with Shift", Qt::RightButton, Qt::ShiftModifier, 2, 1},
+        {"left with Ctrl", Qt::LeftButton, Qt::ControlModifier, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(u"FocusId", T("FIO"));
+        Events();
+        QTest::mouseClick(widget_, c.button, c.modifiers, sum);
+        EXPECT_EQ(Events(), (std::vector<std::string>{Line("OnFocusMove", {c.eventButton, c.shift, sum.x(), sum.y()}),
+                                                      Line("MouseUp", {c.eventButton, c.shift, sum.x(), sum.y()})}));
+        EXPECT_EQ(Text(u"FocusId"), "SUM");
+        EXPECT_EQ(Get(u"IsFocusPrevId"), Variant::Bool(true));
+        EXPECT_EQ(Text(u"FocusPrevId"), "FIO");
+    }
+    // The focus rectangle in screen coordinates is the same cell.
+    const std::string screen = U(FromBstr(Do(u"GetFocusRect", {I4(0)}).str));
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(screen.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << screen;
+    EXPECT_EQ(widget_->mapFromGlobal(QPoint((l + r) / 2, (t + b) / 2)), sum);
+}
+
+// Clicks that a host's handler sends to the control while an event is being
+// fired are handled after the handler returns, in their order, none lost.
+TEST_F(TavraInHost, ClicksSentByAHandlerArriveAfterItReturnsInOrder) {
+    Load("tavra/sample.txt");
+    const QPoint fio = CellPoint("FIO");
+    const QPoint sum = CellPoint("SUM");
+    Put(u"FocusId", T("YEAR"));
+    Events();
+    bool clicked = false;
+    sink_->inHandler = [&](const std::string& line) {
+        if (clicked || line.rfind("OnFocusMove", 0) != 0) return;
+        clicked = true;
+        QTest::mouseClick(widget_, Qt::LeftButton, {}, fio);
+        QTest::mouseClick(widget_, Qt::RightButton, {}, sum);
+        sink_->got.push_back("handler returns");
+    };
+    QTest::mouseClick(widget_, Qt::LeftButton, {}, sum);
+    sink_->inHandler = nullptr;
+    const std::vector<std::string> expected = {
+        Line("OnFocusMove", {1, 0, sum.x(), sum.y()}),
+        "handler returns",
+        Line("OnFocusMove", {1, 0, fio.x(), fio.y()}),
+        Line("MouseUp", {1, 0, fio.x(), fio.y()}),
+        Line("OnFocusMove", {2, 0, sum.x(), sum.y()}),
+        Line("MouseUp", {2, 0, sum.x(), sum.y()}),
+        Line("MouseUp", {1, 0, sum.x(), sum.y()}),
+    };
+    EXPECT_EQ(Events(), expected);
+    EXPECT_EQ(Text(u"FocusId"), "SUM");
+}
+
+TEST_F(TavraInHost, EveryEventReachesTheSinkWithItsArguments) {
+    Load("tavra/sample.txt");
+    const QPoint sum = CellPoint("SUM");
+    const QPoint outside = host_->mapToGlobal(QPoint(650, 450));
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"OnFocusDone",
+         [&] {
+             Do(u"FocusEdit", {T("15"), I4(256), T("")});
+             QTest::keyClick(Editor(), Qt::Key_Return);
+         },
+         "OnFocusDone \"15\" 13 0"},
+        {"OnFocusMove by a member", [&] { Put(u"FocusId", T("SUM")); }, "OnFocusMove 0 0 0 0"},
+        {"OnFocusMove by a press",
+         [&] {
+             Put(u"FocusId", T("FIO"));
+             Events();
+             QTest::mousePress(widget_, Qt::LeftButton, {}, sum);
+         },
+         Line("OnFocusMove", {1, 0, sum.x(), sum.y()})},
+        {"MouseUp", [&] { QTest::mouseRelease(widget_, Qt::LeftButton, {}, sum); },
+         Line("MouseUp", {1, 0, sum.x(), sum.y()})},
+        {"OnKeyDown",
+         [&] {
+             widget_->setFocus();
+             QTest::keyClick(widget_, Qt::Key_A);
+         },
+         "OnKeyDown 65 0 97"},
+        {"OnKeyDown with Ctrl", [&] { QTest::keyClick(widget_, Qt::Key_PageDown, Qt::ControlModifier); },
+         "OnKeyDown 34 2 0"},
+        {"OnOutMouseWheel",
+         [&] {
+             QWheelEvent wheel(widget_->mapFromGlobal(QPointF(outside)), QPointF(outside), QPoint(), QPoint(0, -120),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(widget_, &wheel);
+         },
+         Line("OnOutMouseWheel", {long(int32_t(uint32_t(uint16_t(-120)) << 16)),
+                                  long(int32_t((uint32_t(uint16_t(outside.y())) << 16) | uint16_t(outside.x())))})},
+        {"OnMouseMove",
+         [&] {
+             Put(u"FreezeOnMouseMove", Variant::Bool(false));
+             // Two points: a move to where the mouse already is moves nothing.
+             QTest::mouseMove(widget_, QPoint(30, 30));
+             QTest::mouseMove(widget_, QPoint(40, 40));
+         },
+         "OnMouseMove"},
+        {"DblClick", [&] { QTest::mouseDClick(widget_, Qt::LeftButton, {}, sum); }, "DblClick"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Events();
+        c.act();
+        const std::vector<std::string> got = Events();
+        EXPECT_NE(std::find(got.begin(), got.end(), c.expected), got.end())
+            << "got: " << testing::PrintToString(got);
+    }
+    // Every event of the interface was among them.
+    for (const MemberInfo& m : TavraEventsTypeInfo().Members()) {
+        SCOPED_TRACE(m.name);
+        EXPECT_TRUE(std::any_of(sink_->got.begin(), sink_->got.end(),
+                                [&](const std::string& l) { return l.rfind(std::string(m.name), 0) == 0; }));
+    }
+}
+
+// All sheets of a template exported through the export members, read back by
+// an independent reader: the sheet names and texts of the template and of the host.
+TEST_F(TavraInHost, AllSheetsExportToAWorkbookThatReadsBack) {
+    Load("tavra_document/document.txt");
+    ASSERT_EQ(Get(u"LvsCount"), I2(3));
+    Put(u"FocusId", T("BIS"));
+    Put(u"FocusText", T("Петров"));
+    const std::string xls = folder_.Path() + "/отчёт.xls";
+    ASSERT_TRUE(Do(u"BeginExport2Xls", {T(xls.c_str()), T("Tavra"), T("Автор"), I2(1), I2(0)}).num) << Err();
+    const char* captions[] = {"Поля", "Второй", "Третий"};
+    for (int sheet = 1; sheet <= 3; ++sheet)
+        ASSERT_TRUE(Do(u"ExportLv2Xls", {I4(sheet), T(captions[sheet - 1])}).num) << Err();
+    const int steps = Get(u"SaveXlsCount").num;
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(Do(u"SaveXls").num) << "step " << i << ": " << Err();
+    ASSERT_TRUE(Do(u"EndExport2Xls").num) << Err();
+    const std::string script =
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1])\n"
+        "print('|'.join(b.sheet_names()))\n"
+        "for s in b.sheets():\n"
+        "    print('|'.join(sorted(str(s.cell_value(r, c)).replace(chr(10), ' ') for r in range(s.nrows)"
+        " for c in range(s.ncols) if str(s.cell_value(r, c)).strip())))\n";
+    const std::string out = Output("/usr/bin/python3 -c \"" + script + "\" '" + xls + "' 2>&1");
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = out.find('\n', at);
+        lines.push_back(out.substr(at, end - at));
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 4u) << out;
+    EXPECT_EQ(lines[0], "Поля|Второй|Третий");
+    struct Case {
+        size_t line;
+        const char* text;
+    };
+    const Case cases[] = {{1, "Петров"}, {1, "Итого"}, {1, "Метка"}, {2, "Сведения о плательщике"},
+                          {2, "12345"},      {3, "Третий"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NE(lines[c.line].find(c.text), std::string::npos) << lines[c.line];
+    }
+}
+
+// Every sheet printed as one page through the print members; without a print
+// queue the default printer is a PDF file, read back by poppler's tools.
+TEST_F(TavraInHost, EverySheetPrintsToAPdfPage) {
+    Load("tavra_document/document.txt");
+    Do(u"SetState", {I2(0), T("")});  // pages print in state 0
+    ASSERT_TRUE(Do(u"PrintBegin", {I4(1)}).num) << Err();
+    for (const char* sheet : {"FIELDS", "SECOND", "THIRD"}) {
+        SCOPED_TRACE(sheet);
+        ASSERT_TRUE(Do(u"LvActivate", {T(sheet), I4(-1), I4(-1), I2(-1)}).num) << Err();
+        ASSERT_TRUE(Do(u"LvPrintBegin").num) << Err();
+        ASSERT_TRUE(Do(u"LvPrint").num) << Err();
+        ASSERT_TRUE(Do(u"LvPrintEnd").num) << Err();
+    }
+    ASSERT_TRUE(Do(u"PrintEnd", {I4(0)}).num) << Err();
+    const std::string pdf = folder_.Path() + "/tavra.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_NE(Output("pdfinfo '" + pdf + "' 2>&1").find("Pages:           3\n"), std::string::npos);
+    const std::string text = Output("pdftotext -layout '" + pdf + "' - 2>&1");
+    for (const char* expected : {"Итого", "Сведения о плательщике", "Третий"}) {
+        SCOPED_TRACE(expected);
+        EXPECT_NE(text.find(expected), std::string::npos) << text;
+    }
+    // One page per sheet, in order: the form feed separates them.
+    EXPECT_LT(text.find("Итого"), text.find("Сведения о плательщике"));
+    EXPECT_LT(text.find("Сведения о плательщике"), text.find("Третий"));
+}
+
+// The host destroys its widget while it still holds the control (with the
+// editor open): the control notices, drops its window and goes on without one;
+// verbs that need the window fail; it can be activated again.
+TEST_F(TavraInHost, TheHostsWidgetGoesFirst) {
+    Load("tavra/sample.txt");
+    Put(u"FocusId", T("SUM"));
+    ASSERT_TRUE(Do(u"FocusEdit", {T("12"), I4(256), T("")}).num);
+    Events();
+    host_.reset();
+    widget_ = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(control_->ControlWidget(), nullptr);
+    EXPECT_EQ(control_->SetObjectRect(SiteRect{0, 0, 10, 10}), kFail);
+    EXPECT_EQ(control_->DoVerb(kVerbShow, nullptr), kFail);
+    // The editor went with the window: no editing is left to end.
+    Put(u"FocusText", T("99"));
+    EXPECT_EQ(Text(u"FocusText"), "99");
+    Put(u"FocusId", T("FIO"));
+    EXPECT_TRUE(Do(u"FocusMove", {I2(50)}).num) << Err();
+    EXPECT_EQ(Text(u"FocusId"), "SUM");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"OnFocusMove 0 0 0 0", "OnFocusMove 0 0 0 0"}));
+    // The client area is the last site's size, at the origin.
+    EXPECT_EQ(Do(u"GetDrawAreaSize", {I4(1)}), I4(600));
+    EXPECT_EQ(Do(u"GetDrawAreaSize", {I4(0)}), I4(400));
+    EXPECT_FALSE(FromBstr(Do(u"GetFocusRect", {I4(0)}).str).empty());
+    // A member out of range still fails with its text.
+    EXPECT_EQ(Do(u"FocusMove", {I2(256)}), Variant::Bool(false));
+    EXPECT_EQ(Err(), "Метод FocusMove был вызван с неверным параметром");
+    // Activated again in a new host widget, the control shows the same form.
+    Activate();
+    Put(u"FocusId", T("SUM"));
+    EXPECT_EQ(Text(u"FocusText"), "99");
+    ASSERT_TRUE(Do(u"FocusEdit", {T("5"), I4(256), T("")}).num) << Err();
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_TRUE(Editor()->isVisible());
+}
+
+// Releasing the control while the host's widget is gone and an export is open
+// removes the partial workbook.
+TEST_F(TavraInHost, ReleasingAfterTheHostsWidgetWentRemovesAPartialExport) {
+    Load("tavra_document/document.txt");
+    const std::string xls = folder_.Path() + "/partial.xls";
+    ASSERT_TRUE(Do(u"BeginExport2Xls", {T(xls.c_str()), T("p"), T("a"), I2(1), I2(0)}).num) << Err();
+    ASSERT_TRUE(Do(u"ExportLv2Xls", {I4(1), T("A")}).num) << Err();
+    ASSERT_TRUE(Do(u"SaveXls").num) << Err();
+    host_.reset();
+    QApplication::processEvents();
+    control_.reset();
+    obj_.reset();
+    EXPECT_FALSE(std::filesystem::exists(xls));
+}
+
+TEST_F(TavraInHost, ThePropertiesVerbOpensTheFrameWithThePage) {
+    std::string title, tab, text;
+    bool applyEnabled = true, textFits = false;
+    QTimer::singleShot(0, [&] {
+        auto* frame = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(frame, nullptr);
+        title = frame->windowTitle().toStdString();
+        auto* tabs = frame->findChild<QTabWidget*>("pages");
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->count(), 1);
+        tab = tabs->tabText(0).toStdString();
+        auto* label = frame->findChild<QLabel*>("pageText");
+        ASSERT_NE(label, nullptr);
+        text = label->text().toStdString();
+        textFits = label->height() >= label->heightForWidth(label->width()) &&
+                   label->geometry().right() < label->parentWidget()->width() &&
+                   label->geometry().bottom() < label->parentWidget()->height();
+        applyEnabled = frame->findChild<QPushButton*>("btnApply")->isEnabled();
+        // The frame has OK, Cancel and Apply, nothing more.
+        EXPECT_EQ(frame->findChildren<QPushButton*>().size(), 3);
+        QTest::mouseClick(frame->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(control_->DoVerb(kVerbProperties, host_.get()), kOk);
+    EXPECT_EQ(title, "Tavra 1.19 Properties");
+    EXPECT_EQ(tab, "General");
+    EXPECT_EQ(text, "TODO: Place controls to manipulate properties of Tavra Control on this dialog.");
+    EXPECT_TRUE(textFits);
+    EXPECT_FALSE(applyEnabled);
+    EXPECT_EQ(control_->DoVerb(12345, nullptr), kNotImpl);
+    EXPECT_EQ(control_->DoVerb(kVerbShow, nullptr), kOk);
+}
