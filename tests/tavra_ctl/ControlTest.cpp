@@ -479,3 +479,68 @@ TEST_F(ControlFixture, FocusEditRefusesASecondEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before its window exists the control works on an off-screen device of its
+// extent; when the window is made, the scroll bars take over the state the
+// holders kept, and when it goes the holders keep it again.
+TEST(WindowlessControl, WorksBeforeItsWindowAndHandsItsStateOver) {
+    CTavraCtrl ctl;
+    RecordingEvents events;
+    ctl.SetEvents(&events);
+    ctl.SetExtent(500, 300);
+    EXPECT_EQ(ctl.ClientRect(), (Rect{0, 0, 500, 300}));
+    CSheetDocument& doc = ctl.Document();
+    ASSERT_TRUE(ctl.Call([&](const Rect&) { return doc.Load(Data("tavra/large.txt"), 100); })) << U(doc.GetErr());
+    ASSERT_TRUE(ctl.Call([&](const Rect& r) {
+        return doc.SetState(r, 1, "", &ctl.VerticalBar(), &ctl.HorizontalBar());
+    })) << U(doc.GetErr());
+    ASSERT_TRUE(ctl.VerticalBar().IsShown());
+    // Editing without a window: the editor is open until a member ends it.
+    ASSERT_TRUE(ctl.Call([&](const Rect&) { return doc.SetCellId(CSheetDocument::kSelectFocus, "C1_6"); }));
+    ASSERT_TRUE(ctl.FocusEdit("5", CCellEditor::kMaskAny, "")) << U(doc.GetErr());
+    EXPECT_TRUE(ctl.Editor().IsShown());
+    ctl.EndEditing();
+    EXPECT_EQ(events.log, std::vector<std::string>{"OnFocusDone(,26,0)"});
+    ctl.Call([&](const Rect& r) {
+        doc.ScrollTo(r, false, 3, &ctl.VerticalBar());
+        return true;
+    });
+    const int position = ctl.VerticalBar().Position();
+    const int maximum = ctl.VerticalBar().Maximum();
+    EXPECT_GT(position, 0);
+    // The focus rectangle is measured on the off-screen device.
+    Rect focus;
+    EXPECT_TRUE(doc.GetFocusRect(focus));
+
+    QWidget host;
+    host.resize(600, 400);
+    host.show();
+    ASSERT_TRUE(ctl.Create(FromWidget(&host), Rect{0, 0, 500, 300}));
+    QWidget* widget = ToWidget(ctl.Window());
+    auto* bar = widget->findChild<QScrollBar*>("vscroll");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisibleTo(widget));
+    EXPECT_EQ(bar->maximum(), maximum);
+    EXPECT_EQ(bar->value(), position);
+    EXPECT_LT(ctl.ClientRect().right, 500);  // the bar takes its part of the window
+    ASSERT_TRUE(ctl.FocusEdit("6", CCellEditor::kMaskAny, "")) << U(doc.GetErr());
+    EXPECT_TRUE(widget->findChild<QLineEdit*>("cellEditor")->isVisible());
+
+    // The window goes (the host's widget with it): the editor's window goes
+    // too, without an event, and the control keeps working without a window.
+    events.log.clear();
+    const int shownPosition = bar->value();
+    ctl.DestroyWindow();
+    EXPECT_EQ(ctl.Window(), nullptr);
+    EXPECT_FALSE(ctl.Editor().IsShown());
+    EXPECT_EQ(ctl.ClientRect(), (Rect{0, 0, 500, 300}));
+    EXPECT_TRUE(ctl.VerticalBar().IsShown());
+    EXPECT_EQ(ctl.VerticalBar().Position(), shownPosition);
+    EXPECT_TRUE(ctl.Call([&](const Rect& r) { return doc.Draw(r); }));
+    EXPECT_TRUE(events.log.empty());
+    QApplication::processEvents();
+}
+
+}  // namespace
