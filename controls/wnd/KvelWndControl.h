@@ -40,6 +40,7 @@ public:
 
     const platform::com::TypeInfo& GetTypeInfo() const override { return KvelWndControlTypeInfo(); }
     platform::com::ConnectionPoint* FindConnectionPoint(const platform::com::Guid& iid) override;
+    const platform::com::TypeInfo* DefaultSourceTypeInfo() const override { return &KvelWndControlEventsTypeInfo(); }
 
     platform::com::HResult InPlaceActivate(void* hostWidget, const platform::com::SiteRect& rect) override;
     platform::com::HResult InPlaceDeactivate() override;

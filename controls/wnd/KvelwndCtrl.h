@@ -35,6 +35,7 @@ public:
 
     const platform::com::TypeInfo& GetTypeInfo() const override { return KvelwndTypeInfo(); }
     platform::com::ConnectionPoint* FindConnectionPoint(const platform::com::Guid& iid) override;
+    const platform::com::TypeInfo* DefaultSourceTypeInfo() const override { return &KvelwndEventsTypeInfo(); }
 
     platform::com::HResult InPlaceActivate(void* hostWidget, const platform::com::SiteRect& rect) override;
     platform::com::HResult InPlaceDeactivate() override;
