@@ -339,6 +339,29 @@ TEST_F(KvelwndHosted, AHostWhoseWindowGoesFirstLeavesAControlThatAnswersSafely) 
     EXPECT_EQ(Hwnd(), Variant::I8(int64_t(reinterpret_cast<std::intptr_t>(control->ControlWidget()))));
 }
 
+TEST_F(KvelwndHosted, MovingSizingAndTakingTheControlToAnotherHost) {
+    ASSERT_EQ(control->SetObjectRect(SiteRect{30, 40, 130, 90}), kOk);
+    EXPECT_EQ(widget->geometry(), QRect(30, 40, 100, 50));
+    // Activating again in the same host only moves it.
+    ASSERT_EQ(control->InPlaceActivate(host.get(), SiteRect{0, 0, 60, 60}), kOk);
+    EXPECT_EQ(control->ControlWidget(), widget);
+    EXPECT_EQ(widget->geometry(), QRect(0, 0, 60, 60));
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    ASSERT_EQ(control->InPlaceActivate(&other, SiteRect{5, 5, 105, 55}), kOk);
+    auto* moved = static_cast<QWidget*>(control->ControlWidget());
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->parentWidget(), &other);
+    QApplication::processEvents();
+    EXPECT_TRUE(host->findChildren<QWidget*>(CKvelwndCtrl::kWindowName).isEmpty());
+    QTest::mouseClick(moved, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
+    EXPECT_EQ(sink->got, (std::vector<std::string>{"OnMouseDown 1 0 2 3", "OnMouseUp 1 0 2 3"}));
+    EXPECT_EQ(control->InPlaceActivate(nullptr, SiteRect{}), kFail);
+    ASSERT_EQ(control->InPlaceDeactivate(), kOk);
+    EXPECT_EQ(control->ControlWidget(), nullptr);
+}
+
 TEST_F(KvelwndHosted, AHostReleasingTheControlInsideItsHandler) {
     // The sink lets go of the host's last reference while the event is fired.
     struct Releasing : Sink {
