@@ -39,7 +39,10 @@ HResult Dispatch::GetIDsOfNames(std::u16string_view name, int32_t& dispid) const
 HResult Dispatch::Invoke(int32_t dispid, uint16_t flags, const std::vector<Variant>& args, Variant* result,
                          InvokeError* error) {
     const MemberInfo* m = GetTypeInfo().FindId(dispid);
-    if (m == nullptr) return kMemberNotFound;
+    if (m == nullptr) {
+        if (result) *result = Variant{};
+        return CallUnlisted(dispid, flags, args);
+    }
     bool put = (flags & kPropertyPut) != 0;
     if (put && !m->isProperty) return kMemberNotFound;
     if (put && m->readOnly) return kSetNotSupported;

@@ -69,6 +69,13 @@ protected:
     virtual HResult Call(const MemberInfo& member, bool put, const std::vector<Variant>& args, Variant& result) = 0;
     // An argument could not be converted (the result stays neutral).
     virtual void OnBadArgument(const MemberInfo& member, int index) { (void)member; (void)index; }
+    // A number the table does not list, with its arguments as given:
+    // kMemberNotFound. A sink that takes the calls of an interface it has no
+    // table of (a host printing any control's events) answers them here.
+    virtual HResult CallUnlisted(int32_t dispid, uint16_t flags, const std::vector<Variant>& args) {
+        (void)dispid; (void)flags; (void)args;
+        return kMemberNotFound;
+    }
 };
 
 // One outgoing interface: the sinks a host attached and the calls made on them.
@@ -97,6 +104,9 @@ class ConnectableDispatch : public Dispatch {
 public:
     // Null when the object has no such outgoing interface.
     virtual ConnectionPoint* FindConnectionPoint(const Guid& iid) = 0;
+    // The type information (IID, names, parameters) of the outgoing interface
+    // a host attaches to by default; null when the object does not publish it.
+    virtual const TypeInfo* DefaultSourceTypeInfo() const { return nullptr; }
 
 protected:
     bool Supports(const Guid& iid) const override {

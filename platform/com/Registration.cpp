@@ -121,9 +121,16 @@ HResult UnregisterTypeLibrary(const Guid& libid, uint16_t major, uint16_t minor,
 
 HResult ClsidFromProgId(const std::string& progIdOrClsid, Guid& clsid) {
     if (Guid::Parse(progIdOrClsid, clsid)) return kOk;
-    std::string text;
-    if (progIdOrClsid.empty() || !Get(progIdOrClsid + "\\CLSID", kDefaultValue, text)) return kInvalidClassString;
-    return Guid::Parse(text, clsid) ? kOk : kInvalidClassString;
+    // A version-independent ProgID without a class of its own names its current
+    // version under CurVer (a few steps at most, so a loop of names ends).
+    std::string progId = progIdOrClsid;
+    for (int step = 0; step < 8 && !progId.empty(); ++step) {
+        std::string text;
+        if (Get(progId + "\\CLSID", kDefaultValue, text)) return Guid::Parse(text, clsid) ? kOk : kInvalidClassString;
+        if (!Get(progId + "\\CurVer", kDefaultValue, text)) break;
+        progId = text;
+    }
+    return kInvalidClassString;
 }
 
 HResult InprocServerPath(const Guid& clsid, std::string& path) {

@@ -58,7 +58,8 @@ HResult RegisterTypeLibrary(const TypeLibRegistration& reg);
 HResult UnregisterTypeLibrary(const Guid& libid, uint16_t major, uint16_t minor,
                               const std::vector<InterfaceRegistration>& interfaces);
 
-// The CLSID a ProgID names (or the braced CLSID text itself).
+// The CLSID a ProgID names (or the braced CLSID text itself); a ProgID without
+// a CLSID of its own is followed through its CurVer.
 HResult ClsidFromProgId(const std::string& progIdOrClsid, Guid& clsid);
 // The registered library of a class: kClassNotRegistered when none.
 HResult InprocServerPath(const Guid& clsid, std::string& path);

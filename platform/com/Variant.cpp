@@ -9,6 +9,7 @@ Variant Neutral(VarType type) {
     switch (type) {
         case VarType::I2: return Variant::I2(0);
         case VarType::I4: return Variant::I4(0);
+        case VarType::I8: return Variant::I8(0);
         case VarType::Bool: return Variant::Bool(false);
         case VarType::Bstr: return Variant::Str({});
         default: return {};
@@ -40,6 +41,7 @@ bool NumberOf(const Variant& in, int64_t& value, HResult& hr) {
         case VarType::I2:
         case VarType::I4:
         case VarType::Bool: value = in.num; return true;
+        case VarType::I8: value = in.wide; return true;
         case VarType::Bstr:
             if (ParseNumber(in.str, value)) return true;
             hr = kTypeMismatch;
@@ -63,8 +65,9 @@ HResult ChangeType(const Variant& in, VarType to, Variant& out) {
                 out = Variant::Str({});
                 return kOk;
             }
-            if (in.type == VarType::I2 || in.type == VarType::I4 || in.type == VarType::Bool) {
-                std::string digits = std::to_string(in.num);
+            if (in.type == VarType::I2 || in.type == VarType::I4 || in.type == VarType::Bool ||
+                in.type == VarType::I8) {
+                std::string digits = std::to_string(in.type == VarType::I8 ? in.wide : int64_t(in.num));
                 out = Variant::Str(Bstr(digits.begin(), digits.end()));
                 return kOk;
             }
@@ -80,6 +83,10 @@ HResult ChangeType(const Variant& in, VarType to, Variant& out) {
             if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
                 return kOverflow;
             out = Variant::I4(int32_t(value));
+            return kOk;
+        case VarType::I8:
+            if (!NumberOf(in, value, hr)) return hr;
+            out = Variant::I8(value);
             return kOk;
         case VarType::Bool:
             if (!NumberOf(in, value, hr)) return hr;

@@ -29,6 +29,8 @@ public:
 
     const platform::com::TypeInfo& GetTypeInfo() const override { return TavraTypeInfo(); }
     platform::com::ConnectionPoint* FindConnectionPoint(const platform::com::Guid& iid) override;
+    // A host names the events it receives from this.
+    const platform::com::TypeInfo* DefaultSourceTypeInfo() const override { return &TavraEventsTypeInfo(); }
 
     platform::com::HResult InPlaceActivate(void* hostWidget, const platform::com::SiteRect& rect) override;
     platform::com::HResult InPlaceDeactivate() override;

@@ -1,0 +1,16 @@
+// Listing the keys of the registry files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win/Registry.h"
+
+namespace platform::win {
+
+// The names of the direct subkeys of a key (compared without ASCII case, each
+// once, in file order); a key that only holds deeper keys counts as well.
+// Empty when the key has none or the hive cannot be read.
+std::vector<std::string> RegSubKeyNames(Hive hive, const std::string& keyPath);
+
+}  // namespace platform::win

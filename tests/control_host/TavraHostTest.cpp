@@ -1,0 +1,131 @@
+// The container on the sheet-form control: the sample template loaded, the
+// focus moved, all sheets exported to .xls (read back by xlrd) and printed to
+// PDF (pages counted by pdfinfo), through the control's members by name only.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "HostRun.h"
+
+namespace {
+
+std::string SampleTemplate() {
+    const char* data = std::getenv("VELT_TEST_DATA");
+    return std::string(data ? data : VELT_SOURCE_DIR "/tests/data") + "/tavra/sample.txt";
+}
+
+}  // namespace
+
+class ControlHostTavra : public HostRunFixture {
+protected:
+    // The commands that export every sheet of the loaded template to path.
+    static std::string ExportScript(const std::string& path) {
+        std::string s = "call BeginExport2Xls \"" + path + "\" \"VeltControlHost\" \"Тест\" 1 0\n"
+                        "get LvsCount\n"
+                        "call ExportLv2Xls 1 \"Справка\"\n";
+        for (int i = 0; i < 17; ++i) s += "call SaveXls\n";
+        return s + "call EndExport2Xls\ncall GetErr\n";
+    }
+};
+
+TEST_F(ControlHostTavra, LoadsTheSampleMovesTheFocusExportsAndPrints) {
+    const std::string xls = folder_.Path() + "/справка.xls";
+    const std::string script = File("tavra.txt",
+                                    "call Load \"" + SampleTemplate() + "\" 100\n"
+                                    "call SetState 1 \"\"\n"
+                                    "get LvId\n"
+                                    "call FocusMove 57\n"
+                                    "get FocusId\n"
+                                    "call FocusMove 50\n"
+                                    "get FocusId\n"
+                                    "put FocusText \"12 345\"\n"
+                                    "get FocusText\n"
+                                    "call FocusMove 300\n"
+                                    "call GetErr\n" +
+                                        ExportScript(xls) +
+                                        "call SetState 0 \"\"\n"  // printing needs state 0
+                                        "call PrintBegin 1\n"
+                                        "call LvPrintBegin\n"
+                                        "call LvPrint\n"
+                                        "call LvPrintEnd\n"
+                                        "call EndDoc\n"
+                                        "call PrintEnd 0\n");
+    Result r = Host({"--offscreen", "--register", TAVRA_LIBRARY, "--script", script, "TAVRA.TavraCtrl.1"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {
+                                           "created TAVRA.TavraCtrl.1 {5DA1FD6D-105F-495E-8F99-5B881F962A85} (_DTavra)",
+                                           "events _DTavraEvents {D39BB69E-D5B5-437C-AEDE-55A5761B1751}",
+                                           "Load -> true",
+                                           "LvId -> \"SPRAVKA\"",
+                                           "event OnFocusMove(0, 0, 0, 0)",
+                                           "FocusMove -> true",
+                                           "FocusId -> \"FIO\"",
+                                           "event OnFocusMove(0, 0, 0, 0)",
+                                           "FocusMove -> true",
+                                           "FocusId -> \"SUM\"",
+                                           "FocusText <- \"12 345\"",
+                                           "FocusText -> \"12 345\"",
+                                           "FocusMove -> false",
+                                           "GetErr -> \"Метод FocusMove был вызван с неверным параметром\"",
+                                           "BeginExport2Xls -> true",
+                                           "LvsCount -> 1",
+                                           "ExportLv2Xls -> true",
+                                           "EndExport2Xls -> true",
+                                           "GetErr -> \"\"",
+                                           "PrintBegin -> true",
+                                           "LvPrint -> true",
+                                           "PrintEnd -> true",
+                                       }));
+    EXPECT_EQ(Python("import sys, xlrd\n"
+                     "book = xlrd.open_workbook(sys.argv[1])\n"
+                     "sheet = book.sheet_by_index(0)\n"
+                     "print(book.nsheets, sheet.name, sheet.cell_value(0, 0), '|'.join(\n"
+                     "    str(sheet.cell_value(r, c)) for r in range(sheet.nrows) for c in range(sheet.ncols) if sheet.cell_value(r, c)))\n",
+                     {xls}),
+              "1 Справка Справка о доходах Справка о доходах|Ф.И.О.:|2026|Сумма; руб.:|12 345|Подпись|Подпись|Подпись");
+    std::vector<std::string> pdfs;
+    for (const auto& e : std::filesystem::directory_iterator(folder_.Path()))
+        if (e.path().extension() == ".pdf") pdfs.push_back(e.path().string());
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(Pages(pdfs[0]), 1);
+}
+
+// In the container's window: a click places the focus and reports the mouse,
+// an edit typed into the in-place editor comes back with OnFocusDone, the
+// wheel and keys reach the control, and the window is pictured at its size.
+TEST_F(ControlHostTavra, TheWindowTakesClicksKeysAndInPlaceEditing) {
+    const std::string shot = folder_.Path() + "/edit.png";
+    const std::string script = File("window.txt",
+                                    "call Load \"" + SampleTemplate() + "\" 100\n"
+                                    "call SetState 1 \"\"\n"
+                                    "click 200 60\n"   // the SUM field
+                                    "get FocusId\n"
+                                    "call FocusMove 57\n"
+                                    "call FocusEdit \"Петров\" 256 \" \"\n"
+                                    "type \" П.П.\"\n"
+                                    "screenshot \"" + shot + "\"\n"
+                                    "key Return\n"
+                                    "call FocusEdit \"\" 256 \" \"\n"
+                                    "type \"x\"\n"
+                                    "key Escape\n"
+                                    "key Down\n"
+                                    "dblclick 200 60\n");
+    Result r = Host({"--offscreen", "--register", TAVRA_LIBRARY, "--size", "560x300", "--script", script,
+                     "TAVRA.TavraCtrl.1"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {
+                                           "window 560x300",
+                                           "event OnFocusMove(1, 0, 200, 60)",
+                                           "event MouseUp(1, 0, 200, 60)",
+                                           "FocusId -> \"SUM\"",
+                                           "FocusEdit -> true",
+                                           "screenshot " + shot + " 560x300",
+                                           "event OnFocusDone(\"Петров П.П.\", 13, 0)",
+                                           "event OnFocusDone(\"x\", 27, 0)",
+                                           "event OnKeyDown(40, 0, 0)",
+                                           "event DblClick()",
+                                       }));
+    // The editor (yellow) is open over the FIO field right of its caption.
+    EXPECT_EQ(Png(shot, 300, 38), "PNG (560, 300) (255, 255, 153)");
+}
