@@ -199,3 +199,9 @@ TEST_F(ControlHostProgram, HelpAndUsage) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("VeltControlHost: nothing to do"), std::string::npos) << r.err;
 }
+
+TEST_F(ControlHostProgram, AModalBoxIsPrintedAndAnsweredSoTheCommandsGoOn) {
+    Result r = Control({"call Warn \"плохо\"", "get Clicks"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {"box \"HostTest: Исключение\": \"плохо\"", "Warn -> true", "Clicks -> 0"}));
+}

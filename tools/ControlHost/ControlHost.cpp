@@ -369,6 +369,8 @@ void ControlHost::WatchModal() {
     }
     continuedIn_.insert(modal);
     *running_.back() = true;
+    out_ << "modal window " << Quote(modal->windowTitle().toStdString()) << " open: the commands go on inside it"
+         << std::endl;
     QTimer::singleShot(0, this, [this] { Step(); });
 }
 
@@ -439,10 +441,16 @@ bool ControlHost::DoVerb(const Command& c) {
     if (!NeedWindow(c)) return false;
     beforeVerb_.clear();
     for (QWidget* w : QApplication::topLevelWidgets()) beforeVerb_.insert(w);
+    bool* modal = running_.empty() ? nullptr : running_.back();
     HResult hr = control_->DoVerb(c.amount, window_.get());
+    if (finished_) return true;  // the commands ended inside its modal window
     if (Failed(hr)) {
         Fail(c, "verb " + c.name + ": " + ResultText(hr));
         return false;
+    }
+    if (modal && *modal) {
+        out_ << "verb " << c.name << " (its modal window closed)" << std::endl;
+        return true;
     }
     frame_ = OpenFrame();
     out_ << "verb " << c.name << (frame_ ? " (frame " + Quote(frame_->windowTitle().toStdString()) + ")" : "")
