@@ -357,7 +357,9 @@ void ControlHost::Step() {
 void ControlHost::WatchModal() {
     if (finished_ || running_.empty()) return;
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || continuedIn_.count(modal)) return;
+    if (modal == nullptr) return;
+    for (const QPointer<QWidget>& seen : continuedIn_)
+        if (seen == modal) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         out_ << "box " << Quote(box->windowTitle().toStdString()) << ": " << Quote(box->text().toStdString())
              << std::endl;
@@ -367,7 +369,8 @@ void ControlHost::WatchModal() {
         else box->done(0);
         return;
     }
-    continuedIn_.insert(modal);
+    std::erase_if(continuedIn_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    continuedIn_.emplace_back(modal);
     *running_.back() = true;
     out_ << "modal window " << Quote(modal->windowTitle().toStdString()) << " open: the commands go on inside it"
          << std::endl;
