@@ -205,3 +205,10 @@ TEST_F(ControlHostProgram, AModalBoxIsPrintedAndAnsweredSoTheCommandsGoOn) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(HasLinesInOrder(r.out, {"box \"HostTest: Исключение\": \"плохо\"", "Warn -> true", "Clicks -> 0"}));
 }
+
+TEST_F(ControlHostProgram, AScriptInCodePage1251IsTakenAsWell) {
+    std::string script = File("cp1251.txt", W("put Caption \"Тест\"\nget Caption\n"));
+    Result r = Host({"--offscreen", "--register", HOSTCTL_LIBRARY, "--script", script, "VeltTest.HostCtrl.1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {"Caption <- \"Тест\"", "Caption -> \"Тест\""}));
+}

@@ -126,6 +126,7 @@ bool ReadScript(const std::string& pathUtf8, std::vector<Command>& out, std::str
     }
     // A script is UTF-8 text; one in code page 1251 is taken as well.
     if (!platform::text::IsValidUtf8(text)) text = Utf8(text);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte-order mark some editors write
     return ParseScript(text, pathUtf8, out, error);
 }
 
