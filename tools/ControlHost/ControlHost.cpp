@@ -255,6 +255,22 @@ int ControlHost::Create(const std::string& progId, int width, int height) {
     out_ << "created " << progId_ << " " << clsid.ToString() << " (" << object_->GetTypeInfo().Name() << ")"
          << std::endl;
 
+    // Attached before the window is made, so the events of its activation are seen too.
+    if (Succeeded(object_->QueryInterface(kIidConnectionPointContainer, &raw))) {
+        container_ = Ref<ConnectableDispatch>::Adopt(static_cast<ConnectableDispatch*>(raw));
+        if (Succeeded(FindSourceInterface(clsid, *container_, source_))) {
+            sink_ = MakeRef<EventPrinter>(source_.info, out_);
+            hr = source_.point->Advise(sink_, cookie_);
+            if (Failed(hr)) {
+                err_ << "VeltControlHost: cannot attach to the events: " << ResultText(hr) << std::endl;
+                return kExitCreate;
+            }
+            out_ << "events " << source_.name << " " << source_.iid.ToString()
+                 << (source_.info ? "" : " (no type information: events by number)") << std::endl;
+        }
+    }
+    if (!sink_) out_ << "no events interface" << std::endl;
+
     if (Succeeded(object_->QueryInterface(kIidOleObject, &raw)))
         control_ = Ref<ControlObject>::Adopt(static_cast<ControlObject*>(raw));
     if (control_) {
@@ -278,21 +294,6 @@ int ControlHost::Create(const std::string& progId, int width, int height) {
         out_ << progId_ << " is not a windowed control (no in-place activation): driven through dispatch only, "
              << "without a window" << std::endl;
     }
-
-    if (Succeeded(object_->QueryInterface(kIidConnectionPointContainer, &raw))) {
-        container_ = Ref<ConnectableDispatch>::Adopt(static_cast<ConnectableDispatch*>(raw));
-        if (Succeeded(FindSourceInterface(clsid, *container_, source_))) {
-            sink_ = MakeRef<EventPrinter>(source_.info, out_);
-            hr = source_.point->Advise(sink_, cookie_);
-            if (Failed(hr)) {
-                err_ << "VeltControlHost: cannot attach to the events: " << ResultText(hr) << std::endl;
-                return kExitCreate;
-            }
-            out_ << "events " << source_.name << " " << source_.iid.ToString()
-                 << (source_.info ? "" : " (no type information: events by number)") << std::endl;
-        }
-    }
-    if (!sink_) out_ << "no events interface" << std::endl;
     return kExitOk;
 }
 
