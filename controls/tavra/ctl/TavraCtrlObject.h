@@ -68,6 +68,8 @@ private:
     void FireFocusDone(const std::string& text, int16_t key, int16_t shift) override;
     void FireFocusMove(int16_t button, int16_t shift, int32_t x, int32_t y) override;
 
+    // Calls the sinks of the connection point, the control kept alive meanwhile.
+    void Deliver(int32_t dispid, const std::vector<platform::com::Variant>& args);
     // CTavraEvents: every event reaches the host's sinks through the connection point.
     void OnFocusDone(const std::string& text, int16_t keyCode, int16_t shift) override;
     void OnFocusMove(int16_t button, int16_t shift, int32_t x, int32_t y) override;
