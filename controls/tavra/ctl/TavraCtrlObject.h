@@ -10,6 +10,8 @@
 // boundary: ControlWidget() gives the control's widget (a QWidget*), and
 // GetFocusRect's window argument names the control's widget or one of its
 // ancestors by the low 32 bits of the widget's address (0: the screen).
+// A host's event handler may release the control: it stays alive until the
+// host's event loop runs again.
 #pragma once
 
 #include <memory>
