@@ -538,3 +538,29 @@ TEST_F(TavraInHost, ThePropertiesVerbOpensTheFrameWithThePage) {
     EXPECT_EQ(control_->DoVerb(12345, nullptr), kNotImpl);
     EXPECT_EQ(control_->DoVerb(kVerbShow, nullptr), kOk);
 }
+
+// A host's handler may let the control go (closing the form that holds it):
+// the message that fired the event is handled to its end, and the control goes
+// when the host's event loop runs again.
+TEST_F(TavraInHost, AHandlerMayLetTheControlGo) {
+    Load("tavra/sample.txt");
+    const QPoint sum = CellPoint("SUM");
+    Put(u"FocusId", T("FIO"));
+    Events();
+    auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(::dlsym(lib_.get(), "DllCanUnloadNow"));
+    ASSERT_NE(canUnload, nullptr);
+    sink_->inHandler = [&](const std::string& line) {
+        if (line.rfind("OnFocusMove", 0) != 0) return;
+        control_.reset();
+        obj_.reset();
+    };
+    QTest::mouseClick(widget_, Qt::LeftButton, {}, sum);
+    sink_->inHandler = nullptr;
+    EXPECT_EQ(Events(), (std::vector<std::string>{Line("OnFocusMove", {1, 0, sum.x(), sum.y()}),
+                                                  Line("MouseUp", {1, 0, sum.x(), sum.y()})}));
+    EXPECT_EQ(canUnload(), kFalse);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(canUnload(), kOk);
+    EXPECT_EQ(host_->findChild<QWidget*>("TavraCtrl"), nullptr);
+}

@@ -10,6 +10,8 @@
 // boundary: ControlWidget() gives the control's widget (a QWidget*), and
 // GetFocusRect's window argument names the control's widget or one of its
 // ancestors by the low 32 bits of the widget's address (0: the screen).
+// A host's event handler may release the control: it stays alive until the
+// host's event loop runs again.
 #pragma once
 
 #include <memory>
@@ -70,6 +72,8 @@ private:
     void FireFocusDone(const std::string& text, int16_t key, int16_t shift) override;
     void FireFocusMove(int16_t button, int16_t shift, int32_t x, int32_t y) override;
 
+    // Calls the sinks of the connection point, the control kept alive meanwhile.
+    void Deliver(int32_t dispid, const std::vector<platform::com::Variant>& args);
     // CTavraEvents: every event reaches the host's sinks through the connection point.
     void OnFocusDone(const std::string& text, int16_t keyCode, int16_t shift) override;
     void OnFocusMove(int16_t button, int16_t shift, int32_t x, int32_t y) override;
