@@ -153,4 +153,11 @@ TEST_F(ControlHostTavra, ThePropertyFrameIsPicturedAndClosed) {
     EXPECT_GT(height, 62);
     const std::string size = "PNG (" + std::to_string(width) + ", " + std::to_string(height) + ")";
     EXPECT_EQ(Png(frame, 0, 0).substr(0, size.size()), size);
+
+    // Commands that end while the frame is open still end the run, without failure.
+    r = Host({"--offscreen", "TAVRA.TavraCtrl.1", "-e", "verb properties", "-e", "get Version"});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {"modal window \"Tavra 1.19 Properties\" open: the commands go on inside it",
+                                        "Version -> \"1.19\""}));
+    EXPECT_EQ(r.out.find("closed"), std::string::npos) << r.out;
 }
