@@ -27,14 +27,16 @@ for program in "$build"/bin/velt_screens_*; do
   "$program" "$out" || { echo "failed: $program" >&2; status=1; }
 done
 # The test container on the sheet-form control (registered into a registry of
-# its own): the sample template with the focus and the in-place editor open.
+# its own): the sample template with the focus and the in-place editor open,
+# and its property frame opened by the properties verb.
 if [ -x "$build/bin/VeltControlHost" ] && [ -f "$build/lib/tavra.so" ]; then
   echo "== VeltControlHost"
   registry="$(cd "$(mktemp -d "$build/screens_registry.XXXXXX")" && pwd)"
   VELT_REGISTRY_DIR="$registry" "$build/bin/VeltControlHost" --offscreen --register "$build/lib/tavra.so" \
     --size 560x300 TAVRA.TavraCtrl.1 -e "call Load \"$PWD/tests/data/tavra/sample.txt\" 100" -e 'call SetState 1 ""' \
     -e 'call FocusMove 57' -e 'call FocusEdit "Петров" 256 " "' -e 'type " П.П."' \
-    -e "screenshot \"$out/host_tavra_sample.png\"" || status=1
+    -e "screenshot \"$out/host_tavra_sample.png\"" -e 'key Escape' -e 'verb properties' \
+    -e "screenshot \"$out/host_tavra_properties.png\"" || status=1
   rm -rf "$registry"
 fi
 if [ "$found" = 0 ]; then

@@ -80,8 +80,10 @@ protected:
         r.err = ReadAll(errFile);
         return r;
     }
+    // The container, killed (exit code 137) should it ever hang instead of
+    // ending, so a fault fails the test rather than holding the suite.
     Result Host(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{CONTROL_HOST_PROGRAM};
+        std::vector<std::string> argv{"timeout", "-s", "KILL", "300", CONTROL_HOST_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         return Run(argv);
     }

@@ -26,8 +26,8 @@ TEST_F(ControlHostProgram, CreatesTheControlCallsItsMembersAndReadsBackWhatWasPu
     EXPECT_TRUE(HasLinesInOrder(r.out, {
                                            std::string("registered ") + HOSTCTL_LIBRARY,
                                            "created VeltTest.HostCtrl.1 {0391FBE2-4F83-4549-B55C-E602E62AF467} (_DHostTest)",
-                                           "window 800x600",
                                            "events _DHostTestEvents {4A620E2B-0675-4DD8-BB3E-6A9D7F14C936}",
+                                           "window 800x600",
                                            "Caption -> \"Host test\"",
                                            "Caption <- \"Тест \\\"1\\\"\"",
                                            "Caption -> \"Тест \\\"1\\\"\"",
@@ -97,9 +97,9 @@ TEST_F(ControlHostProgram, AnObjectWithoutAWindowIsDrivenThroughDispatchAndItsEv
                      "-e", "get Caption"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(HasLinesInOrder(
-        r.out, {"VeltTest.BareCtrl.1 is not a windowed control (no in-place activation): driven through dispatch "
+        r.out, {"events _DHostTestEvents {836BEBBB-D93B-4CD1-A5D3-24E177DDE442} (no type information: events by number)",
+                "VeltTest.BareCtrl.1 is not a windowed control (no in-place activation): driven through dispatch "
                 "only, without a window",
-                "events _DHostTestEvents {836BEBBB-D93B-4CD1-A5D3-24E177DDE442} (no type information: events by number)",
                 "event #1(7, 0, -1, -1, \"Host test\")", "FireTest -> true", "Caption -> \"Host test\""}));
 
     r = Host({"--offscreen", "VeltTest.BareCtrl.1", "-e", "click 1 1"});
@@ -198,4 +198,17 @@ TEST_F(ControlHostProgram, HelpAndUsage) {
     r = Host({});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("VeltControlHost: nothing to do"), std::string::npos) << r.err;
+}
+
+TEST_F(ControlHostProgram, AModalBoxIsPrintedAndAnsweredSoTheCommandsGoOn) {
+    Result r = Control({"call Warn \"плохо\"", "get Clicks"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {"box \"HostTest: Исключение\": \"плохо\"", "Warn -> true", "Clicks -> 0"}));
+}
+
+TEST_F(ControlHostProgram, AScriptInCodePage1251IsTakenAsWell) {
+    std::string script = File("cp1251.txt", W("put Caption \"Тест\"\nget Caption\n"));
+    Result r = Host({"--offscreen", "--register", HOSTCTL_LIBRARY, "--script", script, "VeltTest.HostCtrl.1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {"Caption <- \"Тест\"", "Caption -> \"Тест\""}));
 }

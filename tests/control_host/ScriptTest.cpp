@@ -156,7 +156,8 @@ TEST(ControlHostScriptFile, ValuesPrintAsTheyAreWritten) {
 TEST(ControlHostArguments, CommandsRunInTheOrderGiven) {
     TempFolder folder("control_host_args");
     std::string script = folder.Path() + "/s.txt";
-    std::ofstream(script) << "get B\nget C\n";
+    // UTF-8 with a byte-order mark, as some editors write it.
+    std::ofstream(script) << "\xEF\xBB\xBFget B\nget C\n";
     Options o;
     std::string error;
     ASSERT_TRUE(ParseArguments({"-e", "get A", "--script", script, "--exec", "get D", "--size", "320x200",

@@ -3,6 +3,7 @@
 // PDF (pages counted by pdfinfo), through the control's members by name only.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -128,4 +129,35 @@ TEST_F(ControlHostTavra, TheWindowTakesClicksKeysAndInPlaceEditing) {
                                        }));
     // The editor (yellow) is open over the FIO field right of its caption.
     EXPECT_EQ(Png(shot, 300, 38), "PNG (560, 300) (255, 255, 153)");
+}
+
+// The properties verb opens the control's modal property frame: the commands
+// go on inside it, picture it and close it with Escape.
+TEST_F(ControlHostTavra, ThePropertyFrameIsPicturedAndClosed) {
+    const std::string frame = folder_.Path() + "/frame.png";
+    const std::string after = folder_.Path() + "/after.png";
+    Result r = Host({"--offscreen", "--register", TAVRA_LIBRARY, "--size", "400x200", "TAVRA.TavraCtrl.1", "-e",
+                     "verb properties", "-e", "screenshot \"" + frame + "\"", "-e", "key Escape", "-e", "wait 10", "-e",
+                     "screenshot \"" + after + "\"", "-e", "get Version"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {"modal window \"Tavra 1.19 Properties\" open: the commands go on inside it",
+                                        "verb properties (its modal window closed)", "screenshot " + after + " 400x200",
+                                        "Version -> \"1.19\""}));
+    // The frame's picture: its tab, page and buttons, wider than the page alone.
+    const size_t at = r.out.find("screenshot " + frame + " ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at + 12 + frame.size(), "%dx%d (frame)", &width, &height), 2);
+    EXPECT_NE(r.out.find(" (frame)", at), std::string::npos);
+    EXPECT_GT(width, 250);
+    EXPECT_GT(height, 62);
+    const std::string size = "PNG (" + std::to_string(width) + ", " + std::to_string(height) + ")";
+    EXPECT_EQ(Png(frame, 0, 0).substr(0, size.size()), size);
+
+    // Commands that end while the frame is open still end the run, without failure.
+    r = Host({"--offscreen", "TAVRA.TavraCtrl.1", "-e", "verb properties", "-e", "get Version"});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {"modal window \"Tavra 1.19 Properties\" open: the commands go on inside it",
+                                        "Version -> \"1.19\""}));
+    EXPECT_EQ(r.out.find("closed"), std::string::npos) << r.out;
 }

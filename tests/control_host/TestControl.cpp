@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -64,7 +65,7 @@ const ControlIdentity& Identity() {
     return id;
 }
 
-enum : int32_t { kCaption = 1, kClicks, kTyped, kWheelTotal, kAdd, kGreet, kFireTest, kReset };
+enum : int32_t { kCaption = 1, kClicks, kTyped, kWheelTotal, kAdd, kGreet, kFireTest, kReset, kWarn };
 enum : int32_t { kClicked = 1 };
 
 const TypeInfo& DispatchInfo() {
@@ -78,6 +79,7 @@ const TypeInfo& DispatchInfo() {
                                    {kGreet, "Greet", false, VarType::Bstr, {{"name", VarType::Bstr}, {"loud", VarType::Bool}}},
                                    {kFireTest, "FireTest", false, VarType::Bool, {{"code", VarType::I2}}},
                                    {kReset, "Reset", false, VarType::Void, {}},
+                                   {kWarn, "Warn", false, VarType::Bool, {{"text", VarType::Bstr}}},
                                });
     return info;
 }
@@ -228,6 +230,13 @@ protected:
                 state_.FireClicked(int16_t(args[0].num), 0, -1, -1);
                 result = Variant::Bool(true);
                 return kOk;
+            case kWarn: {
+                // A modal box, as controls show their errors.
+                auto answer = QMessageBox::warning(widget_, QString::fromUtf8("HostTest: Исключение"),
+                                                   QString::fromStdString(platform::text::Cp1251ToUtf8(FromBstr(args[0].str))));
+                result = Variant::Bool(answer == QMessageBox::Ok);
+                return kOk;
+            }
             case kReset:
                 state_.clicks = 0;
                 state_.typed.clear();

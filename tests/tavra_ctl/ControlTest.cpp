@@ -540,7 +540,22 @@ TEST(WindowlessControl, WorksBeforeItsWindowAndHandsItsStateOver) {
     EXPECT_EQ(ctl.VerticalBar().Position(), shownPosition);
     EXPECT_TRUE(ctl.Call([&](const Rect& r) { return doc.Draw(r); }));
     EXPECT_TRUE(events.log.empty());
+    EXPECT_FALSE(ctl.WindowLost());
     QApplication::processEvents();
+}
+
+// A window that goes with the host's widget is lost until the next one is made.
+TEST(WindowlessControl, AWindowGoneWithItsHostIsLost) {
+    CTavraCtrl ctl;
+    auto host = std::make_unique<QWidget>();
+    ASSERT_TRUE(ctl.Create(FromWidget(host.get()), Rect{0, 0, 200, 100}));
+    EXPECT_FALSE(ctl.WindowLost());
+    host.reset();
+    EXPECT_EQ(ctl.Window(), nullptr);
+    EXPECT_TRUE(ctl.WindowLost());
+    QWidget second;
+    ASSERT_TRUE(ctl.Create(FromWidget(&second), Rect{0, 0, 200, 100}));
+    EXPECT_FALSE(ctl.WindowLost());
 }
 
 }  // namespace

@@ -456,11 +456,13 @@ TEST_F(TavraInHost, EverySheetPrintsToAPdfPage) {
 }
 
 // The host destroys its widget while it still holds the control (with the
-// editor open): the control notices, drops its window and goes on without one;
-// verbs that need the window fail; it can be activated again.
+// editor open): the control notices and drops its window; the members that
+// need the window fail in-band, the others go on; verbs that need the window
+// fail; activated again, the control shows the same form.
 TEST_F(TavraInHost, TheHostsWidgetGoesFirst) {
     Load("tavra/sample.txt");
     Put(u"FocusId", T("SUM"));
+    Put(u"FocusText", T("12"));
     ASSERT_TRUE(Do(u"FocusEdit", {T("12"), I4(256), T("")}).num);
     Events();
     host_.reset();
@@ -469,27 +471,74 @@ TEST_F(TavraInHost, TheHostsWidgetGoesFirst) {
     EXPECT_EQ(control_->ControlWidget(), nullptr);
     EXPECT_EQ(control_->SetObjectRect(SiteRect{0, 0, 10, 10}), kFail);
     EXPECT_EQ(control_->DoVerb(kVerbShow, nullptr), kFail);
-    // The editor went with the window: no editing is left to end.
-    Put(u"FocusText", T("99"));
-    EXPECT_EQ(Text(u"FocusText"), "99");
+    enum class Op { Get, Put, Call };
+    struct Case {
+        Op op;
+        const char16_t* name;
+        std::vector<Variant> args;
+        Variant result;
+        const char* err;
+    };
+    const Case cases[] = {
+        // Members that need the window: the neutral result and a text.
+        {Op::Call, u"FocusMove", {I2(50)}, Variant::Bool(false), "FocusMove: нет окна элемента"},
+        {Op::Call, u"FocusMove", {I2(256)}, Variant::Bool(false), "FocusMove: нет окна элемента"},
+        {Op::Call, u"FocusEdit", {T("1"), I4(256), T("")}, Variant::Bool(false), "FocusEdit: нет окна элемента"},
+        {Op::Call, u"GetDrawAreaSize", {I4(1)}, I4(0), "GetDrawAreaSize: нет окна элемента"},
+        {Op::Call, u"GetFocusRect", {I4(0)}, T(""), "GetFocusRect: нет окна элемента"},
+        {Op::Call, u"Load", {Variant::Text(W(Data("tavra/sample.txt").c_str())), I2(100)}, Variant::Bool(false),
+         "Load: нет окна элемента"},
+        {Op::Put, u"FocusText", {T("99")}, Variant{}, "FocusText: нет окна элемента"},
+        // The others answer from the document.
+        {Op::Get, u"FocusText", {}, T("12"), nullptr},
+        {Op::Get, u"FocusId", {}, T("SUM"), nullptr},
+        {Op::Get, u"LvsCount", {}, I2(1), nullptr},
+        {Op::Call, u"CellMove", {I2(256)}, Variant::Bool(false), "Метод CellMove был вызван с неверным параметром"},
+        {Op::Put, u"LvTag", {T("метка")}, Variant{}, nullptr},
+        {Op::Get, u"LvTag", {}, T("метка"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U(FromBstr(c.name)));
+        Variant v = I4(999);
+        const uint16_t flags = c.op == Op::Put ? kPropertyPut : c.op == Op::Get ? kPropertyGet : kMethod;
+        ASSERT_EQ(obj_->InvokeName(c.name, flags, c.args, &v), kOk);
+        EXPECT_EQ(v, c.result);
+        if (c.err) {
+            EXPECT_EQ(Err(), c.err);
+        }
+    }
+    // No editing was left to end and no focus moved.
+    EXPECT_TRUE(Events().empty());
+    Activate();
+    Put(u"FocusId", T("FIO"));
+    EXPECT_TRUE(Do(u"FocusMove", {I2(50)}).num) << Err();
+    EXPECT_EQ(Text(u"FocusId"), "SUM");
+    EXPECT_EQ(Text(u"FocusText"), "12");
+    ASSERT_TRUE(Do(u"FocusEdit", {T("5"), I4(256), T("")}).num) << Err();
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_TRUE(Editor()->isVisible());
+}
+
+// After an orderly deactivation the control goes on without a window, as
+// before its first activation: on an off-screen device of the last site's size.
+TEST_F(TavraInHost, AfterDeactivationTheControlWorksOffScreen) {
+    Load("tavra/sample.txt");
+    Put(u"FocusId", T("SUM"));
+    ASSERT_TRUE(Do(u"FocusEdit", {T("12"), I4(256), T("")}).num);
+    Events();
+    ASSERT_EQ(control_->InPlaceDeactivate(), kOk);
+    EXPECT_EQ(control_->ControlWidget(), nullptr);
+    EXPECT_EQ(host_->findChild<QLineEdit*>("cellEditor"), nullptr);
     Put(u"FocusId", T("FIO"));
     EXPECT_TRUE(Do(u"FocusMove", {I2(50)}).num) << Err();
     EXPECT_EQ(Text(u"FocusId"), "SUM");
     EXPECT_EQ(Events(), (std::vector<std::string>{"OnFocusMove 0 0 0 0", "OnFocusMove 0 0 0 0"}));
-    // The client area is the last site's size, at the origin.
     EXPECT_EQ(Do(u"GetDrawAreaSize", {I4(1)}), I4(600));
     EXPECT_EQ(Do(u"GetDrawAreaSize", {I4(0)}), I4(400));
-    EXPECT_FALSE(FromBstr(Do(u"GetFocusRect", {I4(0)}).str).empty());
-    // A member out of range still fails with its text.
-    EXPECT_EQ(Do(u"FocusMove", {I2(256)}), Variant::Bool(false));
-    EXPECT_EQ(Err(), "Метод FocusMove был вызван с неверным параметром");
-    // Activated again in a new host widget, the control shows the same form.
-    Activate();
-    Put(u"FocusId", T("SUM"));
+    Put(u"FocusText", T("99"));
     EXPECT_EQ(Text(u"FocusText"), "99");
-    ASSERT_TRUE(Do(u"FocusEdit", {T("5"), I4(256), T("")}).num) << Err();
-    ASSERT_NE(Editor(), nullptr);
-    EXPECT_TRUE(Editor()->isVisible());
+    ASSERT_EQ(control_->InPlaceActivate(host_.get(), SiteRect{10, 10, 510, 310}), kOk);
+    EXPECT_EQ(static_cast<QWidget*>(control_->ControlWidget())->geometry(), QRect(10, 10, 500, 300));
 }
 
 // Releasing the control while the host's widget is gone and an export is open
@@ -537,4 +586,30 @@ TEST_F(TavraInHost, ThePropertiesVerbOpensTheFrameWithThePage) {
     EXPECT_FALSE(applyEnabled);
     EXPECT_EQ(control_->DoVerb(12345, nullptr), kNotImpl);
     EXPECT_EQ(control_->DoVerb(kVerbShow, nullptr), kOk);
+}
+
+// A host's handler may let the control go (closing the form that holds it):
+// the message that fired the event is handled to its end, and the control goes
+// when the host's event loop runs again.
+TEST_F(TavraInHost, AHandlerMayLetTheControlGo) {
+    Load("tavra/sample.txt");
+    const QPoint sum = CellPoint("SUM");
+    Put(u"FocusId", T("FIO"));
+    Events();
+    auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(::dlsym(lib_.get(), "DllCanUnloadNow"));
+    ASSERT_NE(canUnload, nullptr);
+    sink_->inHandler = [&](const std::string& line) {
+        if (line.rfind("OnFocusMove", 0) != 0) return;
+        control_.reset();
+        obj_.reset();
+    };
+    QTest::mouseClick(widget_, Qt::LeftButton, {}, sum);
+    sink_->inHandler = nullptr;
+    EXPECT_EQ(Events(), (std::vector<std::string>{Line("OnFocusMove", {1, 0, sum.x(), sum.y()}),
+                                                  Line("MouseUp", {1, 0, sum.x(), sum.y()})}));
+    EXPECT_EQ(canUnload(), kFalse);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(canUnload(), kOk);
+    EXPECT_EQ(host_->findChild<QWidget*>("TavraCtrl"), nullptr);
 }

@@ -126,6 +126,7 @@ bool ReadScript(const std::string& pathUtf8, std::vector<Command>& out, std::str
     }
     // A script is UTF-8 text; one in code page 1251 is taken as well.
     if (!platform::text::IsValidUtf8(text)) text = Utf8(text);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte-order mark some editors write
     return ParseScript(text, pathUtf8, out, error);
 }
 
@@ -254,6 +255,22 @@ int ControlHost::Create(const std::string& progId, int width, int height) {
     out_ << "created " << progId_ << " " << clsid.ToString() << " (" << object_->GetTypeInfo().Name() << ")"
          << std::endl;
 
+    // Attached before the window is made, so the events of its activation are seen too.
+    if (Succeeded(object_->QueryInterface(kIidConnectionPointContainer, &raw))) {
+        container_ = Ref<ConnectableDispatch>::Adopt(static_cast<ConnectableDispatch*>(raw));
+        if (Succeeded(FindSourceInterface(clsid, *container_, source_))) {
+            sink_ = MakeRef<EventPrinter>(source_.info, out_);
+            hr = source_.point->Advise(sink_, cookie_);
+            if (Failed(hr)) {
+                err_ << "VeltControlHost: cannot attach to the events: " << ResultText(hr) << std::endl;
+                return kExitCreate;
+            }
+            out_ << "events " << source_.name << " " << source_.iid.ToString()
+                 << (source_.info ? "" : " (no type information: events by number)") << std::endl;
+        }
+    }
+    if (!sink_) out_ << "no events interface" << std::endl;
+
     if (Succeeded(object_->QueryInterface(kIidOleObject, &raw)))
         control_ = Ref<ControlObject>::Adopt(static_cast<ControlObject*>(raw));
     if (control_) {
@@ -277,21 +294,6 @@ int ControlHost::Create(const std::string& progId, int width, int height) {
         out_ << progId_ << " is not a windowed control (no in-place activation): driven through dispatch only, "
              << "without a window" << std::endl;
     }
-
-    if (Succeeded(object_->QueryInterface(kIidConnectionPointContainer, &raw))) {
-        container_ = Ref<ConnectableDispatch>::Adopt(static_cast<ConnectableDispatch*>(raw));
-        if (Succeeded(FindSourceInterface(clsid, *container_, source_))) {
-            sink_ = MakeRef<EventPrinter>(source_.info, out_);
-            hr = source_.point->Advise(sink_, cookie_);
-            if (Failed(hr)) {
-                err_ << "VeltControlHost: cannot attach to the events: " << ResultText(hr) << std::endl;
-                return kExitCreate;
-            }
-            out_ << "events " << source_.name << " " << source_.iid.ToString()
-                 << (source_.info ? "" : " (no type information: events by number)") << std::endl;
-        }
-    }
-    if (!sink_) out_ << "no events interface" << std::endl;
     return kExitOk;
 }
 
@@ -357,7 +359,9 @@ void ControlHost::Step() {
 void ControlHost::WatchModal() {
     if (finished_ || running_.empty()) return;
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || continuedIn_.count(modal)) return;
+    if (modal == nullptr) return;
+    for (const QPointer<QWidget>& seen : continuedIn_)
+        if (seen == modal) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         out_ << "box " << Quote(box->windowTitle().toStdString()) << ": " << Quote(box->text().toStdString())
              << std::endl;
@@ -367,8 +371,11 @@ void ControlHost::WatchModal() {
         else box->done(0);
         return;
     }
-    continuedIn_.insert(modal);
+    std::erase_if(continuedIn_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    continuedIn_.emplace_back(modal);
     *running_.back() = true;
+    out_ << "modal window " << Quote(modal->windowTitle().toStdString()) << " open: the commands go on inside it"
+         << std::endl;
     QTimer::singleShot(0, this, [this] { Step(); });
 }
 
@@ -439,10 +446,16 @@ bool ControlHost::DoVerb(const Command& c) {
     if (!NeedWindow(c)) return false;
     beforeVerb_.clear();
     for (QWidget* w : QApplication::topLevelWidgets()) beforeVerb_.insert(w);
+    bool* modal = running_.empty() ? nullptr : running_.back();
     HResult hr = control_->DoVerb(c.amount, window_.get());
+    if (finished_) return true;  // the commands ended inside its modal window
     if (Failed(hr)) {
         Fail(c, "verb " + c.name + ": " + ResultText(hr));
         return false;
+    }
+    if (modal && *modal) {
+        out_ << "verb " << c.name << " (its modal window closed)" << std::endl;
+        return true;
     }
     frame_ = OpenFrame();
     out_ << "verb " << c.name << (frame_ ? " (frame " + Quote(frame_->windowTitle().toStdString()) + ")" : "")

@@ -101,7 +101,8 @@ private:
     // Flags of the commands running now, innermost last: set when a modal
     // window of the command lets the script go on inside it.
     std::vector<bool*> running_;
-    std::set<QWidget*> continuedIn_;
+    // Modal windows the commands already went on inside.
+    std::vector<QPointer<QWidget>> continuedIn_;
     std::set<QWidget*> beforeVerb_;
     QPointer<QWidget> frame_;
 };

@@ -36,6 +36,28 @@ int Index(int32_t oneBased) { return oneBased > 0 ? oneBased - 1 : -1; }
 
 std::string Text(const Variant& v) { return platform::com::FromBstr(v.str); }
 
+// Members that take the window's device context, its client area, its editor
+// or its position on the screen.
+bool NeedsWindow(int32_t id, bool put, const std::vector<Variant>& args) {
+    if (put) {
+        switch (id) {
+            case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 14:
+            case 15: case 17: case 18: case 19: case 22: case 23: case 28: case 29: case 30: case 31: case 32:
+            case 37: case 39:
+                return true;
+            default:
+                return false;
+        }
+    }
+    switch (id) {
+        case 42: case 45: case 46: case 47: case 48: case 49: case 57: case 62: case 64: case 66: case 67:
+        case 69: case 70: case 71: case 73: case 75:
+            return true;
+        case 63: return !args.empty() && args[0].num != 0;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 const TypeInfo& TavraTypeInfo() {
@@ -150,6 +172,10 @@ void TavraDispatch::BadArgument(const MemberInfo& member, int index) {
 }
 
 HResult TavraDispatch::Call(const MemberInfo& member, bool put, const std::vector<Variant>& args, Variant& result) {
+    if (port_.WindowLost() && NeedsWindow(member.dispid, put, args)) {
+        Fail((std::string(member.name) + ": нет окна элемента").c_str());
+        return platform::com::kOk;
+    }
     if (member.isProperty) {
         if (put) {
             SetProperty(member.dispid, args[0]);

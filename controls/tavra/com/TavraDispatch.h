@@ -49,6 +49,9 @@ public:
     virtual int32_t& FreezeOnMouseMoveFlag() = 0;
     // The previous-focus flag of the last mouse press, with the identifier it found.
     virtual bool PreviousFocus(std::string& identifier) = 0;
+    // The window went with the host's window (not by an orderly deactivation):
+    // the members that draw, measure or need the window fail until it is made again.
+    virtual bool WindowLost() = 0;
 };
 
 // The events the members fire (inside the control's event-queue lock).

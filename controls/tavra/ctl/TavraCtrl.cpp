@@ -74,6 +74,7 @@ CTavraCtrl::~CTavraCtrl() {
 
 bool CTavraCtrl::Create(HWND parent, const Rect& rect) {
     if (window_) return false;
+    windowLost_ = false;
     window_ = CreateWindowEx(
         parent, rect, WS_VISIBLE,
         [this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return WindowProc(w, m, wp, lp); }, "TavraCtrl");
@@ -81,7 +82,9 @@ bool CTavraCtrl::Create(HWND parent, const Rect& rect) {
 }
 
 void CTavraCtrl::DestroyWindow() {
+    destroying_ = true;
     if (window_ && IsWindow(window_)) platform::wnd::DestroyWindow(window_);
+    destroying_ = false;
     window_ = nullptr;
 }
 
@@ -171,6 +174,7 @@ void CTavraCtrl::OnCreate() {
 }
 
 void CTavraCtrl::OnDestroyWindow() {
+    if (!destroying_) windowLost_ = true;
     // A device of the window still attached goes with the window.
     if (device_ && deviceWindow_ == window_) {
         screenPainter_.Detach();

@@ -6,12 +6,13 @@
 // until it returns.
 //
 // A host may call the control before its window exists and after the window has
-// gone (the host deactivated it or destroyed its own window). The control then
+// been destroyed through DestroyWindow (the host deactivated it). The control then
 // works without a window: it draws and measures on an off-screen device of its
 // extent (the size of the last site, 800 by 600 pixels at first), its client
 // area is that extent at the origin, the scroll bars keep their state without a
 // bar, and the in-place editor is an edit window without a screen. When the
-// window is made, the bars take over that state.
+// window is made, the bars take over that state. A window that goes otherwise
+// (with the host's window) is lost: WindowLost() tells, until the next Create.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,8 @@ public:
     HWND Window() const { return window_; }
     // The size used while there is no window.
     void SetExtent(int width, int height);
+    // The window went with its parent, not through DestroyWindow.
+    bool WindowLost() const { return windowLost_; }
     void SetEvents(CTavraEvents* events) { events_ = events; }
 
     CSheetDocument& Document() { return document_; }
@@ -190,6 +193,8 @@ private:
     std::unique_ptr<platform::gdi::Dc> offscreen_;
     int extentWidth_ = kDefaultWidth;
     int extentHeight_ = kDefaultHeight;
+    bool destroying_ = false;
+    bool windowLost_ = false;
     std::string printFile_;
     std::unique_ptr<CDefaultPrintDialog> printDialog_;
     std::unique_ptr<CPrintJob> printJob_;

@@ -1,5 +1,6 @@
 #include "controls/tavra/ctl/TavraCtrlObject.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <cstdint>
 
@@ -131,26 +132,41 @@ void TavraCtrlObject::FireFocusMove(int16_t button, int16_t shift, int32_t x, in
     ctrl_.Fire([&](CTavraEvents& e) { e.OnFocusMove(button, shift, x, y); });
 }
 
+void TavraCtrlObject::Deliver(int32_t dispid, const std::vector<Variant>& args) {
+    // A host may let the control go inside its handler (closing the form that
+    // holds it): the control outlives the handler and the window message that
+    // fired the event, and goes when the host's event loop runs again.
+    AddRef();
+    events_.Fire(dispid, args);
+    const long others = AddRef() - 2;
+    Release();
+    if (others > 0 || !QCoreApplication::instance()) {
+        Release();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { Release(); }, Qt::QueuedConnection);
+}
+
 void TavraCtrlObject::OnFocusDone(const std::string& text, int16_t keyCode, int16_t shift) {
-    events_.Fire(CTavraCtrl::kOnFocusDone, {Variant::Text(text), Variant::I2(keyCode), Variant::I2(shift)});
+    Deliver(CTavraCtrl::kOnFocusDone, {Variant::Text(text), Variant::I2(keyCode), Variant::I2(shift)});
 }
 
 void TavraCtrlObject::OnFocusMove(int16_t button, int16_t shift, int32_t x, int32_t y) {
-    events_.Fire(CTavraCtrl::kOnFocusMove, {Variant::I2(button), Variant::I2(shift), Variant::I4(x), Variant::I4(y)});
+    Deliver(CTavraCtrl::kOnFocusMove, {Variant::I2(button), Variant::I2(shift), Variant::I4(x), Variant::I4(y)});
 }
 
 void TavraCtrlObject::OnKeyDown(int16_t keyCode, int16_t shift, int16_t charCode) {
-    events_.Fire(CTavraCtrl::kOnKeyDown, {Variant::I2(keyCode), Variant::I2(shift), Variant::I2(charCode)});
+    Deliver(CTavraCtrl::kOnKeyDown, {Variant::I2(keyCode), Variant::I2(shift), Variant::I2(charCode)});
 }
 
 void TavraCtrlObject::OnOutMouseWheel(int32_t wParam, int32_t lParam) {
-    events_.Fire(CTavraCtrl::kOnOutMouseWheel, {Variant::I4(wParam), Variant::I4(lParam)});
+    Deliver(CTavraCtrl::kOnOutMouseWheel, {Variant::I4(wParam), Variant::I4(lParam)});
 }
 
-void TavraCtrlObject::OnMouseMove() { events_.Fire(CTavraCtrl::kOnMouseMove, {}); }
+void TavraCtrlObject::OnMouseMove() { Deliver(CTavraCtrl::kOnMouseMove, {}); }
 
-void TavraCtrlObject::DblClick() { events_.Fire(CTavraCtrl::kDblClick, {}); }
+void TavraCtrlObject::DblClick() { Deliver(CTavraCtrl::kDblClick, {}); }
 
 void TavraCtrlObject::MouseUp(int16_t button, int16_t shift, int32_t x, int32_t y) {
-    events_.Fire(CTavraCtrl::kMouseUp, {Variant::I2(button), Variant::I2(shift), Variant::I4(x), Variant::I4(y)});
+    Deliver(CTavraCtrl::kMouseUp, {Variant::I2(button), Variant::I2(shift), Variant::I4(x), Variant::I4(y)});
 }

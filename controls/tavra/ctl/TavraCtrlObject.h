@@ -4,12 +4,17 @@
 // in place in one of its widgets.
 //
 // A host may call every member before it activates the control and after it
-// has deactivated it or destroyed its own widget: the control then works on an
-// off-screen device of its extent (the size of the last site, 800 by 600
-// pixels at first), see CTavraCtrl. Window handles do not cross the library's
+// has deactivated it: the control then works on an off-screen device of its
+// extent (the size of the last site, 800 by 600 pixels at first), see
+// CTavraCtrl. When the host destroys its widget first, the control drops its
+// window and stays safe to call, but the members that need the window give
+// their neutral result and the text "<member>: нет окна элемента" until the
+// host activates it again. Window handles do not cross the library's
 // boundary: ControlWidget() gives the control's widget (a QWidget*), and
 // GetFocusRect's window argument names the control's widget or one of its
 // ancestors by the low 32 bits of the widget's address (0: the screen).
+// A host's event handler may release the control: it stays alive until the
+// host's event loop runs again.
 #pragma once
 
 #include <memory>
@@ -65,11 +70,14 @@ private:
     int32_t& SkipRedrawFlag() override { return ctrl_.SkipRedraw(); }
     int32_t& FreezeOnMouseMoveFlag() override { return ctrl_.FreezeOnMouseMove(); }
     bool PreviousFocus(std::string& identifier) override;
+    bool WindowLost() override { return ctrl_.WindowLost(); }
 
     // TavraEventSink: the members' events, fired inside the queue's lock.
     void FireFocusDone(const std::string& text, int16_t key, int16_t shift) override;
     void FireFocusMove(int16_t button, int16_t shift, int32_t x, int32_t y) override;
 
+    // Calls the sinks of the connection point, the control kept alive meanwhile.
+    void Deliver(int32_t dispid, const std::vector<platform::com::Variant>& args);
     // CTavraEvents: every event reaches the host's sinks through the connection point.
     void OnFocusDone(const std::string& text, int16_t keyCode, int16_t shift) override;
     void OnFocusMove(int16_t button, int16_t shift, int32_t x, int32_t y) override;
