@@ -23,6 +23,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiText.h"
+#include "wizard/PageHeader.h"
 #include "wizard/QRBDownloadErrorFormUnit.h"
 #include "wizard/QRBWizardDoc.h"
 #include "wizard/QRBWizardFormUnit.h"
@@ -59,30 +60,14 @@ TPage2Frame::TPage2Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* panTop = new QWidget(this);
-    panTop->setObjectName("panTop");
-    panTop->setFixedHeight(57);
-    panTop->setAutoFillBackground(true);
-    QPalette white = panTop->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    panTop->setPalette(white);
-    auto* top = new QHBoxLayout(panTop);
-    auto* texts = new QVBoxLayout;
-    auto* label2 = new QLabel(ToQ("Обработка документов"_cp), panTop);
-    label2->setObjectName("Label2");
-    label2->setFont(platform::ui::DesignFont("Tahoma", -13, true));
-    texts->addWidget(label2);
-    labStepDetailText_ = new QLabel(ToQ("Пожалуйста дождитесь окончания процесса"_cp), panTop);
-    labStepDetailText_->setObjectName("labStepDetailText");
-    labStepDetailText_->setWordWrap(true);
-    texts->addWidget(labStepDetailText_);
-    top->addLayout(texts, 1);
-    auto* image1 = new QLabel(panTop);
-    image1->setObjectName("Image1");
-    image1->setFixedSize(49, 49);
-    image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(49, 49));
-    top->addWidget(image1, 0, Qt::AlignTop | Qt::AlignRight);
-    layout->addWidget(panTop);
+    PageHeader header = NewPageHeader(this, {.height = 57,
+                                             .nameObject = "Label2",
+                                             .name = "Обработка документов"_cp,
+                                             .nameFontHeight = -13,
+                                             .detail = "Пожалуйста дождитесь окончания процесса"_cp,
+                                             .picture = QStyle::SP_BrowserReload});
+    labStepDetailText_ = header.detailText;
+    layout->addWidget(header.panel);
 
     auto* panMain = new QWidget(this);
     panMain->setObjectName("panMain");

@@ -30,6 +30,7 @@
 #include "platform/ui/UiText.h"
 #include "platform/win/Files.h"
 #include "wizard/FileExistFormUnit.h"
+#include "wizard/PageHeader.h"
 #include "wizard/QRBCopyMoveFormUnit.h"
 #include "wizard/QRBDocument.h"
 #include "wizard/QRBImagesDMUnit.h"
@@ -81,43 +82,33 @@ TPage3Frame::TPage3Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
     layout->setSpacing(0);
 
     // Top: step texts, picture, the three drop-down buttons.
-    auto* panTop = new QWidget(this);
-    panTop->setObjectName("panTop");
-    panTop->setFixedHeight(79);
-    panTop->setAutoFillBackground(true);
-    QPalette white = panTop->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    panTop->setPalette(white);
-    auto* top = new QHBoxLayout(panTop);
-    auto* texts = new QVBoxLayout;
-    QLabel* labStepName = NewLabel(panTop, "labStepName", "Результаты проверки"_cp);
-    labStepName->setFont(platform::ui::DesignFont("Tahoma", -11, true));
-    texts->addWidget(labStepName);
-    QLabel* labStepDetailText = NewLabel(
-        panTop, "labStepDetailText", "На этой странице представлены результаты проверки ЭЦП выбранных документов"_cp);
-    labStepDetailText->setWordWrap(true);
-    texts->addWidget(labStepDetailText);
-    top->addLayout(texts, 1);
-    auto* buttons = new QHBoxLayout;
-    auto dropDown = [&](const char* name, const std::string& caption, const std::string& hint) {
-        auto* button = new QPushButton(ToQ(caption), panTop);
-        button->setObjectName(name);
-        SetHint(button, hint);
-        connect(button, &QPushButton::clicked, this, [this, button] { OnButtonClick(button); });
-        buttons->addWidget(button);
-        return button;
+    auto dropDowns = [this](QWidget* panTop, QHBoxLayout* top) {
+        auto* buttons = new QHBoxLayout;
+        auto dropDown = [&](const char* name, const std::string& caption, const std::string& hint) {
+            auto* button = new QPushButton(ToQ(caption), panTop);
+            button->setObjectName(name);
+            SetHint(button, hint);
+            connect(button, &QPushButton::clicked, this, [this, button] { OnButtonClick(button); });
+            buttons->addWidget(button);
+            return button;
+        };
+        btnFiles_ = dropDown("btnFiles", "Сохранить документы"_cp, "Подменю для переноса документов по категориям"_cp);
+        btnSaveReports_ = dropDown("btnSaveReports", "Сохранить отчёты"_cp,
+                                   "Подменю для сохранения отчетов различной степени детализации"_cp);
+        btnViewReport_ = dropDown("btnViewReport", "Просмотреть отчёты"_cp,
+                                  "Подменю для просмотра отчетов различной степени детализации"_cp);
+        top->addLayout(buttons);
     };
-    btnFiles_ = dropDown("btnFiles", "Сохранить документы"_cp, "Подменю для переноса документов по категориям"_cp);
-    btnSaveReports_ = dropDown("btnSaveReports", "Сохранить отчёты"_cp,
-                               "Подменю для сохранения отчетов различной степени детализации"_cp);
-    btnViewReport_ = dropDown("btnViewReport", "Просмотреть отчёты"_cp,
-                              "Подменю для просмотра отчетов различной степени детализации"_cp);
-    top->addLayout(buttons);
-    QLabel* image1 = NewLabel(panTop, "Image1");
-    image1->setFixedSize(49, 49);
-    image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(49, 49));
-    top->addWidget(image1, 0, Qt::AlignTop | Qt::AlignRight);
-    layout->addWidget(panTop);
+    PageHeader header = NewPageHeader(
+        this,
+        {.height = 79,
+         .nameObject = "labStepName",
+         .name = "Результаты проверки"_cp,
+         .nameFontHeight = -11,
+         .detail = "На этой странице представлены результаты проверки ЭЦП выбранных документов"_cp,
+         .picture = QStyle::SP_FileDialogDetailedView},
+        dropDowns);
+    layout->addWidget(header.panel);
 
     // Middle: the result list.
     auto* panMiddle = new QWidget(this);

@@ -8,6 +8,7 @@ add_library(wizard_forms STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/Page2FrameUnit.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/QRBDownloadErrorFormUnit.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Page3FrameUnit.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PageHeader.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/QRBCopyMoveFormUnit.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FileExistFormUnit.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/WizardProgram.cpp)

@@ -37,6 +37,35 @@ bool DisabledByEnvironment() {
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
+// The engine builds the curve group of a parameter set on first use and keeps it
+// in a table without a lock: two threads that meet a parameter set first at the
+// same time each build one, and one of them is lost. Asking for the parameters
+// of every set once, here under the one-time set-up, fills that table before any
+// second thread can reach it. A set the engine does not know is skipped.
+void BuildCurveGroups() {
+    struct ParamSets {
+        int algorithm;
+        const char* names[10];
+    };
+    static const ParamSets sets[] = {
+        {NID_id_GostR3410_2001, {"0", "A", "B", "C", "XA", "XB"}},
+        {NID_id_GostR3410_2012_256, {"0", "A", "B", "C", "XA", "XB", "TCA", "TCB", "TCC", "TCD"}},
+        {NID_id_GostR3410_2012_512, {"A", "B", "C", "1.2.643.7.1.2.1.2.0"}},
+    };
+    for (const ParamSets& set : sets) {
+        for (const char* name : set.names) {
+            if (!name) break;
+            PkeyCtxPtr ctx(EVP_PKEY_CTX_new_id(set.algorithm, nullptr));
+            EVP_PKEY* params = nullptr;
+            if (ctx && EVP_PKEY_paramgen_init(ctx.get()) > 0 &&
+                EVP_PKEY_CTX_ctrl_str(ctx.get(), "paramset", name) > 0)
+                EVP_PKEY_paramgen(ctx.get(), &params);
+            PkeyPtr owned(params);
+        }
+    }
+    ERR_clear_error();
+}
+
 bool LoadEngine() {
     OPENSSL_init_crypto(OPENSSL_INIT_ENGINE_DYNAMIC, nullptr);
     OPENSSL_load_builtin_modules();
@@ -53,6 +82,7 @@ bool LoadEngine() {
         PkeyCtxPtr keys(EVP_PKEY_CTX_new_id(NID_id_GostR3410_2012_256, nullptr));
         offers = keys != nullptr && EVP_get_digestbyname(SN_id_GostR3411_94) != nullptr;
     }
+    if (offers) BuildCurveGroups();
     ERR_clear_error();
     return offers;
 }

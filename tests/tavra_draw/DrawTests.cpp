@@ -15,6 +15,7 @@
 #include "controls/tavra/BorderStyleTable.h"
 #include "controls/tavra/DcPainter.h"
 #include "platform/gdi/Gdi.h"
+#include "tavra_painter/InkTestUtil.h"
 #include "tavra_sheet/TavraLoad.h"
 
 using platform::gdi::ColorRef;
@@ -22,13 +23,11 @@ using platform::gdi::Dc;
 using platform::gdi::LogFont;
 using platform::gdi::Rect;
 using platform::gdi::Rgb;
+using namespace inktest;
 
 namespace {
 
-constexpr ColorRef kWhite = Rgb(255, 255, 255);
-constexpr ColorRef kBlack = Rgb(0, 0, 0);
 constexpr ColorRef kYellow = Rgb(255, 255, 0);
-constexpr ColorRef kRed = Rgb(255, 0, 0);
 constexpr ColorRef kLineBlue = Rgb(0x33, 0x33, 0x99);  // palette 6
 constexpr ColorRef kGreen = Rgb(0, 0x80, 0);         // palette 22
 constexpr ColorRef kLineGrey = Rgb(0x66, 0x66, 0x99);  // palette 7
@@ -113,19 +112,6 @@ std::string WriteTemplate(const char* const (&lines)[N], const char* name) {
 }
 
 std::string WriteTemplate() { return WriteTemplate(kTemplate, "draw.txt"); }
-
-Rect InkBox(const Dc& dc, const Rect& area, ColorRef background = kWhite) {
-    Rect box{area.right, area.bottom, area.left, area.top};
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            if (dc.GetPixel(x, y) != background) {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x + 1);
-                box.bottom = std::max(box.bottom, y + 1);
-            }
-    return box;
-}
 
 // A loaded sheet drawn on an image at a scale.
 struct Drawing {

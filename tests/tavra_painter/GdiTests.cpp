@@ -6,29 +6,10 @@
 
 #include "TestUtil.h"
 #include "platform/gdi/Gdi.h"
+#include "tavra_painter/InkTestUtil.h"
 
 using namespace platform::gdi;
-
-namespace {
-
-constexpr ColorRef kWhite = Rgb(255, 255, 255);
-constexpr ColorRef kRed = Rgb(255, 0, 0);
-
-// Bounding box of the pixels that differ from white; empty when there are none.
-Rect InkBox(const Dc& dc, const Rect& area) {
-    Rect box{area.right, area.bottom, area.left, area.top};
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            if (dc.GetPixel(x, y) != kWhite) {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x + 1);
-                box.bottom = std::max(box.bottom, y + 1);
-            }
-    return box;
-}
-
-}  // namespace
+using namespace inktest;
 
 TEST(TavraGdiDc, ImageStartsWhiteAndFillsExactRectangles) {
     auto dc = Dc::CreateImage(40, 30);

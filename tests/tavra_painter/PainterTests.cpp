@@ -10,37 +10,16 @@
 #include "controls/tavra/ByteBuffer.h"
 #include "controls/tavra/DcPainter.h"
 #include "controls/tavra/TextHelpers.h"
+#include "tavra_painter/InkTestUtil.h"
 
 using platform::gdi::ColorRef;
 using platform::gdi::Dc;
 using platform::gdi::LogFont;
 using platform::gdi::Rect;
 using platform::gdi::Rgb;
+using namespace inktest;
 
 namespace {
-
-constexpr ColorRef kWhite = Rgb(255, 255, 255);
-constexpr ColorRef kBlack = Rgb(0, 0, 0);
-constexpr ColorRef kRed = Rgb(255, 0, 0);
-
-Rect InkBox(const Dc& dc, const Rect& area) {
-    Rect box{area.right, area.bottom, area.left, area.top};
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            if (dc.GetPixel(x, y) != kWhite) {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x + 1);
-                box.bottom = std::max(box.bottom, y + 1);
-            }
-    return box;
-}
-
-bool RowHasInk(const Dc& dc, int y, int x0, int x1) {
-    for (int x = x0; x < x1; ++x)
-        if (dc.GetPixel(x, y) != kWhite) return true;
-    return false;
-}
 
 LogFont Font(const char* face, int height, int escapement = 0) {
     LogFont lf;

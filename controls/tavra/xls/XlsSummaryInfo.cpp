@@ -1,6 +1,7 @@
 #include "controls/tavra/xls/XlsSummaryInfo.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/win/CivilDate.h"
 #include "platform/win/System.h"
 
 namespace {
@@ -14,20 +15,11 @@ enum : uint32_t { kVtI2 = 2, kVtI4 = 3, kVtBool = 11, kVtLpstr = 30, kVtFiletime
 
 uint32_t Round4(uint32_t n) { return (n + 3) & ~3u; }
 
-int64_t DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 }  // namespace
 
 uint64_t XlsFileTimeNow() {
     platform::win::LocalTime t = platform::win::UtcNow();
-    int64_t seconds = DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+    int64_t seconds = platform::win::DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
     return uint64_t(seconds + 11644473600LL) * 10000000ULL + uint64_t(t.millisecond) * 10000ULL;
 }
 
