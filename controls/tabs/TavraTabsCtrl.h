@@ -40,6 +40,7 @@ public:
     ~CTavraTabsCtrl() override;
 
     const platform::com::TypeInfo& GetTypeInfo() const override { return TavraTabsTypeInfo(); }
+    const platform::com::TypeInfo* DefaultSourceTypeInfo() const override { return &TavraTabsEventsTypeInfo(); }
     platform::com::ConnectionPoint* FindConnectionPoint(const platform::com::Guid& iid) override;
 
     // The window is named "TavraTabs" (its widget's object name).

@@ -29,6 +29,12 @@ TEST_F(WndContainer, ShowsKvelwndAndItsMouseAndKeyEvents) {
                                            "event OnKeyDown(13, 0, 0)",
                                            "event OnKeyUp(13, 0)",
                                        }));
+    // The window property is the control widget's address: a number, never empty.
+    r = Host({"--offscreen", "-e", "get hWnd", "KVELWND.KvelwndCtrl.1"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    std::smatch handle;
+    ASSERT_TRUE(std::regex_search(r.out, handle, std::regex(R"(\nhWnd -> (\d+)\n)"))) << r.out;
+    EXPECT_NE(handle[1], "0");
     // The property is read-only for the container too.
     r = Host({"--offscreen", "-e", "put hWnd 5", "KVELWND.KvelwndCtrl.1"});
     EXPECT_EQ(r.code, 1);

@@ -35,6 +35,7 @@ std::string Show(const Variant& v) {
         case VarType::Bstr: return Quote(FromBoundary(v.str));
         case VarType::I2:
         case VarType::I4: return std::to_string(v.num);
+        case VarType::I8: return std::to_string(v.wide);
         case VarType::Bool: return v.num ? "true" : "false";
         case VarType::Null: return "(null)";
         default: return "(empty)";
