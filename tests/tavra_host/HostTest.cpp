@@ -613,3 +613,24 @@ TEST_F(TavraInHost, AHandlerMayLetTheControlGo) {
     EXPECT_EQ(canUnload(), kOk);
     EXPECT_EQ(host_->findChild<QWidget*>("TavraCtrl"), nullptr);
 }
+
+// GetFocusRect's window: 0 the screen, the control's own widget or one of its
+// ancestors named by the low 32 bits of the widget's address; any other value
+// leaves the control's client coordinates.
+TEST_F(TavraInHost, TheFocusRectangleInAnotherWindowsCoordinates) {
+    ASSERT_EQ(control_->SetObjectRect(SiteRect{30, 20, 630, 420}), kOk);
+    Load("tavra/sample.txt");
+    Put(u"FocusId", T("SUM"));
+    auto rect = [&](QWidget* window, int32_t raw = 0) {
+        const int32_t id = window ? int32_t(uint32_t(reinterpret_cast<std::uintptr_t>(window))) : raw;
+        const std::string text = U(FromBstr(Do(u"GetFocusRect", {I4(id)}).str));
+        int l = 0, t = 0, r = 0, b = 0;
+        EXPECT_EQ(std::sscanf(text.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << text;
+        return QRect(QPoint(l, t), QPoint(r, b));
+    };
+    const QRect own = rect(widget_);
+    EXPECT_FALSE(own.isEmpty());
+    EXPECT_EQ(rect(host_.get()), own.translated(30, 20));
+    EXPECT_EQ(rect(nullptr, 0).topLeft(), widget_->mapToGlobal(own.topLeft()));
+    EXPECT_EQ(rect(nullptr, 12345), own);
+}
