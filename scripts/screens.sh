@@ -39,6 +39,21 @@ if [ -x "$build/bin/VeltControlHost" ] && [ -f "$build/lib/tavra.so" ]; then
     -e "screenshot \"$out/host_tavra_properties.png\"" || status=1
   rm -rf "$registry"
 fi
+# The test container with the tab strip and the two window-host controls.
+if [ -x "$build/bin/VeltControlHost" ] && [ -f "$build/lib/TavraTabs.so" ] && [ -f "$build/lib/kvelwnd.so" ] &&
+   [ -f "$build/lib/KvelWnd.so" ]; then
+  registry="$(cd "$(mktemp -d "$build/screens_registry.XXXXXX")" && pwd)"
+  host() { VELT_REGISTRY_DIR="$registry" "$build/bin/VeltControlHost" --offscreen "$@" || status=1; }
+  host --register "$build/lib/TavraTabs.so" --size 520x28 TAVRATABS.TavraTabsCtrl.1 \
+    -e 'call TabsAdd 1 "a" "Раздел 1" "" "" 0 24' -e 'call TabsAdd 2 "b" "Раздел 2" "" "" 1 25' \
+    -e 'call TabsAdd 3 "c" "Приложение к декларации" "" "" 0 24' -e 'call TabsAdd 4 "d" "Лист Б" "" "" 0 24' \
+    -e 'click 120 10' -e "screenshot \"$out/host_tabs.png\""
+  host --register "$build/lib/kvelwnd.so" --size 300x160 KVELWND.KvelwndCtrl.1 -e 'click 20 30' -e 'key A' \
+    -e "screenshot \"$out/host_kvelwnd.png\""
+  host --register "$build/lib/KvelWnd.so" --size 300x160 KvelWnd.KvelWndControl -e 'wheel 50 50 120' \
+    -e "screenshot \"$out/host_KvelWnd.png\""
+  rm -rf "$registry"
+fi
 if [ "$found" = 0 ]; then
   echo "no velt_screens_* programs in $build/bin" >&2
   exit 1

@@ -235,6 +235,10 @@ public:
             auto* sb = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, this);
             sb->setObjectName(bar == SB_HORZ ? "hscroll" : "vscroll");
             sb->setFocusPolicy(Qt::NoFocus);
+            // A range set without a page size shows a small thumb, as a Windows bar
+            // does; Qt's default page of 10 would make the thumb of a short range
+            // fill most of the bar. Page actions still reach the window.
+            sb->setPageStep(0);
             sb->hide();
             connect(sb, &QScrollBar::actionTriggered, this, [this, bar](int action) { OnBarAction(bar, action); });
             connect(sb, &QScrollBar::sliderReleased, this, [this, bar] {
