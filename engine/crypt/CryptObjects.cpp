@@ -9,6 +9,7 @@
 #include "platform/crypt/Errors.h"
 #include "platform/crypt/Message.h"
 #include "platform/text/CodePage.h"
+#include "platform/win/CivilDate.h"
 #include "platform/win/Exception.h"
 #include "platform/win/LastError.h"
 
@@ -28,19 +29,6 @@ const char kOidAuthorityKeyId[] = "2.5.29.35";
 const char kOidSubjectKeyId[] = "2.5.29.14";
 const int kChoiceUrl = 7;
 const int kChoiceFullName = 1;
-
-// A civil date from days since 1970-01-01 (proleptic Gregorian).
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(int64_t(yoe) + era * 400 + (m <= 2));
-}
 
 const int64_t kUnixEpochDays = 25569;  // 1970-01-01 in days since 1899-12-30
 
@@ -105,7 +93,7 @@ platform::win::LocalTime CryptDateToFields(TDateTime date) {
     int64_t ms = std::llround(date * 86400000.0);
     int64_t days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
     int64_t rest = ms - days * 86400000;
-    CivilFromDays(days - kUnixEpochDays, t.year, t.month, t.day);
+    platform::win::CivilFromDays(days - kUnixEpochDays, t.year, t.month, t.day);
     t.hour = int(rest / 3600000);
     t.minute = int(rest / 60000 % 60);
     t.second = int(rest / 1000 % 60);
