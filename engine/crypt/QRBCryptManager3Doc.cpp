@@ -107,8 +107,10 @@ int32_t CQRBCryptManager3Doc::CheckSignature(enSignType kind, CCheckResult* reco
 
 int32_t CQRBCryptManager3Doc::h_CheckSignature(enSignType kind, CCheckResult* record, const std::string& data,
                                                const std::string& signature, TDateTime start, TDateTime end) {
-    CQRBAppConfig::Trace(". h_CheckSignature(enSignType)", SignTypeText(kind));
-    CQRBAppConfig::Trace(". h_CheckSignature(dt)", ShortDateText(start) + "-" + ShortDateText(end));
+    if (CQRBAppConfig::Tracing()) {
+        CQRBAppConfig::Trace(". h_CheckSignature(enSignType)", SignTypeText(kind));
+        CQRBAppConfig::Trace(". h_CheckSignature(dt)", ShortDateText(start) + "-" + ShortDateText(end));
+    }
     if (kind == stLurnDeclaration) record->Signature().Content = BinToHex(signature);
     try {
         CQRBCert* signer = nullptr;
@@ -199,7 +201,7 @@ CQRBCert* CQRBCryptManager3Doc::AddSigner(CCryptCertificate* certificate) {
 
 int32_t CQRBCryptManager3Doc::h_checkSignatureChain(enSignType kind, CCheckResult* record, TDateTime start,
                                                     TDateTime end, CQRBCert* signer) {
-    CQRBAppConfig::Trace(". h_checkSignatureChain(Cert)", signer->GetDisplayName());
+    if (CQRBAppConfig::Tracing()) CQRBAppConfig::Trace(". h_checkSignatureChain(Cert)", signer->GetDisplayName());
     const int32_t r = h_checkChain(record, signer, start, end);
     if (r == ocRevokedInChain) return ocRevoked;
     if (r != 0) return r;
