@@ -395,7 +395,8 @@ const std::string& CMainQRBActorDoc::PackageFileText(const std::string& path, st
         for (const RKeptFile& kept : keptFiles_)
             if (kept.path == path) return kept.bytes;
     }
-    holder = LoadFileToString(path);
+    // Within a package check every file read was just found by the composition check.
+    holder = keepFiles_ ? LoadFoundFileToString(path) : LoadFileToString(path);
     if (!keepFiles_ || holder.size() > kMaxKeptFile) return holder;
     keptFiles_.push_back(RKeptFile{path, std::move(holder)});
     return keptFiles_.back().bytes;
