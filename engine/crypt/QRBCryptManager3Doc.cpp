@@ -117,15 +117,15 @@ int32_t CQRBCryptManager3Doc::h_CheckSignature(enSignType kind, CCheckResult* re
         int32_t outcome = VerifySignature(record, data, signature, signer);
         if (signer != nullptr) {
             if (kind == stLurnDeclaration || kind == stLurnReceipt) {
-                record->Signature().SignerDN = signer->GetSubjectDN();
-                record->Signature().Extensions = signer->Extensions()->ExtensionOids()->Join(", ");
+                record->Signature().SignerDN = SignerSubjectDN(signer);
+                record->Signature().Extensions = SignerExtensions(signer);
                 record->SetTemplateArg(taOfficialValidFrom, DateText(signer->NotBefore()));
                 record->SetTemplateArg(taOfficialValidTo, DateText(signer->NotAfter()));
-                record->SetTemplateArg(taDocumentIssuer, signer->IssuerNameInfo()->CommonName());
+                record->SetTemplateArg(taDocumentIssuer, SignerIssuerCommonName(signer));
             } else if (kind == stPayerDeclaration) {
                 record->SetTemplateArg(taPayerValidFrom, DateText(signer->NotBefore()));
                 record->SetTemplateArg(taPayerValidTo, DateText(signer->NotAfter()));
-                record->SetTemplateArg(taTrustedIssuer, signer->IssuerNameInfo()->CommonName());
+                record->SetTemplateArg(taTrustedIssuer, SignerIssuerCommonName(signer));
             }
         }
         if (outcome == 0) outcome = h_checkSignatureChain(kind, record, start, end, signer);
@@ -193,6 +193,31 @@ int32_t CQRBCryptManager3Doc::VerifySignature(CCheckResult* record, const std::s
     if (m.resultCode2 != 0) record->SetResultCode2(m.resultCode2);
     record->Diag().SetMessage(*m.message);
     return m.outcome;
+}
+
+CQRBCryptManager3Doc::RSignerTexts& CQRBCryptManager3Doc::SignerTexts(CQRBCert* signer) {
+    const std::string& thumbprint = signer->Thumbprint();
+    if (const auto found = signerTexts_.find(thumbprint); found != signerTexts_.end()) return found->second;
+    if (signerTexts_.size() >= 256) signerTexts_.clear();  // a run of many signers: kept bounded
+    return signerTexts_[thumbprint];
+}
+
+const std::string& CQRBCryptManager3Doc::SignerSubjectDN(CQRBCert* signer) {
+    RSignerTexts& texts = SignerTexts(signer);
+    if (!texts.subjectDN) texts.subjectDN = signer->GetSubjectDN();
+    return *texts.subjectDN;
+}
+
+const std::string& CQRBCryptManager3Doc::SignerExtensions(CQRBCert* signer) {
+    RSignerTexts& texts = SignerTexts(signer);
+    if (!texts.extensions) texts.extensions = signer->Extensions()->ExtensionOids()->Join(", ");
+    return *texts.extensions;
+}
+
+const std::string& CQRBCryptManager3Doc::SignerIssuerCommonName(CQRBCert* signer) {
+    RSignerTexts& texts = SignerTexts(signer);
+    if (!texts.issuerCommonName) texts.issuerCommonName = signer->IssuerNameInfo()->CommonName();
+    return *texts.issuerCommonName;
 }
 
 CQRBCert* CQRBCryptManager3Doc::AddSigner(CCryptCertificate* certificate) {
