@@ -5,7 +5,6 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
-#include "platform/win/FolderFiles.h"
 
 namespace {
 
@@ -41,11 +40,10 @@ std::string CPacketContentDoc::ReceiptFile() const { return FullPath(receiptName
 std::string CPacketContentDoc::ReceiptSignatureFile() const { return FullPath(receiptSignatureName_); }
 
 int CPacketContentDoc::CountPresent() const {
-    // The five files are looked up in their folder, opened once.
-    const platform::win::FolderFiles folder(folder_);
-    return int(folder.FileExists(MainFile())) + int(folder.FileExists(TaxpayerSignatureFile())) +
-           int(folder.FileExists(AuthoritySignatureFile())) + int(folder.FileExists(ReceiptFile())) +
-           int(folder.FileExists(ReceiptSignatureFile()));
+    using platform::win::FileExists;
+    return int(FileExists(MainFile())) + int(FileExists(TaxpayerSignatureFile())) +
+           int(FileExists(AuthoritySignatureFile())) + int(FileExists(ReceiptFile())) +
+           int(FileExists(ReceiptSignatureFile()));
 }
 
 bool CPacketContentDoc::Assemble() {

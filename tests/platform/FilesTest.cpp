@@ -13,7 +13,6 @@
 #include "TestUtil.h"
 #include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
-#include "platform/win/FolderFiles.h"
 #include "platform/win/LastError.h"
 
 using namespace platform::win;
@@ -541,37 +540,4 @@ TEST_F(FilesTest, OpeningForReadingRefusesFoldersAndMissingFiles) {
     uint64_t size = 0;
     EXPECT_TRUE(f.GetSize(size));
     EXPECT_EQ(size, 7u);
-}
-
-// The existence tests through an opened folder answer as FileExists does, with
-// the same last error, for every kind of name, inside the folder or not.
-TEST_F(FilesTest, FolderFilesAnswerAsFileExists) {
-    ASSERT_TRUE(CreateDirectory(Path("pkg")));
-    ASSERT_TRUE(CreateDirectory(Path("pkg/sub")));
-    ASSERT_TRUE(CreateWithText(Path("pkg/main.xml"), "x"));
-    ASSERT_TRUE(CreateWithText(Path("pkg/sub/inner.xml"), "x"));
-    ASSERT_TRUE(CreateWithText(Path("outside.xml"), "x"));
-    fs::create_symlink(Path("pkg/main.xml"), Path("pkg/link.xml"));
-    fs::create_symlink(Path("pkg/gone"), Path("pkg/dangling.xml"));
-    ASSERT_EQ(::mkfifo(Path("pkg/fifo.xml").c_str(), 0644), 0);
-    const std::string names[] = {"pkg/main.xml", "pkg/missing.xml", "pkg/sub", "pkg/sub/inner.xml", "pkg/link.xml",
-                                 "pkg/dangling.xml", "pkg/fifo.xml", "outside.xml", "pkg/main.xml/x"};
-    for (const std::string& folder : {Path("pkg"), Path("pkg") + "/", Path("nofolder"), std::string()}) {
-        SCOPED_TRACE("folder " + folder);
-        const FolderFiles files(folder);
-        for (const std::string& name : names) {
-            SCOPED_TRACE(name);
-            SetLastError(0);
-            const bool expected = FileExists(Path(name));
-            const uint32_t expectedError = GetLastError();
-            SetLastError(0);
-            EXPECT_EQ(files.FileExists(Path(name)), expected);
-            EXPECT_EQ(GetLastError(), expectedError);
-        }
-        SetLastError(0);
-        EXPECT_FALSE(files.FileExists(std::string()));
-        EXPECT_EQ(GetLastError(), kErrorFileNotFound);
-    }
-    EXPECT_TRUE(FolderFiles(Path("pkg")).FileExists(Path("pkg/main.xml")));
-    EXPECT_FALSE(FolderFiles(Path("pkg")).FileExists(Path("pkg/sub")));
 }
