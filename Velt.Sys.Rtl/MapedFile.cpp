@@ -117,11 +117,19 @@ void CMapedFile::Close(bool fixEnd) {
     file_.Close();
 }
 
-std::string ReadFileToString(const std::string& fileName) {
-    win::File file;
-    if (!file.Open(fileName, win::File::kRead, win::File::kShareRead | win::File::kWaitForLock,
-                   win::File::kOpenExisting))
-        platform::RaiseLastOSError();
+namespace {
+
+bool OpenToRead(win::File& file, const std::string& fileName) {
+    return file.Open(fileName, win::File::kRead, win::File::kShareRead | win::File::kWaitForLock,
+                     win::File::kOpenExisting);
+}
+
+[[noreturn]] void RaiseNotFound(const std::string& fileName) {
+    static const std::string kNotFound = platform::text::Utf8ToCp1251("Файл не найден: [%s]");
+    RaiseErrorFmt(kNotFound, {fileName});
+}
+
+std::string ReadOpened(win::File& file) {
     uint64_t size = 0;
     if (!file.GetSize(size)) CloseAndRaiseLastOSError(file);
     if (size >= k4GB) {
@@ -141,12 +149,28 @@ std::string ReadFileToString(const std::string& fileName) {
     return content;
 }
 
+}  // namespace
+
+std::string ReadFileToString(const std::string& fileName) {
+    win::File file;
+    if (!OpenToRead(file, fileName)) platform::RaiseLastOSError();
+    return ReadOpened(file);
+}
+
 std::string LoadFileToString(const std::string& fileName) {
-    if (!win::FileExists(fileName)) {
-        static const std::string kNotFound = platform::text::Utf8ToCp1251("Файл не найден: [%s]");
-        RaiseErrorFmt(kNotFound, {fileName});
-    }
+    if (!win::FileExists(fileName)) RaiseNotFound(fileName);
     return ReadFileToString(fileName);
+}
+
+std::string LoadFoundFileToString(const std::string& fileName) {
+    win::File file;
+    if (!OpenToRead(file, fileName)) {
+        const uint32_t code = win::GetLastError();
+        if (!win::FileExists(fileName)) RaiseNotFound(fileName);
+        win::SetLastError(code);
+        platform::RaiseLastOSError();
+    }
+    return ReadOpened(file);
 }
 
 void SaveStringToFile(const std::string& fileName, const std::string& text) {

@@ -47,6 +47,9 @@ private:
 std::string ReadFileToString(const std::string& fileName);
 // The same, after "Файл не найден: [%s]" for a missing file.
 std::string LoadFileToString(const std::string& fileName);
+// LoadFileToString for a file just found to be there (a FIFO would block it): the
+// file is opened first and looked for only when that fails, with the same errors.
+std::string LoadFoundFileToString(const std::string& fileName);
 // Creates or overwrites the file with the text ("Передано пустое имя файла" for no name).
 // A write that fails (a full disk) removes the file and raises the system's error.
 void SaveStringToFile(const std::string& fileName, const std::string& text);

@@ -403,7 +403,7 @@ bool IsSpecialEntry(const win::DirEntry& e) { return (e.attributes & (win::kAttr
 void ListFoldersOf(const std::string& folder, CStrArray* list, std::set<win::FileId>* walked) {
     const std::string base = AddTrailingBackslash(folder);
     std::vector<win::DirEntry> entries;
-    if (!win::FindFiles(SearchFolder(base), "*.*", entries)) return;
+    if (!win::FindFiles(SearchFolder(base), "*.*", entries, win::FindDetail::kKindOnly)) return;
     for (const auto& e : entries) {
         if (!(e.attributes & win::kAttrDirectory) || IsDotEntry(e.name)) continue;
         if (e.attributes & (win::kAttrHidden | win::kAttrSystem)) continue;
@@ -423,7 +423,7 @@ void CStrArray::ListFiles(const std::string& folder, const std::string& mask, CS
     if (!list) return;
     const std::string base = AddTrailingBackslash(folder);
     std::vector<win::DirEntry> entries;
-    if (!win::FindFiles(SearchFolder(base), mask, entries)) return;
+    if (!win::FindFiles(SearchFolder(base), mask, entries, win::FindDetail::kKindOnly)) return;
     for (const auto& e : entries) {
         if (e.attributes & win::kAttrDirectory || IsSpecialEntry(e)) continue;
         list->Add(base + e.name);
@@ -438,7 +438,7 @@ void CStrArray::ListFileNames(const std::string& folder, const std::string& mask
     const uint32_t special = win::kAttrHidden | win::kAttrSystem | kAttrVolume | win::kAttrDirectory;
     const uint32_t excluded = ~attributes & special;
     std::vector<win::DirEntry> entries;
-    if (!win::FindFiles(SearchFolder(base), mask, entries)) return;
+    if (!win::FindFiles(SearchFolder(base), mask, entries, win::FindDetail::kKindOnly)) return;
     for (const auto& e : entries) {
         if (e.attributes & excluded || IsSpecialEntry(e)) continue;
         list->Add(e.name);

@@ -361,7 +361,10 @@ void CQRBAppConfig::LogSettings() {
 
 // ---- Debugger trace ----------------------------------------------------------------
 
+bool CQRBAppConfig::Tracing() { return win::IsDebugOutputWanted(); }
+
 void CQRBAppConfig::DoTrace(const std::string& name, const std::string& value) {
+    if (!Tracing()) return;
     win::OutputDebugString("[!]" + FormatDateTime("hh:mm:ss", win::Now()) + ", [" + name + "]=" + value);
 }
 

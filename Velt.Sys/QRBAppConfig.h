@@ -91,6 +91,8 @@ public:
     static void DoTrace(const std::string& name, const std::string& value);
     static void Trace(const std::string& name, const std::string& value);
     static void TraceInt(const std::string& name, int32_t value);
+    // Whether a trace goes anywhere: a caller may skip composing a costly value.
+    static bool Tracing();
 
     // ---- Default download addresses ------------------------------------------------------
     static const std::string& DefaultCertLurnUrl();     // the authority's root certificates

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,6 +134,11 @@ private:
     void DropUnpackFolder();
     std::string FindZipMainFile() const;
     void MarkProtocolFailure(const std::string& what, const std::exception& e);
+    // The bytes of a file of the package being checked. While CheckPackage runs,
+    // a small file is read once and kept for the other steps that need it (the
+    // hash, the content and the signature all read the main document); a large
+    // one is read into the holder each time, so that one copy at a time is held.
+    const std::string& PackageFileText(const std::string& path, std::string& holder);
 
     CStrArray files_;
     CStrArray folders_;
@@ -142,4 +148,10 @@ private:
     DocPtr<CQRBCryptManager3Doc> verifier_;
     std::string summaryText_;
     std::string xmlText_;
+    struct RKeptFile {
+        std::string path;
+        std::string bytes;
+    };
+    std::deque<RKeptFile> keptFiles_;  // references stay valid while it grows
+    bool keepFiles_ = false;
 };

@@ -34,6 +34,10 @@ constexpr auto kPartMain = "декларация"_cp;
 // signature or receipt, and is refused before it is read whole.
 constexpr uint64_t kMaxSignatureFile = uint64_t(4) << 20;
 constexpr uint64_t kMaxReceiptFile = uint64_t(4) << 20;
+// Package files up to this size are read once per package and kept for its
+// other steps; a declaration above it is read again by each step instead, so
+// that no more than one copy of it is held at a time.
+constexpr size_t kMaxKeptFile = size_t(1) << 20;
 constexpr auto kFileTooLarge = "Файл [%s] слишком велик: %s байт, допустимо не более %s байт"_cp;
 
 // The refusal text when the file is larger than the bound, else empty.
@@ -65,6 +69,13 @@ TDateTime ToDateTime(const RecordDate& date) {
     const int64_t days = DaysFromCivil(date.year, date.month, date.day) + 25569;
     const double ms = ((date.hour * 60.0 + date.minute) * 60.0 + date.second) * 1000.0 + date.millisecond;
     return double(days) + ms / 86400000.0;
+}
+
+// A copy of a kept file's text for a reader that keeps its own; a large file's
+// text, read into the holder, is handed over instead of copied.
+std::string TextToKeep(const std::string& text, std::string& holder) {
+    if (&text == &holder) return std::move(holder);
+    return text;
 }
 
 bool IsCyrillicLetter(unsigned char c) { return c == 0xA8 || c == 0xB8 || c >= 0xC0; }
@@ -130,6 +141,19 @@ void CMainQRBActorDoc::CheckPackage(CCheckResult* record, const std::string& mai
         }
     } closing{this, record, package.get(), recordFiveFiles};
 
+    // The package's files are kept only while this package is checked.
+    struct KeptFiles {
+        CMainQRBActorDoc* self;
+        explicit KeptFiles(CMainQRBActorDoc* doc) : self(doc) {
+            self->keptFiles_.clear();
+            self->keepFiles_ = true;
+        }
+        ~KeptFiles() {
+            self->keepFiles_ = false;
+            self->keptFiles_.clear();
+        }
+    } keptFiles(this);
+
     RecordDate submitted{};  // A: the taxpayer's signing moment
     RecordDate accepted{};   // B: acceptance by the authority
     const bool answer = package->IsAnswer();
@@ -182,11 +206,12 @@ bool CMainQRBActorDoc::CheckComposition(CPacketContentDoc* package, CCheckResult
     const bool complete = package->OpenDocument(0);
     CStrArray parts;
     const std::string mainFile = package->MainFile();
-    if (platform::win::FileExists(mainFile)) {
+    // A complete package has its main document: it was just found.
+    if (complete || platform::win::FileExists(mainFile)) {
         try {
             CCryptoAPI20Tool tool;
-            std::string hash;
-            tool.HashHex(LoadFileToString(mainFile), hash);
+            std::string hash, holder;
+            tool.HashHex(PackageFileText(mainFile, holder), hash);
             record->SetHash(hash);
         } catch (const std::exception&) {
             record->SetResultCode2(r2DocumentUnreadable);
@@ -240,7 +265,8 @@ bool CMainQRBActorDoc::CheckComposition(CPacketContentDoc* package, CCheckResult
 bool CMainQRBActorDoc::CheckDeclarationContent(CCheckResult* record, const std::string& mainFile) {
     try {
         CXMLDekl dekl;
-        dekl.LoadFromText(LoadFileToString(mainFile));
+        std::string holder;
+        dekl.LoadFromText(TextToKeep(PackageFileText(mainFile, holder), holder));
         dekl.Read();
         const std::string name = ExtractFileNameNoExt(mainFile);
         if (!dekl.FileId().empty() && !platform::text::AnsiSameText(dekl.FileId(), name)) {
@@ -268,7 +294,8 @@ bool CMainQRBActorDoc::CheckDeclarationContent(CCheckResult* record, const std::
 bool CMainQRBActorDoc::CheckAnswerContent(CCheckResult* record, const std::string& mainFile, RecordDate& answerDate) {
     try {
         CXMLIu iu;
-        iu.LoadFromText(LoadFileToString(mainFile));
+        std::string holder;
+        iu.LoadFromText(TextToKeep(PackageFileText(mainFile, holder), holder));
         iu.Read();
         const std::string name = ExtractFileNameNoExt(mainFile);
         if (!iu.FileId().empty() && !platform::text::AnsiSameText(iu.FileId(), name)) {
@@ -299,7 +326,8 @@ void CMainQRBActorDoc::CheckReceipt(CCheckResult* record, const std::string& rec
         CXMLKV kv;
         if (const std::string refusal = SizeRefusal(receiptFile, kMaxReceiptFile); !refusal.empty())
             RaiseError(refusal);
-        kv.LoadFromText(LoadFileToString(receiptFile));
+        std::string holder;
+        kv.LoadFromText(TextToKeep(PackageFileText(receiptFile, holder), holder));
         kv.Read();
         const std::string title = ExtractFileNameNoExt(record->Base().GetTitle());
         CStrArray& names = kv.ProcessedFiles();
@@ -336,10 +364,23 @@ int32_t CMainQRBActorDoc::CheckSignature(uint8_t kind, CCheckResult* record, con
         record->Diag().SetMessage(refusal);
         return CQRBCryptManager3Doc::ocBadSignature;
     }
-    const std::string data = LoadFileToString(signedFile);
-    const std::string signature = LoadFileToString(signatureFile);
+    std::string dataHolder, signatureHolder;
+    const std::string& data = PackageFileText(signedFile, dataHolder);
+    const std::string& signature = PackageFileText(signatureFile, signatureHolder);
     return verifier_->CheckSignature(static_cast<enSignType>(kind), record, data, signature, ToDateTime(start),
                                      ToDateTime(end));
+}
+
+const std::string& CMainQRBActorDoc::PackageFileText(const std::string& path, std::string& holder) {
+    if (keepFiles_) {
+        for (const RKeptFile& kept : keptFiles_)
+            if (kept.path == path) return kept.bytes;
+    }
+    // Within a package check every file read was just found by the composition check.
+    holder = keepFiles_ ? LoadFoundFileToString(path) : LoadFileToString(path);
+    if (!keepFiles_ || holder.size() > kMaxKeptFile) return holder;
+    keptFiles_.push_back(RKeptFile{path, std::move(holder)});
+    return keptFiles_.back().bytes;
 }
 
 std::string CMainQRBActorDoc::SignerNameLetters(const std::string& name) {

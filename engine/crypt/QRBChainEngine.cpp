@@ -78,7 +78,8 @@ bool CQRBChainEngine::LinkByAnchor(CQRBCert* certificate, const std::string& ser
         const bool qualifies =
             p->TrustAnchor != nullptr && (serial.empty() || p->TrustAnchor->SerialNumber() == serial);
         if (!qualifies || IsTrustedAncestor(certificate, p)) continue;
-        CQRBAppConfig::Trace("parent", p->GetDisplayName() + " / " + certificate->GetDisplayName());
+        if (CQRBAppConfig::Tracing())
+            CQRBAppConfig::Trace("parent", p->GetDisplayName() + " / " + certificate->GetDisplayName());
         result = true;
         certificate->Linked = true;
         certificate->TrustedParents()->AddObject(std::string(), static_cast<TObject*>(p));

@@ -107,23 +107,25 @@ int32_t CQRBCryptManager3Doc::CheckSignature(enSignType kind, CCheckResult* reco
 
 int32_t CQRBCryptManager3Doc::h_CheckSignature(enSignType kind, CCheckResult* record, const std::string& data,
                                                const std::string& signature, TDateTime start, TDateTime end) {
-    CQRBAppConfig::Trace(". h_CheckSignature(enSignType)", SignTypeText(kind));
-    CQRBAppConfig::Trace(". h_CheckSignature(dt)", ShortDateText(start) + "-" + ShortDateText(end));
+    if (CQRBAppConfig::Tracing()) {
+        CQRBAppConfig::Trace(". h_CheckSignature(enSignType)", SignTypeText(kind));
+        CQRBAppConfig::Trace(". h_CheckSignature(dt)", ShortDateText(start) + "-" + ShortDateText(end));
+    }
     if (kind == stLurnDeclaration) record->Signature().Content = BinToHex(signature);
     try {
         CQRBCert* signer = nullptr;
         int32_t outcome = VerifySignature(record, data, signature, signer);
         if (signer != nullptr) {
             if (kind == stLurnDeclaration || kind == stLurnReceipt) {
-                record->Signature().SignerDN = signer->GetSubjectDN();
-                record->Signature().Extensions = signer->Extensions()->ExtensionOids()->Join(", ");
+                record->Signature().SignerDN = SignerSubjectDN(signer);
+                record->Signature().Extensions = SignerExtensions(signer);
                 record->SetTemplateArg(taOfficialValidFrom, DateText(signer->NotBefore()));
                 record->SetTemplateArg(taOfficialValidTo, DateText(signer->NotAfter()));
-                record->SetTemplateArg(taDocumentIssuer, signer->IssuerNameInfo()->CommonName());
+                record->SetTemplateArg(taDocumentIssuer, SignerIssuerCommonName(signer));
             } else if (kind == stPayerDeclaration) {
                 record->SetTemplateArg(taPayerValidFrom, DateText(signer->NotBefore()));
                 record->SetTemplateArg(taPayerValidTo, DateText(signer->NotAfter()));
-                record->SetTemplateArg(taTrustedIssuer, signer->IssuerNameInfo()->CommonName());
+                record->SetTemplateArg(taTrustedIssuer, SignerIssuerCommonName(signer));
             }
         }
         if (outcome == 0) outcome = h_checkSignatureChain(kind, record, start, end, signer);
@@ -193,13 +195,38 @@ int32_t CQRBCryptManager3Doc::VerifySignature(CCheckResult* record, const std::s
     return m.outcome;
 }
 
+CQRBCryptManager3Doc::RSignerTexts& CQRBCryptManager3Doc::SignerTexts(CQRBCert* signer) {
+    const std::string& thumbprint = signer->Thumbprint();
+    if (const auto found = signerTexts_.find(thumbprint); found != signerTexts_.end()) return found->second;
+    if (signerTexts_.size() >= 256) signerTexts_.clear();  // a run of many signers: kept bounded
+    return signerTexts_[thumbprint];
+}
+
+const std::string& CQRBCryptManager3Doc::SignerSubjectDN(CQRBCert* signer) {
+    RSignerTexts& texts = SignerTexts(signer);
+    if (!texts.subjectDN) texts.subjectDN = signer->GetSubjectDN();
+    return *texts.subjectDN;
+}
+
+const std::string& CQRBCryptManager3Doc::SignerExtensions(CQRBCert* signer) {
+    RSignerTexts& texts = SignerTexts(signer);
+    if (!texts.extensions) texts.extensions = signer->Extensions()->ExtensionOids()->Join(", ");
+    return *texts.extensions;
+}
+
+const std::string& CQRBCryptManager3Doc::SignerIssuerCommonName(CQRBCert* signer) {
+    RSignerTexts& texts = SignerTexts(signer);
+    if (!texts.issuerCommonName) texts.issuerCommonName = signer->IssuerNameInfo()->CommonName();
+    return *texts.issuerCommonName;
+}
+
 CQRBCert* CQRBCryptManager3Doc::AddSigner(CCryptCertificate* certificate) {
     return static_cast<CQRBCert*>(signers_->AddContext(certificate->Context()));
 }
 
 int32_t CQRBCryptManager3Doc::h_checkSignatureChain(enSignType kind, CCheckResult* record, TDateTime start,
                                                     TDateTime end, CQRBCert* signer) {
-    CQRBAppConfig::Trace(". h_checkSignatureChain(Cert)", signer->GetDisplayName());
+    if (CQRBAppConfig::Tracing()) CQRBAppConfig::Trace(". h_checkSignatureChain(Cert)", signer->GetDisplayName());
     const int32_t r = h_checkChain(record, signer, start, end);
     if (r == ocRevokedInChain) return ocRevoked;
     if (r != 0) return r;

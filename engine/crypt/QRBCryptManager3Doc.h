@@ -27,7 +27,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "Velt.Sys/Document.h"
 #include "engine/crypt/CryptObjects.h"
@@ -215,6 +217,15 @@ private:
     // Sleeps, but wakes when destruction asks the loader to stop; true when stopped.
     bool LoaderSleep(int32_t ms);
     bool StopRequested() const { return stopLoader_.load(); }
+    // What the record shows of a signer certificate, each text decoded once per
+    // certificate (by its thumbprint): one official signs many documents of a run.
+    struct RSignerTexts {
+        std::optional<std::string> subjectDN, extensions, issuerCommonName;
+    };
+    RSignerTexts& SignerTexts(CQRBCert* signer);
+    const std::string& SignerSubjectDN(CQRBCert* signer);
+    const std::string& SignerExtensions(CQRBCert* signer);
+    const std::string& SignerIssuerCommonName(CQRBCert* signer);
 
     std::unique_ptr<CHttpsClient> client_;
     std::unique_ptr<CQRBCryptFileStore> fileStore_;
@@ -228,6 +239,7 @@ private:
     std::unique_ptr<CQRBChainEngine> chainEngine_;
     std::unique_ptr<CStrArray> failedUrls_;
     CStrArray reportedClaims_;  // root entries claimed by two keys, logged once
+    std::unordered_map<std::string, RSignerTexts> signerTexts_;
 
     std::atomic<bool> stopLoader_{false};
     std::atomic<bool> destroying_{false};

@@ -109,7 +109,8 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
         RaiseErrorFmt(texts::noParents, {certificate->SerialNumber(), certificate->GetSubjectDN()});
     PathGuard guard(path, certificate);
     CQRBAppConfig* config = Config();
-    const std::string issuerName = certificate->IssuerNameInfo()->CommonName();
+    // Named only in the records of a failure.
+    auto issuerName = [certificate] { return certificate->IssuerNameInfo()->CommonName(); };
 
     // The list that counts is the one of the certificate's own issuer on a
     // trusted path (the key that signed the certificate); a candidate that was
@@ -121,8 +122,8 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
     const TDateTime published = list != nullptr ? list->ThisUpdate() : 0;
     if (CheckPeriod(0, published, start, end) != ppInside && !config->StandAloneOperation) {
         if (!DownloadCrl(record, certificate)) {
-            record->SetTemplateArg(taDocumentIssuer, issuerName);
-            record->SetTemplateArg(taTrustedIssuer, issuerName);
+            record->SetTemplateArg(taDocumentIssuer, issuerName());
+            record->SetTemplateArg(taTrustedIssuer, issuerName());
             record->SetTemplateArg(taCrlNextUpdate, list != nullptr ? DateTimeText(list->NextUpdate()) : texts::noInformation);
             return ocNoCrl;
         }
@@ -133,8 +134,8 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
     }
     const std::string urls = FormatDownloadUrls(certificate->Extensions()->CrlDistributionUrls());
     if (list == nullptr) {
-        record->SetTemplateArg(taDocumentIssuer, issuerName);
-        record->SetTemplateArg(taTrustedIssuer, issuerName);
+        record->SetTemplateArg(taDocumentIssuer, issuerName());
+        record->SetTemplateArg(taTrustedIssuer, issuerName());
         record->SetTemplateArg(taCrlNextUpdate, texts::noInformation);
         record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(Format(texts::noCrl, {certificate->IssuerDN(), urls}));
@@ -143,8 +144,8 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
     const TDateTime nextUpdate = list->NextUpdate();
     const int32_t q = CheckPeriod(0, nextUpdate, start, end);
     if (q != ppInside) {
-        record->SetTemplateArg(taDocumentIssuer, issuerName);
-        record->SetTemplateArg(taTrustedIssuer, issuerName);
+        record->SetTemplateArg(taDocumentIssuer, issuerName());
+        record->SetTemplateArg(taTrustedIssuer, issuerName());
         record->SetTemplateArg(taCrlNextUpdate, DateTimeText(nextUpdate));
         record->SetResultCode(rcCheckFailed);
         if (q == ppOutside)

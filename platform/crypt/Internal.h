@@ -119,6 +119,9 @@ struct CrlContext : RefCounted<CrlContext> {
     std::string akid;  // authority key identifier bytes, empty when none
 };
 
+// A context for a certificate already decoded, with its DER bytes: the one a
+// verified message carries is shared, not decoded a second time.
+CertContext* CertFromDecoded(X509Ptr x509, std::string der);
 std::string ObjectToOid(const ASN1_OBJECT* obj);
 int64_t AsnTimeToUnix(const ASN1_TIME* time);
 std::string NameToDer(const X509_NAME* name);

@@ -51,8 +51,8 @@ bool Verify(CMS_ContentInfo* cms, std::string_view data, CertContext** signer) {
     if (signer) {
         std::string der = ToDer<i2d_X509>(cert);
         if (der.empty()) return Fail(kCryptEBadEncode);
-        *signer = CertCreate(der);
-        if (!*signer) return false;
+        X509_up_ref(cert);
+        *signer = CertFromDecoded(X509Ptr(cert), std::move(der));
     }
     return true;
 }

@@ -105,8 +105,12 @@ CertContext* CertCreate(std::string_view der) {
         Fail(DecodeErrorCode(der));
         return nullptr;
     }
+    return CertFromDecoded(std::move(x), std::string(der.data(), reinterpret_cast<const char*>(p) - der.data()));
+}
+
+CertContext* CertFromDecoded(X509Ptr x, std::string der) {
     auto* c = new CertContext;
-    c->der.assign(der.data(), reinterpret_cast<const char*>(p) - der.data());
+    c->der = std::move(der);
     c->sha1 = Sha1(c->der);
     c->subjectDer = NameToDer(X509_get_subject_name(x.get()));
     c->issuerDer = NameToDer(X509_get_issuer_name(x.get()));

@@ -90,6 +90,16 @@ void OutputDebugString(const std::string& text1251) {
     (void)ignored;
 }
 
+bool IsDebugOutputWanted() {
+    {
+        auto& s = TheSinks();
+        std::lock_guard guard(s.lock);
+        if (s.debug) return true;
+    }
+    const char* route = std::getenv("VELT_DEBUG_OUTPUT");
+    return route != nullptr && std::string(route) == "stderr";
+}
+
 void SetDebugSinkForTests(std::function<void(const std::string&)> sink) {
     auto& s = TheSinks();
     std::lock_guard guard(s.lock);

@@ -29,6 +29,9 @@ void SetEventSinkForTests(std::function<void(const EventRecord&)> sink);
 
 // Debugger output: silent unless VELT_DEBUG_OUTPUT=stderr routes it to standard error.
 void OutputDebugString(const std::string& text1251);
+// Whether debugger output goes anywhere (a sink, or standard error): callers may
+// leave out the work of composing a text that nobody reads.
+bool IsDebugOutputWanted();
 // Tests may capture it.
 void SetDebugSinkForTests(std::function<void(const std::string&)> sink);
 

@@ -337,7 +337,7 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
     return false;
 }
 
-bool FindFiles(const std::string& folder, const std::string& mask, std::vector<DirEntry>& out) {
+bool FindFiles(const std::string& folder, const std::string& mask, std::vector<DirEntry>& out, FindDetail detail) {
     out.clear();
     std::string sys = folder.empty() ? std::string(".") : ToSystemPath(folder);
     DirPtr dir(::opendir(sys.c_str()));
@@ -363,10 +363,20 @@ bool FindFiles(const std::string& folder, const std::string& mask, std::vector<D
         if (shownSys != e->d_name && !folder.empty() &&
             ::fstatat(dirFd, shownSys.c_str(), &shown, AT_SYMLINK_NOFOLLOW) != 0)
             TheKeptPaths().Remember(folderKey + "/" + name, folderSys + "/" + e->d_name);
-        struct stat st;
-        if (::fstatat(dirFd, e->d_name, &st, 0) != 0 && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;  // vanished while listing
-        DirEntry entry{name, AttributesOf(st, name), S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0};
+        DirEntry entry{name, 0, 0};
+        if (detail == FindDetail::kKindOnly && (e->d_type == DT_DIR || e->d_type == DT_REG)) {
+            // The kind as the listing gives it; links and unknown kinds are looked at below.
+            struct stat kind {};
+            kind.st_mode = e->d_type == DT_DIR ? S_IFDIR : S_IFREG;
+            kind.st_mode |= S_IWUSR;
+            entry.attributes = AttributesOf(kind, name);
+        } else {
+            struct stat st;
+            if (::fstatat(dirFd, e->d_name, &st, 0) != 0 && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;  // vanished while listing
+            entry.attributes = AttributesOf(st, name);
+            entry.size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+        }
         bool dot = name == "." || name == "..";
         (dot ? dots : others).push_back(std::move(entry));
     }
@@ -433,13 +443,17 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t share, Dispos
     default: return Fail(kErrorInvalidParameter);
     }
     bool writing = (access & kWrite) != 0 || disposition == kCreateAlways;
+    // Reading an existing file opens nothing new: the open itself finds it, and
+    // a folder is refused after it (one look at the path instead of two).
+    const bool readExisting = !writing && disposition == kOpenExisting;
     struct stat st;
-    if (::stat(sys.c_str(), &st) == 0) {
+    if (!readExisting && ::stat(sys.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
         if (writing && IsReadOnlyMode(st.st_mode)) return Fail(kErrorAccessDenied);
     }
     UniqueFd fd(::open(sys.c_str(), flags, 0666));
     if (!fd) return Fail();
+    if (readExisting && (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))) return Fail(kErrorAccessDenied);
     // The lock is taken before truncating, so an exclusive holder's content survives.
     const bool wait = (share & kWaitForLock) != 0;
     int lock = (share & kShareReadWrite) == kShareNone ? LOCK_EX : LOCK_SH;

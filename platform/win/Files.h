@@ -58,7 +58,12 @@ struct DirEntry {
 // "." and ".." are included as a Windows search gives them. Order: "." and "..",
 // then by the names' upper-case forms (byte order of code page 1251), equal
 // forms by the names themselves. A folder that cannot be searched gives false.
-bool FindFiles(const std::string& folder, const std::string& mask, std::vector<DirEntry>& out);
+// With kKindOnly the entries tell only what kind they are (folder, regular file
+// or other, hidden): the folder's own listing gives that for most entries without
+// a look at each, so kAttrReadOnly and the size (0) are not to be relied on.
+enum class FindDetail { kFull, kKindOnly };
+bool FindFiles(const std::string& folder, const std::string& mask, std::vector<DirEntry>& out,
+               FindDetail detail = FindDetail::kFull);
 // The identity of a file or folder as the system keeps it (device and inode
 // number), links followed: two paths to one folder give the same identity.
 struct FileId {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -470,4 +471,73 @@ TEST(FilesPaths, MaskMatchingAlone) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MatchesMask(c.text, c.mask), c.expected);
     }
+}
+
+// A listing that asks only for the kind of each entry tells folders, regular
+// files and everything else apart exactly as the full one does (links followed,
+// hidden names, a FIFO and a dangling link neither file nor folder).
+TEST_F(FilesTest, KindOnlyListingGivesTheKindsOfTheFullOne) {
+    ASSERT_TRUE(CreateDirectory(Path("dir")));
+    ASSERT_TRUE(CreateDirectory(Path(".hiddendir")));
+    ASSERT_TRUE(CreateWithText(Path("file.xml"), "x"));
+    ASSERT_TRUE(CreateWithText(Path(".hidden.xml"), "x"));
+    ASSERT_TRUE(CreateWithText(Path("locked.xml"), "x"));
+    ASSERT_TRUE(SetFileAttributes(Path("locked.xml"), kAttrReadOnly));
+    fs::create_directory_symlink(Path("dir"), Path("dirlink"));
+    fs::create_symlink(Path("file.xml"), Path("filelink"));
+    fs::create_symlink(Path("gone"), Path("dangling"));
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+
+    const uint32_t kinds = kAttrDirectory | kAttrArchive | kAttrHidden;
+    struct Case {
+        const char* name;
+        uint32_t kind;  // of kinds, or kAttrNormal for neither file nor folder
+    };
+    const Case cases[] = {
+        {.name = "dir", .kind = kAttrDirectory},
+        {.name = ".hiddendir", .kind = kAttrDirectory | kAttrHidden},
+        {.name = "file.xml", .kind = kAttrArchive},
+        {.name = ".hidden.xml", .kind = kAttrArchive | kAttrHidden},
+        {.name = "locked.xml", .kind = kAttrArchive},
+        {.name = "dirlink", .kind = kAttrDirectory},
+        {.name = "filelink", .kind = kAttrArchive},
+        {.name = "dangling", .kind = kAttrNormal},
+        {.name = "fifo", .kind = kAttrNormal},
+    };
+    std::vector<DirEntry> full, kindOnly;
+    ASSERT_TRUE(FindFiles(Dir(), "*.*", full));
+    ASSERT_TRUE(FindFiles(Dir(), "*.*", kindOnly, FindDetail::kKindOnly));
+    ASSERT_EQ(full.size(), kindOnly.size());
+    ASSERT_EQ(full.size(), std::size(cases) + 2);  // "." and ".." too
+    for (size_t i = 0; i < full.size(); ++i) {
+        SCOPED_TRACE(full[i].name);
+        EXPECT_EQ(kindOnly[i].name, full[i].name);  // the same order
+        EXPECT_EQ(kindOnly[i].attributes & kinds, full[i].attributes & kinds);
+        const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const Case& k) { return full[i].name == k.name; });
+        if (c == std::end(cases)) continue;
+        const uint32_t expected = c->kind == kAttrNormal ? 0 : c->kind;
+        EXPECT_EQ(kindOnly[i].attributes & kinds, expected);
+        EXPECT_EQ(full[i].attributes & kinds, expected);
+    }
+    ASSERT_TRUE(SetFileAttributes(Path("locked.xml"), 0));
+}
+
+// Reading a file that exists opens it without a look beforehand; a folder is
+// still refused as access denied and a missing file as not found.
+TEST_F(FilesTest, OpeningForReadingRefusesFoldersAndMissingFiles) {
+    ASSERT_TRUE(CreateDirectory(Path("dir")));
+    ASSERT_TRUE(CreateWithText(Path("file"), "content"));
+    File f;
+    SetLastError(0);
+    EXPECT_FALSE(f.Open(Path("dir"), File::kRead, File::kShareRead, File::kOpenExisting));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_FALSE(f.IsOpen());
+    SetLastError(0);
+    EXPECT_FALSE(f.Open(Path("missing"), File::kRead, File::kShareRead, File::kOpenExisting));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    ASSERT_TRUE(f.Open(Path("file"), File::kRead, File::kShareRead, File::kOpenExisting));
+    uint64_t size = 0;
+    EXPECT_TRUE(f.GetSize(size));
+    EXPECT_EQ(size, 7u);
 }

@@ -212,6 +212,24 @@ TEST(DebugOutput, SilentUnlessRoutedToStandardError) {
     EXPECT_EQ(got, std::vector<std::string>{W("[след]")});
 }
 
+// Callers skip composing a trace exactly when it would go nowhere.
+TEST(DebugOutput, WantedOnlyWhenRoutedOrCaptured) {
+    ScopedEnv off("VELT_DEBUG_OUTPUT", nullptr);
+    EXPECT_FALSE(IsDebugOutputWanted());
+    {
+        ScopedEnv other("VELT_DEBUG_OUTPUT", "stdout");
+        EXPECT_FALSE(IsDebugOutputWanted());
+    }
+    {
+        ScopedEnv on("VELT_DEBUG_OUTPUT", "stderr");
+        EXPECT_TRUE(IsDebugOutputWanted());
+    }
+    SetDebugSinkForTests([](const std::string&) {});
+    EXPECT_TRUE(IsDebugOutputWanted());
+    SetDebugSinkForTests(nullptr);
+    EXPECT_FALSE(IsDebugOutputWanted());
+}
+
 TEST(MessageBoxes, DefaultWritesToStandardErrorAndNothingRaises) {
     testing::internal::CaptureStderr();
     ShowMessageBox(nullptr, W("Текст"), W("Ошибка"), BoxIcon::Error);

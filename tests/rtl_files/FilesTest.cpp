@@ -244,6 +244,38 @@ TEST(WholeFileTest, Failures) {
     EXPECT_EQ(MessageOf([&] { LoadFileToString(tmp.Path()); }), W("Файл не найден: [") + tmp.Path() + "]");
 }
 
+// Loading a file just found opens it first; whatever is there, it gives what
+// the load that looks first gives: the content, or the same error.
+TEST(WholeFileTest, LoadingAFoundFileGivesWhatTheLoadThatLooksFirstGives) {
+    TempFolder tmp;
+    tmp.MakeFile("f.txt", "data");
+    tmp.MakeFile("empty.txt", "");
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string content;  // when it loads
+        std::string message;  // when it does not
+    };
+    const std::string missing = tmp.Child("нет.txt");
+    const std::string inMissingFolder = tmp.Child("нет/f.txt");
+    const Case cases[] = {
+        {.name = "a file", .path = tmp.Child("f.txt"), .content = "data", .message = ""},
+        {.name = "an empty file", .path = tmp.Child("empty.txt"), .content = "", .message = ""},
+        {.name = "missing", .path = missing, .content = "", .message = W("Файл не найден: [") + missing + "]"},
+        {.name = "in a missing folder", .path = inMissingFolder, .content = "",
+         .message = W("Файл не найден: [") + inMissingFolder + "]"},
+        {.name = "a folder", .path = tmp.Path(), .content = "", .message = W("Файл не найден: [") + tmp.Path() + "]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string looked, found;
+        EXPECT_EQ(MessageOf([&] { looked = LoadFileToString(c.path); }), c.message);
+        EXPECT_EQ(MessageOf([&] { found = LoadFoundFileToString(c.path); }), c.message);
+        EXPECT_EQ(looked, c.content);
+        EXPECT_EQ(found, c.content);
+    }
+}
+
 TEST(WholeFileTest, ReadersShareTheFile) {
     TempFolder tmp;
     tmp.MakeFile("f.txt", "data");

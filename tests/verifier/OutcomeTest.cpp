@@ -463,6 +463,35 @@ TEST_F(Outcomes, RecordFieldsOfATrustedTaxpayer) {
     EXPECT_EQ(V()->Signers()->Count(), 2);
 }
 
+// The signer's texts of each record are those of its own certificate, also when
+// signatures of different signers take turns within one verifier.
+TEST_F(Outcomes, SignerTextsFollowEachSignature) {
+    C()->StandAloneOperation = true;
+    Lurn(nullptr, *C());
+    Cache({"root_a.crt", "ca1.crt", "root_a.crl", "ca1_current.crl"});
+    V()->LoadStore();
+    struct Seen {
+        std::string dn, extensions, issuer;
+    };
+    auto check = [&](const char* signature) {
+        auto record = NewRecord();
+        Check(stLurnDeclaration, record.get(), signature, Dt(2024, 5, 1), Dt(2024, 5, 2));
+        auto* signer = static_cast<CQRBCert*>(V()->Signers()->Item(V()->Signers()->Count() - 1));
+        EXPECT_EQ(record->Signature().SignerDN, signer->SubjectDN());
+        EXPECT_EQ(record->Signature().Extensions, signer->Extensions()->ExtensionOids()->Join(", "));
+        EXPECT_EQ(Arg(*record, 2), U(signer->IssuerNameInfo()->CommonName()));
+        return Seen{record->Signature().SignerDN, record->Signature().Extensions, Arg(*record, 2)};
+    };
+    const Seen good = check("sig_good.p7s");
+    const Seen official = check("sig_official.p7s");
+    const Seen again = check("sig_good.p7s");
+    EXPECT_NE(good.dn, official.dn);
+    EXPECT_NE(good.issuer, official.issuer);
+    EXPECT_EQ(again.dn, good.dn);
+    EXPECT_EQ(again.extensions, good.extensions);
+    EXPECT_EQ(again.issuer, good.issuer);
+}
+
 TEST_F(Outcomes, UnlinkedSignerNamesItsAuthority) {
     C()->StandAloneOperation = true;
     V()->LoadStore();
