@@ -1,10 +1,11 @@
 // The window-host control of the ATL kind: a white area with a sunken client
 // edge in the host's window that reports every mouse-wheel message it gets as
-// the event Universal and keeps the wheel to itself. The stock property HWND
-// gives the address of the control's widget (a QWidget*: window handles do not
-// cross a library's boundary; the host takes a handle of its own with
-// platform::wnd::FromWidget), 0 while the control has no window. The widget is
-// the window with its edge; the white client area is a window inside it.
+// the event Universal and keeps the wheel to itself. The widget is the window
+// with its edge; the white client area is a window inside it. The stock
+// property HWND gives the handle of that client window in the process's one
+// window layer (platform/wnd): what the host draws into, subclasses or hands to
+// the window utility libraries, as it would use a window's client area; 0 while
+// the control has no window.
 #pragma once
 
 #include <QPointer>

@@ -108,7 +108,7 @@ HResult CKvelwndCtrl::DoVerb(int32_t verb, void* parentWidget) {
 
 HResult CKvelwndCtrl::Call(const MemberInfo& member, bool put, const std::vector<Variant>&, Variant& result) {
     if (member.dispid != kDispidHwnd || put) return kMemberNotFound;
-    result = Variant::I8(static_cast<int64_t>(reinterpret_cast<std::intptr_t>(ControlWidget())));
+    result = Variant::I8(static_cast<int64_t>(reinterpret_cast<std::intptr_t>(window_)));
     return kOk;
 }
 

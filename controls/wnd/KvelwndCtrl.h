@@ -1,9 +1,10 @@
 // The window-host control of the MFC kind: a plain white child window in the
 // host's window whose mouse and key input comes back to the host as events.
-// The host reads the window through the stock property hWnd: as window
-// handles do not cross a library's boundary, its value is the address of the
-// control's widget (a QWidget*), from which the host takes a handle of its own
-// (platform::wnd::FromWidget); 0 while the control has no window.
+// The host reads the window through the stock property hWnd: the handle of the
+// control's window in the process's one window layer (platform/wnd), which the
+// host and the window utility libraries use as it is (to draw into the window,
+// subclass it or attach an error list or menus to it); 0 while the control has
+// no window.
 #pragma once
 
 #include <cstdint>

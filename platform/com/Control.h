@@ -1,9 +1,10 @@
 // Embedding of a control in a host's window: the host activates the control in
 // place (the control makes its own window as a child of the host's), moves it,
 // deactivates it, and asks for verbs such as the property page. The host's and
-// the control's windows are passed as their Qt widgets (untyped): every library
-// has its own copy of the window layer, so window handles do not cross a
-// library's boundary; each side takes the handle of a widget in its own copy.
+// the control's windows are passed as their Qt widgets (untyped). The window
+// layer (platform/wnd) is one per process, so a widget's handle
+// (platform::wnd::FromWidget) is the same on either side of a library's
+// boundary, and the handles a control gives can be used by the host as they are.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// Version blocks: our programs carry one compiled-in string table, found in the
-// program file by its marker. It lives in the same unit as the reader so that
-// every program able to read a version block also carries its own.
+// Version blocks: each of our programs carries one compiled-in string table
+// (VersionBlock.cpp.in, compiled into every executable that links this layer),
+// found in the program file by its marker.
 #include "platform/win/VersionInfo.h"
 
 #include <fcntl.h>
@@ -14,37 +14,18 @@
 #include "platform/win/Handles.h"
 #include "platform/win/LastError.h"
 
-#ifndef VELT_PRODUCT_NAME
-#define VELT_PRODUCT_NAME "VeltZQ"
-#endif
-#ifndef VELT_PRODUCT_VERSION
-#define VELT_PRODUCT_VERSION "1.0.0.0"
-#endif
-#ifndef VELT_COMPANY_NAME
-#define VELT_COMPANY_NAME "Velt"
-#endif
-#ifndef VELT_LEGAL_COPYRIGHT
-#define VELT_LEGAL_COPYRIGHT "(c) Velt"
-#endif
-
 namespace platform::win {
 
 namespace {
 
-// Marker, then NUL-terminated "key=value" entries, then an empty entry.
-// "Translation" holds language and code page as eight hexadecimal digits.
-constexpr size_t kMarkerSize = sizeof("\x01VeltVersionBlock\x02") - 1;
-
-__attribute__((used)) const char kVersionBlock[] =
-    "\x01VeltVersionBlock\x02"
-    "Translation=041904E3\0"
-    "ProductName=" VELT_PRODUCT_NAME "\0"
-    "CompanyName=" VELT_COMPANY_NAME "\0"
-    "LegalCopyright=" VELT_LEGAL_COPYRIGHT "\0"
-    "ProductVersion=" VELT_PRODUCT_VERSION "\0"
-    "FileDescription=Velt ZQ\0"
-    "FileVersion=" VELT_PRODUCT_VERSION "\0"
-    "\0";
+// The block starts with this marker, then NUL-terminated "key=value" entries,
+// then an empty entry; "Translation" holds language and code page as eight
+// hexadecimal digits. The marker is put together at run time, so that this
+// library's file does not hold it.
+const std::string& Marker() {
+    static const std::string marker = std::string(1, '\x01') + "VeltVersionBlock" + std::string(1, '\x02');
+    return marker;
+}
 
 // The block's longest plausible size; a marker not followed by a terminated
 // table within it is not a block.
@@ -87,8 +68,8 @@ bool ReadVersionBlock(const std::string& file, std::vector<std::pair<std::string
                       unsigned& language, unsigned& codePage) {
     strings.clear();
     language = codePage = 0;
-    // The needle is taken from the block itself, so the file holds it exactly once.
-    const char* needle = kVersionBlock;
+    const std::string& needle = Marker();
+    const size_t markerSize = needle.size();
 
     UniqueFd fd(::open(ToSystemPath(file).c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
@@ -96,7 +77,7 @@ bool ReadVersionBlock(const std::string& file, std::vector<std::pair<std::string
         return false;
     }
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kMarkerSize)) {
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(Marker().size())) {
         SetLastError(kErrorFileNotFound);
         return false;
     }
@@ -110,9 +91,9 @@ bool ReadVersionBlock(const std::string& file, std::vector<std::pair<std::string
     const char* end = data + map.size();
     bool ok = false;
     for (const char* p = data; !ok && p < end;) {
-        const void* hit = ::memmem(p, size_t(end - p), needle, kMarkerSize);
+        const void* hit = ::memmem(p, size_t(end - p), needle.data(), markerSize);
         if (hit == nullptr) break;
-        const char* block = static_cast<const char*>(hit) + kMarkerSize;
+        const char* block = static_cast<const char*>(hit) + markerSize;
         ok = ParseBlock(block, end, strings, language, codePage);
         p = block;
     }

@@ -30,6 +30,7 @@
 #include "platform/com/Control.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Registration.h"
+#include "platform/wnd/WindowQt.h"
 
 using namespace platform::com;
 
@@ -614,9 +615,10 @@ TEST_F(TavraInHost, AHandlerMayLetTheControlGo) {
     EXPECT_EQ(host_->findChild<QWidget*>("TavraCtrl"), nullptr);
 }
 
-// GetFocusRect's window: 0 the screen, the control's own widget or one of its
-// ancestors named by the low 32 bits of the widget's address; any other value
-// leaves the control's client coordinates.
+// GetFocusRect's window: 0 the screen, a window handle of the window layer the
+// host shares with the control (any window), or the control's own widget or one
+// of its ancestors named by the low 32 bits of the widget's address; any other
+// value leaves the control's client coordinates.
 TEST_F(TavraInHost, TheFocusRectangleInAnotherWindowsCoordinates) {
     ASSERT_EQ(control_->SetObjectRect(SiteRect{30, 20, 630, 420}), kOk);
     Load("tavra/sample.txt");
@@ -633,4 +635,12 @@ TEST_F(TavraInHost, TheFocusRectangleInAnotherWindowsCoordinates) {
     EXPECT_EQ(rect(host_.get()), own.translated(30, 20));
     EXPECT_EQ(rect(nullptr, 0).topLeft(), widget_->mapToGlobal(own.topLeft()));
     EXPECT_EQ(rect(nullptr, 12345), own);
+    // Handles the host takes of its windows.
+    auto handle = [](QWidget* w) { return int32_t(reinterpret_cast<std::uintptr_t>(platform::wnd::FromWidget(w))); };
+    EXPECT_EQ(rect(nullptr, handle(host_.get())), own.translated(30, 20));
+    QWidget other;
+    other.setGeometry(200, 150, 100, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    EXPECT_EQ(rect(nullptr, handle(&other)).topLeft(), other.mapFromGlobal(widget_->mapToGlobal(own.topLeft())));
 }

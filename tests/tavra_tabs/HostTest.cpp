@@ -1,8 +1,8 @@
 // The control library as a host meets it: registered into a temporary
 // registry, created by its ProgID, activated in an offscreen host window,
 // driven by name through Invoke, clicked with QTest, its events received by
-// the host's sink. The library has its own window layer, so its message boxes
-// are real dialogs here, read and closed as they appear.
+// the host's sink. No box recorder is set here, so the library's message
+// boxes are real dialogs, read and closed as they appear.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

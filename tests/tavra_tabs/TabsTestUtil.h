@@ -34,8 +34,8 @@ public:
     std::vector<std::string> boxes;
 };
 
-// The boxes any library shows as real dialogs (a loaded control library has
-// its own window layer): each is read and closed as soon as it is shown.
+// The boxes shown as real dialogs (no recorder set): each is read and closed
+// as soon as it is shown.
 class DialogWatcher : public QObject {
 public:
     DialogWatcher() { qApp->installEventFilter(this); }

@@ -29,7 +29,7 @@ TEST_F(WndContainer, ShowsKvelwndAndItsMouseAndKeyEvents) {
                                            "event OnKeyDown(13, 0, 0)",
                                            "event OnKeyUp(13, 0)",
                                        }));
-    // The window property is the control widget's address: a number, never empty.
+    // The window property is the control window's handle: a number, never empty.
     r = Host({"--offscreen", "-e", "get hWnd", "KVELWND.KvelwndCtrl.1"});
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     std::smatch handle;

@@ -223,7 +223,9 @@ TEST_F(KvelWndLibrary, OneClassObjectAndTheModulesLockCount) {
 }
 
 TEST_F(KvelWndHosted, TheDispatchMembersByName) {
-    const Variant expected = Variant::I8(int64_t(reinterpret_cast<std::intptr_t>(widget)));
+    // The handle of the client window inside the edge, from the one window
+    // layer of the process.
+    const Variant expected = Variant::I8(int64_t(reinterpret_cast<std::intptr_t>(platform::wnd::FromWidget(client))));
     struct Case {
         const char16_t* name;
         uint16_t flags;
@@ -251,11 +253,12 @@ TEST_F(KvelWndHosted, TheDispatchMembersByName) {
     int32_t dispid = 0;
     EXPECT_EQ(control->GetIDsOfNames(u"HWND", dispid), kOk);
     EXPECT_EQ(dispid, -515);
-    // The value is the host's way to the window: a handle of its own copy.
-    auto* asWidget = reinterpret_cast<QWidget*>(std::intptr_t(Hwnd().wide));
-    EXPECT_EQ(asWidget, widget);
-    EXPECT_EQ(asWidget->parentWidget(), host.get());
-    EXPECT_EQ(platform::wnd::ToWidget(platform::wnd::FromWidget(asWidget)), widget);
+    // The value is a handle the host uses as it is: the client window, whose
+    // parent is the control's widget with the edge.
+    const auto handle = reinterpret_cast<platform::wnd::HWND>(std::intptr_t(Hwnd().wide));
+    EXPECT_EQ(platform::wnd::ToWidget(handle), client);
+    EXPECT_EQ(platform::wnd::ToWidget(platform::wnd::GetParent(handle)), widget);
+    EXPECT_EQ(widget->parentWidget(), host.get());
 }
 
 TEST_F(KvelWndHosted, UniversalOncePerWheelMessageWithThePointersScreenPosition) {
@@ -323,7 +326,9 @@ TEST_F(KvelWndHosted, AHostWhoseWindowGoesFirstLeavesAControlThatAnswersSafely) 
     again.resize(100, 100);
     ASSERT_EQ(control->InPlaceActivate(&again, SiteRect{0, 0, 50, 50}), kOk);
     ASSERT_NE(control->ControlWidget(), nullptr);
-    EXPECT_EQ(Hwnd(), Variant::I8(int64_t(reinterpret_cast<std::intptr_t>(control->ControlWidget()))));
+    const auto handle = reinterpret_cast<platform::wnd::HWND>(std::intptr_t(Hwnd().wide));
+    ASSERT_NE(platform::wnd::ToWidget(handle), nullptr);
+    EXPECT_EQ(platform::wnd::ToWidget(handle)->parentWidget(), control->ControlWidget());
     control.reset();  // released while active: its window goes with it
     EXPECT_TRUE(again.findChildren<QWidget*>().isEmpty());
 }

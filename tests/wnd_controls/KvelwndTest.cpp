@@ -150,7 +150,10 @@ TEST_F(KvelwndLibrary, ClassObjectsOfTheControlAndThePage) {
 }
 
 TEST_F(KvelwndHosted, TheDispatchMembersByName) {
-    const Variant expected = Variant::I8(int64_t(reinterpret_cast<std::intptr_t>(widget)));
+    // The window layer is one per process: the test's handle of the control's
+    // widget is the one the control made for its window.
+    const platform::wnd::HWND window = platform::wnd::FromWidget(widget);
+    const Variant expected = Variant::I8(int64_t(reinterpret_cast<std::intptr_t>(window)));
     struct Case {
         const char16_t* name;
         uint16_t flags;
@@ -176,7 +179,9 @@ TEST_F(KvelwndHosted, TheDispatchMembersByName) {
     int32_t dispid = 0;
     EXPECT_EQ(control->GetIDsOfNames(u"hWnd", dispid), kOk);
     EXPECT_EQ(dispid, -515);
-    EXPECT_EQ(reinterpret_cast<QWidget*>(std::intptr_t(Hwnd().wide))->parentWidget(), host.get());
+    const auto handle = reinterpret_cast<platform::wnd::HWND>(std::intptr_t(Hwnd().wide));
+    EXPECT_EQ(platform::wnd::ToWidget(handle), widget);
+    EXPECT_EQ(platform::wnd::GetParent(handle), platform::wnd::FromWidget(host.get()));
 }
 
 TEST_F(KvelwndHosted, MouseButtonsWithTheirShiftStatesAndPoints) {
@@ -336,7 +341,9 @@ TEST_F(KvelwndHosted, AHostWhoseWindowGoesFirstLeavesAControlThatAnswersSafely) 
     QWidget again;
     again.resize(100, 100);
     ASSERT_EQ(control->InPlaceActivate(&again, SiteRect{0, 0, 50, 50}), kOk);
-    EXPECT_EQ(Hwnd(), Variant::I8(int64_t(reinterpret_cast<std::intptr_t>(control->ControlWidget()))));
+    const auto handle = reinterpret_cast<platform::wnd::HWND>(std::intptr_t(Hwnd().wide));
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(platform::wnd::ToWidget(handle), control->ControlWidget());
 }
 
 TEST_F(KvelwndHosted, MovingSizingAndTakingTheControlToAnotherHost) {

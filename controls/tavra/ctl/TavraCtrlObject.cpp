@@ -97,11 +97,14 @@ Rect TavraCtrlObject::MapToWindow(int32_t window, const Rect& client) {
     QPoint mapped;
     if (window == 0) {
         mapped = own->mapToGlobal(topLeft);
+    } else if (QWidget* target = platform::wnd::ToWidget(
+                   reinterpret_cast<platform::wnd::HWND>(std::uintptr_t(uint32_t(window))))) {
+        // A window handle of the window layer, which the host shares: any window.
+        mapped = target->mapFromGlobal(own->mapToGlobal(topLeft));
     } else {
-        // The window named by the low 32 bits of its widget's address: the
-        // control's own widget or one of its ancestors. Another window leaves
-        // the points as they are.
-        QWidget* target = nullptr;
+        // The window named by the low 32 bits of its widget's address, as hosts
+        // gave it before handles crossed libraries: the control's own widget or
+        // one of its ancestors. Another window leaves the points as they are.
         for (QWidget* w = own; w && !target; w = w->parentWidget())
             if (uint32_t(reinterpret_cast<std::uintptr_t>(w)) == uint32_t(window)) target = w;
         if (!target) return client;

@@ -9,10 +9,11 @@
 // CTavraCtrl. When the host destroys its widget first, the control drops its
 // window and stays safe to call, but the members that need the window give
 // their neutral result and the text "<member>: нет окна элемента" until the
-// host activates it again. Window handles do not cross the library's
-// boundary: ControlWidget() gives the control's widget (a QWidget*), and
-// GetFocusRect's window argument names the control's widget or one of its
-// ancestors by the low 32 bits of the widget's address (0: the screen).
+// host activates it again. ControlWidget() gives the control's widget (a
+// QWidget*). GetFocusRect's window argument is a window handle of the window
+// layer, which the host shares (any window; 0: the screen), or names the
+// control's widget or one of its ancestors by the low 32 bits of the widget's
+// address.
 // A host's event handler may release the control: it stays alive until the
 // host's event loop runs again.
 #pragma once
