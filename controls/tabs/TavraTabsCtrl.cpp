@@ -86,9 +86,7 @@ HResult CTavraTabsCtrl::DoVerb(int32_t verb, void* parentWidget) {
     switch (verb) {
     case kVerbProperties: {
         // The one property page in the frame, modal over the host's widget.
-        const ControlIdentity& id = TavraTabsIdentityRecord();
-        Ref<PropertyPageObject> page = MakeRef<PropertyPageObject>(id);
-        ShowPropertyFrame(parentWidget ? parentWidget : ControlWidget(), id.typeName, {page.get()});
+        ShowPropertyPageOf(TavraTabsIdentityRecord(), parentWidget ? parentWidget : ControlWidget());
         return kOk;
     }
     case kVerbPrimary:
@@ -109,12 +107,9 @@ LRESULT CTavraTabsCtrl::WindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     // message is handled.
     Ref<CTavraTabsCtrl> keep;
     if (!destroying_) keep = Ref<CTavraTabsCtrl>(this);
-    if (CEventQueue::IsDeferred(m) && queue_.Queue(m, std::uint32_t(wp), std::uint32_t(lp))) return 0;
-    if (m == CEventQueue::ReplayMessage) {
-        const auto* record = reinterpret_cast<const CEventQueue::Record*>(wp);
-        return OnMessage(w, record->message, record->wParam, LPARAM(std::int32_t(record->lParam)));
-    }
-    return OnMessage(w, m, wp, lp);
+    return queue_.Route(m, wp, lp, [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        return OnMessage(w, message, wParam, lParam);
+    });
 }
 
 std::intptr_t CTavraTabsCtrl::SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

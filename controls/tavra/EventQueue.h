@@ -53,6 +53,19 @@ public:
     // during the delivery. Without a running event it does nothing.
     void Unlock(EventQueueWindow* window);
 
+    // The front of a control's window procedure: a deferred message that
+    // arrives while an event fires is queued (result 0), a replayed record is
+    // handled as the message it records, anything else as it came.
+    template <class Handler>
+    std::intptr_t Route(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, Handler&& handle) {
+        if (IsDeferred(message) && Queue(message, std::uint32_t(wParam), std::uint32_t(lParam))) return 0;
+        if (message == ReplayMessage) {
+            const auto* record = reinterpret_cast<const Record*>(wParam);
+            return handle(record->message, std::uintptr_t(record->wParam), std::intptr_t(std::int32_t(record->lParam)));
+        }
+        return handle(message, wParam, lParam);
+    }
+
     std::int32_t Depth() const;
     std::size_t Pending() const;
 

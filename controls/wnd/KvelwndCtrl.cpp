@@ -88,9 +88,7 @@ HResult CKvelwndCtrl::DoVerb(int32_t verb, void* parentWidget) {
     case kVerbProperties: {
         // The frame with the control's one page; it returns when closed.
         Ref<CKvelwndCtrl> keep(this);
-        const ControlIdentity& id = KvelwndIdentityRecord();
-        Ref<PropertyPageObject> page = MakeRef<PropertyPageObject>(id);
-        ShowPropertyFrame(parentWidget, id.typeName, {page.get()});
+        ShowPropertyPageOf(KvelwndIdentityRecord(), parentWidget);
         return kOk;
     }
     case kVerbPrimary:

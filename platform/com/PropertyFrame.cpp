@@ -99,6 +99,11 @@ bool ShowPropertyFrame(void* parentWidget, const std::string& objectName,
     return ok;
 }
 
+bool ShowPropertyPageOf(const ControlIdentity& identity, void* parentWidget) {
+    Ref<PropertyPageObject> page = MakeRef<PropertyPageObject>(identity);
+    return ShowPropertyFrame(parentWidget, identity.typeName, {page.get()});
+}
+
 void* OpenPropertyFrame(void* parentWidget, const std::string& objectName,
                         const std::vector<const PropertyPageObject*>& pages) {
     QDialog* frame = MakeFrame(static_cast<QWidget*>(parentWidget), objectName, pages);

@@ -35,6 +35,10 @@ std::string PropertyFrameCaption(const std::string& objectName);
 bool ShowPropertyFrame(void* parentWidget, const std::string& objectName,
                        const std::vector<const PropertyPageObject*>& pages);
 
+// A control's properties verb: its one page (the identity's caption and
+// text) in the frame named after its type name, modal over parentWidget.
+bool ShowPropertyPageOf(const ControlIdentity& identity, void* parentWidget);
+
 // Opens the frame without waiting (pictures, tests): the frame's widget,
 // shown; it deletes itself when closed.
 void* OpenPropertyFrame(void* parentWidget, const std::string& objectName,

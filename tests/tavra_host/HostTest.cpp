@@ -616,15 +616,16 @@ TEST_F(TavraInHost, AHandlerMayLetTheControlGo) {
 }
 
 // GetFocusRect's window: 0 the screen, a window handle of the window layer the
-// host shares with the control (any window), or the control's own widget or one
-// of its ancestors named by the low 32 bits of the widget's address; any other
-// value leaves the control's client coordinates.
+// host shares with the control (any window); any other value leaves the
+// control's client coordinates.
 TEST_F(TavraInHost, TheFocusRectangleInAnotherWindowsCoordinates) {
     ASSERT_EQ(control_->SetObjectRect(SiteRect{30, 20, 630, 420}), kOk);
     Load("tavra/sample.txt");
     Put(u"FocusId", T("SUM"));
+    // Handles the host takes of its windows.
+    auto handle = [](QWidget* w) { return int32_t(reinterpret_cast<std::uintptr_t>(platform::wnd::FromWidget(w))); };
     auto rect = [&](QWidget* window, int32_t raw = 0) {
-        const int32_t id = window ? int32_t(uint32_t(reinterpret_cast<std::uintptr_t>(window))) : raw;
+        const int32_t id = window ? handle(window) : raw;
         const std::string text = U(FromBstr(Do(u"GetFocusRect", {I4(id)}).str));
         int l = 0, t = 0, r = 0, b = 0;
         EXPECT_EQ(std::sscanf(text.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << text;
@@ -635,9 +636,8 @@ TEST_F(TavraInHost, TheFocusRectangleInAnotherWindowsCoordinates) {
     EXPECT_EQ(rect(host_.get()), own.translated(30, 20));
     EXPECT_EQ(rect(nullptr, 0).topLeft(), widget_->mapToGlobal(own.topLeft()));
     EXPECT_EQ(rect(nullptr, 12345), own);
-    // Handles the host takes of its windows.
-    auto handle = [](QWidget* w) { return int32_t(reinterpret_cast<std::uintptr_t>(platform::wnd::FromWidget(w))); };
-    EXPECT_EQ(rect(nullptr, handle(host_.get())), own.translated(30, 20));
+    // A widget's address is not a window.
+    EXPECT_EQ(rect(nullptr, int32_t(uint32_t(reinterpret_cast<std::uintptr_t>(host_.get())))), own);
     QWidget other;
     other.setGeometry(200, 150, 100, 100);
     other.show();

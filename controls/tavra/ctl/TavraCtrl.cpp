@@ -96,12 +96,9 @@ void CTavraCtrl::SetExtent(int width, int height) {
 // ---------------------------------------------------------------- window procedure
 
 LRESULT CTavraCtrl::WindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (CEventQueue::IsDeferred(m) && queue_.Queue(m, std::uint32_t(wp), std::uint32_t(lp))) return 0;
-    if (m == CEventQueue::ReplayMessage) {
-        const auto* record = reinterpret_cast<const CEventQueue::Record*>(wp);
-        return OnMessage(w, record->message, record->wParam, LPARAM(std::int32_t(record->lParam)));
-    }
-    return OnMessage(w, m, wp, lp);
+    return queue_.Route(m, wp, lp, [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        return OnMessage(w, message, wParam, lParam);
+    });
 }
 
 std::intptr_t CTavraCtrl::SendMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -71,10 +71,7 @@ HResult TavraCtrlObject::DoVerb(int32_t verb, void* parentWidget) {
     switch (verb) {
     case kVerbProperties: {
         // The one property page, in the frame, modal over the host's widget.
-        const TavraIdentity& id = TavraIdentityRecord();
-        Ref<PropertyPageObject> page = MakeRef<PropertyPageObject>(id);
-        void* parent = parentWidget ? parentWidget : ControlWidget();
-        ShowPropertyFrame(parent, id.typeName, {page.get()});
+        ShowPropertyPageOf(TavraIdentityRecord(), parentWidget ? parentWidget : ControlWidget());
         return kOk;
     }
     case kVerbPrimary:
@@ -102,13 +99,7 @@ Rect TavraCtrlObject::MapToWindow(int32_t window, const Rect& client) {
         // A window handle of the window layer, which the host shares: any window.
         mapped = target->mapFromGlobal(own->mapToGlobal(topLeft));
     } else {
-        // The window named by the low 32 bits of its widget's address, as hosts
-        // gave it before handles crossed libraries: the control's own widget or
-        // one of its ancestors. Another window leaves the points as they are.
-        for (QWidget* w = own; w && !target; w = w->parentWidget())
-            if (uint32_t(reinterpret_cast<std::uintptr_t>(w)) == uint32_t(window)) target = w;
-        if (!target) return client;
-        mapped = own->mapTo(target, topLeft);
+        return client;  // not a window: the points stay as they are
     }
     const int dx = mapped.x() - client.left, dy = mapped.y() - client.top;
     return Rect{client.left + dx, client.top + dy, client.right + dx, client.bottom + dy};
