@@ -145,13 +145,9 @@ std::string CQRBCryptFileStore::CrlFile(CCryptCrl* crl) {
     return CombinePath(CrlFolder(crl), stamp);
 }
 
-bool CQRBCryptFileStore::SaveCertificate(CCryptCertificate* certificate, bool rootsAllowed) {
-    const std::string folder = CertificateFolder(certificate);
-    ForceFolder(folder);
+std::string CQRBCryptFileStore::CachePlace(CCryptCertificate* certificate) {
     std::string file = CertificateFile(certificate);
-    CLog& log = config_->GetLog();
-    const std::string encoded = certificate->GetEncoded();
-    if (win::FileExists(file) && !HoldsCertificate(file, encoded)) {
+    if (win::FileExists(file) && !HoldsCertificate(file, certificate->GetEncoded())) {
         // Names and serial numbers are the issuer's to choose, so another
         // certificate may have taken this name: this one gets a name of its own.
         file = CombinePath(CertificateFolder(certificate),
@@ -159,6 +155,17 @@ bool CQRBCryptFileStore::SaveCertificate(CCryptCertificate* certificate, bool ro
                                                                    certificate->SerialNumber(),
                                                                    certificate->Thumbprint()}));
     }
+    return file;
+}
+
+bool CQRBCryptFileStore::IsCached(CCryptCertificate* certificate) { return win::FileExists(CachePlace(certificate)); }
+
+bool CQRBCryptFileStore::SaveCertificate(CCryptCertificate* certificate, bool rootsAllowed) {
+    const std::string folder = CertificateFolder(certificate);
+    ForceFolder(folder);
+    const std::string file = CachePlace(certificate);
+    CLog& log = config_->GetLog();
+    const std::string encoded = certificate->GetEncoded();
     if (win::FileExists(file)) {
         log.WriteFmt(texts::certExists, {certificate->SubjectName()});
         return false;

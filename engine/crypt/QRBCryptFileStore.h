@@ -43,6 +43,10 @@ public:
     // An empty file gives false.
     bool InstallCrlFile(const std::string& path);
 
+    // The cache holds exactly this certificate (under its own file name, or
+    // under the name with its thumbprint when another one took that name).
+    bool IsCached(CCryptCertificate* certificate);
+
     // A certificate of the cache's certificate folder that signed the list, or none.
     std::unique_ptr<CCryptCertificate> FindCachedIssuer(CCryptCrl* crl);
 
@@ -58,5 +62,8 @@ public:
     CQRBAppConfig* Config() const { return config_; }
 
 private:
+    // The file the certificate is (or would be) kept in.
+    std::string CachePlace(CCryptCertificate* certificate);
+
     CQRBAppConfig* const config_;
 };

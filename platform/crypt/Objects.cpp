@@ -3,6 +3,7 @@
 #include <openssl/objects.h>
 #include <openssl/x509v3.h>
 
+#include <cstdio>
 #include <ctime>
 #include <memory>
 
@@ -158,6 +159,46 @@ bool CertVerifySignedBy(const CertContext* cert, const CertContext* issuer) {
     }
     if (X509_verify(cert->x509.get(), key) == 1) return true;
     return Fail(SignatureErrorCode());
+}
+
+namespace {
+
+std::string UpperHex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text += digits[b >> 4];
+        text += digits[b & 0x0F];
+    }
+    return text;
+}
+
+std::string UtcText(int64_t moment) {
+    const time_t t = time_t(moment);
+    struct tm tm {};
+    if (gmtime_r(&t, &tm) == nullptr) return std::string();
+    char text[80];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return text;
+}
+
+}  // namespace
+
+CertFieldTexts CertDescribe(const CertContext* cert) {
+    CertFieldTexts texts;
+    if (!cert) return texts;
+    texts.subject = NameToX500String(cert->subjectDer);
+    texts.issuer = NameToX500String(cert->issuerDer);
+    texts.serial = UpperHex(cert->serial);
+    texts.notBefore = UtcText(CertNotBefore(cert));
+    texts.notAfter = UtcText(CertNotAfter(cert));
+    const std::string der = CertEncoded(cert);
+    texts.sha1 = UpperHex(cert->sha1);
+    texts.sha256 = UpperHex(Sha256(der));
+    return texts;
 }
 
 bool CertIsSelfSigned(const CertContext* cert) {

@@ -44,6 +44,20 @@ bool CertVerifySignedBy(const CertContext* cert, const CertContext* issuer);
 bool CertIsSelfSigned(const CertContext* cert);
 // The encoded subject public key info: two certificates hold one key when these are equal.
 std::string CertPublicKeyDer(const CertContext* cert);
+// What a person compares a certificate by before trusting it: subject and
+// issuer as X.500 strings, the serial number (as CertSerialBytes) and the SHA-1
+// and SHA-256 thumbprints of the DER bytes as upper-case hexadecimal, the
+// validity bounds as "dd.mm.yyyy hh:mm:ss" in UTC. Empty texts for nullptr.
+struct CertFieldTexts {
+    std::string subject;
+    std::string issuer;
+    std::string serial;
+    std::string notBefore;
+    std::string notAfter;
+    std::string sha1;
+    std::string sha256;
+};
+CertFieldTexts CertDescribe(const CertContext* cert);
 // What a certificate may sign as an authority.
 enum class IssuerUse { kCertificates, kCrls };
 // The certificate is an authority for that use: a version-3 certificate needs

@@ -205,4 +205,10 @@ std::string Sha1(std::string_view data) {
     return std::string(reinterpret_cast<const char*>(value), sizeof value);
 }
 
+std::string Sha256(std::string_view data) {
+    unsigned char value[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), value);
+    return std::string(reinterpret_cast<const char*>(value), sizeof value);
+}
+
 }  // namespace platform::crypt

@@ -48,5 +48,7 @@ bool HashGost94(std::string_view data, std::string& digest);
 
 // SHA-1 of the bytes (20 bytes); never fails.
 std::string Sha1(std::string_view data);
+// SHA-256 of the bytes (32 bytes); never fails.
+std::string Sha256(std::string_view data);
 
 }  // namespace platform::crypt

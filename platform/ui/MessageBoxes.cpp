@@ -25,11 +25,12 @@ QMessageBox::Icon IconOf(BoxKind kind) {
     return QMessageBox::Information;
 }
 
-bool Show(QWidget* owner, const std::string& text, const std::string& caption, BoxKind kind) {
+bool Show(QWidget* owner, const std::string& text, const std::string& caption, BoxKind kind, bool defaultNo = false) {
     if (Recorder()) return Recorder()(BoxRecord{owner, text, caption, kind});
     const bool question = kind == BoxKind::Question;
     QMessageBox box(IconOf(kind), ToQ(caption), ToQ(text),
                     question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+    if (question && defaultNo) box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -51,8 +52,8 @@ void ShowBox(QWidget* owner, const std::string& text1251, const std::string& cap
     Show(owner, text1251, caption1251, kind);
 }
 
-bool AskQuestion(QWidget* owner, const std::string& text1251, const std::string& caption1251) {
-    return Show(owner, text1251, caption1251, BoxKind::Question);
+bool AskQuestion(QWidget* owner, const std::string& text1251, const std::string& caption1251, bool defaultNo) {
+    return Show(owner, text1251, caption1251, BoxKind::Question, defaultNo);
 }
 
 void InstallMessageBoxSink() {

@@ -26,8 +26,9 @@ void SetBoxRecorder(BoxRecorder recorder);
 
 // Shows a box with an OK button, modal to its owner (or to the application).
 void ShowBox(QWidget* owner, const std::string& text1251, const std::string& caption1251, BoxKind kind);
-// A question with the buttons Yes and No; true for Yes.
-bool AskQuestion(QWidget* owner, const std::string& text1251, const std::string& caption1251);
+// A question with the buttons Yes and No; true for Yes. With defaultNo the
+// Enter key answers No (for questions whose Yes is the risky answer).
+bool AskQuestion(QWidget* owner, const std::string& text1251, const std::string& caption1251, bool defaultNo = false);
 
 // Routes the common library's message boxes here. Their owner, where one is
 // given, must be a QWidget of the program.
