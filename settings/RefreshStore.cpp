@@ -1,5 +1,6 @@
 #include "settings/RefreshStore.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Velt.Sys/CustomDoc.h"
@@ -43,6 +44,11 @@ constexpr auto crlInstalled = "Список отзывов сертификат�
 constexpr auto folderError = "Не удалось создать папку [%s]"_cp;
 constexpr auto writeError = "Не удалось записать файл [%s]"_cp;
 constexpr auto fileError = "Ошибка на [%s]: [%s]"_cp;
+constexpr auto rootDeclined = "Корневой сертификат [%s] не установлен: установка не подтверждена (отпечаток SHA-1 %s)"_cp;
+constexpr auto rootUnattended =
+    "Корневой сертификат [%s] не установлен: некому подтвердить установку (отпечаток SHA-1 %s)"_cp;
+constexpr auto rootConfirmed = "Установка корневого сертификата [%s] подтверждена оператором (отпечаток SHA-1 %s)"_cp;
+constexpr auto rootPinned = "Корневой сертификат [%s] указан отпечатком в настройках (отпечаток SHA-1 %s)"_cp;
 
 }  // namespace texts
 
@@ -143,10 +149,9 @@ bool CQRBRefreshStore::InstallRootCertFromUrl(const std::string& url) {
     const std::string body = DownloadUrlList(url);
     if (body.empty()) return false;
     try {
-        if (InstallCertificateText(body, true)) {
-            ++written_;
-            verifierStale_ = true;
-        }
+        CCryptCertificate certificate;
+        certificate.LoadFromText(body);
+        InstallFetchedCertificate(&certificate);
     } catch (const std::exception& e) {
         RaiseErrorFmt(texts::certImport, {ExceptionMessage(e)});
     }
@@ -188,6 +193,7 @@ bool CQRBRefreshStore::InstallFromUrlList(const std::string& urlList, Installer 
         step.Kind = kind;
         step.Name = url;
         written_ = 0;
+        skippedRoots_.clear();
         try {
             step.Succeeded = (this->*installer)(url);
             if (!step.Succeeded) step.Error = lastDownloadError_;
@@ -198,6 +204,12 @@ bool CQRBRefreshStore::InstallFromUrlList(const std::string& urlList, Installer 
             step.Error = ExceptionMessage(e);
             Config()->GetLog().Write(step.Error);
         }
+        // A root left out is what the step did not do: it fails by the root's name.
+        for (const std::string& why : skippedRoots_) {
+            step.Succeeded = false;
+            step.Error += (step.Error.empty() ? "" : "; ") + why;
+        }
+        skippedRoots_.clear();
         step.Written = written_;
         written_ = 0;
         all = all && step.Succeeded;
@@ -228,12 +240,8 @@ void CQRBRefreshStore::InstallPkcs7(const std::string& data) {
 void CQRBRefreshStore::InstallFromPkcs7Store(CCryptStoreBase* store) {
     CCryptCollection certificates(&CCryptCertificate::ClassInfo);
     store->GetCertificates(&certificates);
-    for (int32_t i = 0; i < certificates.Count(); ++i) {
-        if (InstallCertificate(static_cast<CCryptCertificate*>(certificates.Item(i)), true)) {
-            ++written_;
-            verifierStale_ = true;
-        }
-    }
+    for (int32_t i = 0; i < certificates.Count(); ++i)
+        InstallFetchedCertificate(static_cast<CCryptCertificate*>(certificates.Item(i)));
     CCryptCollection crls(&CCryptCrl::ClassInfo);
     store->GetCrls(&crls);
     for (int32_t i = 0; i < crls.Count(); ++i) {
@@ -246,6 +254,55 @@ void CQRBRefreshStore::InstallFromPkcs7Store(CCryptStoreBase* store) {
             RaiseError(message);
         }
     }
+}
+
+bool CQRBRefreshStore::InstallFetchedCertificate(CCryptCertificate* certificate) {
+    bool newRoot = false;
+    bool pinned = false;
+    try {
+        // A root by its names, as the cache tells roots apart; one the cache
+        // holds already is left to the cache, which writes nothing.
+        newRoot = certificate->SubjectDN() == certificate->IssuerDN() && !IsCached(certificate);
+        pinned = newRoot && IsPinnedRoot(certificate);
+    } catch (const std::exception&) {
+        // Names that do not decode: the cache's installing says so by name.
+    }
+    if (newRoot && !pinned) {
+        const std::string name = certificate->SubjectName();
+        const std::string& thumbprint = certificate->Thumbprint();
+        RRootCandidate candidate{name, pc::CertDescribe(certificate->CertContext())};
+        // One answer per root and refresh: a root in a bundle too is not asked about twice.
+        const bool declined = std::find(declinedRoots_.begin(), declinedRoots_.end(), thumbprint) != declinedRoots_.end();
+        if (rootConfirmation_ == nullptr || declined || !rootConfirmation_->ConfirmRoot(candidate)) {
+            if (!declined) declinedRoots_.push_back(thumbprint);
+            std::string why = Format(rootConfirmation_ == nullptr ? texts::rootUnattended : texts::rootDeclined,
+                                     {name, thumbprint});
+            Config()->GetLog().Write(why);
+            skippedRoots_.push_back(std::move(why));
+            return false;
+        }
+        Config()->GetLog().WriteFmt(texts::rootConfirmed, {name, thumbprint});
+    } else if (pinned) {
+        Config()->GetLog().WriteFmt(texts::rootPinned, {certificate->SubjectName(), certificate->Thumbprint()});
+    }
+    if (!InstallCertificate(certificate, true)) return false;
+    ++written_;
+    verifierStale_ = true;
+    return true;
+}
+
+bool CQRBRefreshStore::IsPinnedRoot(CCryptCertificate* certificate) {
+    const std::string& thumbprint = certificate->Thumbprint();
+    CQRBAppConfig* config = Config();
+    for (CVarArray* roots : {&config->LurnRoots, &config->KorvelRoots, &config->LurnSpecRoots}) {
+        for (int32_t i = 0; i < roots->Count(); ++i) {
+            const std::string& key = roots->GetString(i);
+            if (key.size() == thumbprint.size() + 1 && key[0] == '@' &&
+                platform::text::AsciiUpperCase(key.substr(1)) == thumbprint)
+                return true;
+        }
+    }
+    return false;
 }
 
 void CQRBRefreshStore::RefreshAllCrls() {

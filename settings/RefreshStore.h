@@ -6,18 +6,22 @@
 // Every address and every cached file is a step of its own (see Report): a step
 // that fails is logged and reported by name and the others still run. Roots
 // come only from the addresses the caller passes (the INI's own), which is what
-// lets the checker take them as trust anchors. A downloaded list is written only
-// when a certificate on a path to a trust anchor signed it.
+// lets the checker take them as trust anchors, and a self-signed certificate the
+// cache does not hold yet is written only once the operator confirmed it (or a
+// thumbprint key of the root sections names it). A downloaded list is written
+// only when a certificate on a path to a trust anchor signed it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/crypt/HttpsClient.h"
 #include "engine/crypt/QRBCryptFileStore.h"
 #include "settings/RefreshReport.h"
+#include "settings/RefreshRoots.h"
 
 class CCryptStoreBase;
 class CCryptCrl;
@@ -53,6 +57,17 @@ public:
     void InstallPkcs7(const std::string& data);
     void InstallFromPkcs7Store(CCryptStoreBase* store);
 
+    // Who confirms a new root (not owned); none: new roots are skipped.
+    void SetRootConfirmation(IRootConfirmation* confirmation) { rootConfirmation_ = confirmation; }
+    // A fetched certificate into the cache. A self-signed one that the cache
+    // does not hold and no thumbprint key names is written only when the
+    // operator confirms it; a skipped one is logged and fails its step by name.
+    // True when a file was written.
+    bool InstallFetchedCertificate(CCryptCertificate* certificate);
+    // A thumbprint key ("@" and the SHA-1 in hexadecimal) of "CertLurn",
+    // "CertKorvel" or "CertLurnSpec" names the certificate.
+    bool IsPinnedRoot(CCryptCertificate* certificate);
+
     // Downloads and installs the lists named in all cached certificates, each
     // distinct address list once.
     void RefreshAllCrls();
@@ -83,6 +98,9 @@ private:
     CRefreshReport report_;
     std::string lastDownloadError_;  // of the last DownloadUrlList that gave nothing
     int32_t written_ = 0;            // files written by the current step
+    std::vector<std::string> skippedRoots_;  // why each root of the current step was skipped
+    std::vector<std::string> declinedRoots_;  // thumbprints of the roots left out by this store
+    IRootConfirmation* rootConfirmation_ = nullptr;
     // The cache as the checker sees it, for verifying lists; rebuilt after a
     // certificate was written.
     struct VerifierHolder;

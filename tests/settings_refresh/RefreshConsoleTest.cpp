@@ -5,6 +5,7 @@
 #include "TestUtil.h"
 #include "console/ConsoleRun.h"
 #include "crypt_platform/TestPki.h"
+#include "engine/crypt/CryptObjects.h"
 #include "settings/RefreshStore.h"
 #include "settings_refresh/RefreshTestUtil.h"
 #include "verifier/VerifierTestUtil.h"
@@ -17,12 +18,19 @@ namespace {
 class SettingsRefreshConsole : public verifiertest::Sandbox {};
 
 TEST_F(SettingsRefreshConsole, TheConsoleCheckerVerifiesFromTheRefreshedCache) {
-    // The settings the checker reads: the same roots, stand-alone operation.
+    // The settings the checker reads: the same roots, stand-alone operation. The
+    // refresh has nobody to ask: the root comes in because a thumbprint key
+    // names it.
+    CCryptCertificate root;
+    root.LoadFromText(Read("root_a.crt"));
+    const std::string pin = "@" + root.Thumbprint();
     TempFolder::WriteFile(fs::path(WorkDir()) / "ZQ.ini",
                           "[ZQ]\r\nStandAloneOperation=1\r\nProcessUnzipped=1\r\n"
-                          "[CertLurn]\r\n0100=Test CA 1\r\n[CertKorvel]\r\n01=Test Root A\r\n");
+                          "[CertLurn]\r\n0100=Test CA 1\r\n[CertKorvel]\r\n01=Test Root A\r\n" + pin +
+                              "=Test Root A\r\n");
     C()->LurnRoots.AddValue("0100", Variant(std::string("Test CA 1")));
     C()->KorvelRoots.AddValue("01", Variant(std::string("Test Root A")));
+    C()->KorvelRoots.AddValue(pin, Variant(std::string("Test Root A")));
 
     refreshtest::AddressServer server;
     server.Set("/crt/root_a.crt", Read("root_a.crt"));

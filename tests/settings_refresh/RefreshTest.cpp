@@ -1,5 +1,7 @@
 // The refresh of the certificate cache from the authority's addresses, played
 // by a local server that "hosts.txt" points the test host name at.
+#include <openssl/sha.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -23,6 +25,41 @@ using verifiertest::Sandbox;
 namespace {
 
 std::string Url(const std::string& path) { return std::string("http://") + kPkiHost + path; }
+
+// The operator at the question: answers as the test says, keeps what was shown.
+class ScriptedOperator : public IRootConfirmation {
+public:
+    bool answer = true;
+    std::vector<RRootCandidate> asked;
+    bool ConfirmRoot(const RRootCandidate& root) override {
+        asked.push_back(root);
+        return answer;
+    }
+};
+
+std::string Hex(const unsigned char* bytes, size_t size) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+std::string Sha1Of(const std::string& file) {
+    const std::string der = Read(file);
+    unsigned char value[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(der.data()), der.size(), value);
+    return Hex(value, sizeof value);
+}
+
+std::string Sha256Of(const std::string& file) {
+    const std::string der = Read(file);
+    unsigned char value[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(der.data()), der.size(), value);
+    return Hex(value, sizeof value);
+}
 
 class SettingsRefresh : public Sandbox {
 protected:
@@ -51,6 +88,18 @@ protected:
         store->ConnectTimeoutMs = 3000;
         store->ReceiveTimeoutMs = 1500;
         store->TotalTimeoutMs = 5000;
+        store->SetRootConfirmation(&person);
+    }
+    // The authority's signature under a declaration, checked from the cache as
+    // the refresh left it (no downloads).
+    int32_t CheckFromCache(const std::string& signature, CCheckResult* record) {
+        verifier.reset();
+        C()->StandAloneOperation = true;
+        verifier.reset(new CQRBCryptManager3Doc(C()));
+        verifier->OpenDocument(0);
+        verifier->LoadStore();
+        const TDateTime at = verifiertest::Dt(2024, 5, 1, 12);
+        return V()->CheckSignature(stLurnDeclaration, record, Read("content.bin"), Read(signature), at, at + 1);
     }
     // Every file of the cache with its bytes.
     std::map<std::string, std::string> CacheFiles() const {
@@ -78,6 +127,7 @@ protected:
         store->Report().Clear();
     }
 
+    ScriptedOperator person;
     AddressServer server;
     std::unique_ptr<CQRBRefreshStore> store;
 };
@@ -303,6 +353,183 @@ TEST_F(SettingsRefresh, AnUpdateWithNothingFailingSaysSoAlone) {
         ASSERT_TRUE(store->InstallCertificateFile(testpki::Path(name), false)) << name;
     store->RefreshAllCrls();
     EXPECT_EQ(U(store->Report().CrlRefreshSummary()), "Списки отозванных обновлены");
+}
+
+// ---- new roots: the operator's word ---------------------------------------------------
+
+// The root address answered with a look-alike of a listed root (the same serial
+// number and name, another key) and its list at the list address: the operator
+// sees its fields and thumbprints; "No" leaves the cache as it was and a
+// document signed under the look-alike is not authentic; "Yes" installs it
+// (and the look-alike's documents then pass: the question is what guards).
+TEST_F(SettingsRefresh, ALookAlikeRootIsInstalledOnlyWhenTheOperatorSaysYes) {
+    const std::string lookalike = "forged/lookalike_root_a.crt";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        NewStore();
+        C()->LurnRoots.AddValue("01", Variant(std::string("Test Root A")));
+        server.Set("/crt/root_a.crt", Read(lookalike));
+        server.Set("/crl/root_a.crl", Read("forged/evil_root.crl"));
+        person.answer = yes;
+        person.asked.clear();
+        const auto before = CacheFiles();
+
+        EXPECT_EQ(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")), yes);
+        ASSERT_EQ(person.asked.size(), 1u);
+        const RRootCandidate& shown = person.asked[0];
+        EXPECT_EQ(U(shown.Name), "Test Root A");
+        EXPECT_EQ(U(shown.Fields.subject), "C=RU, O=Test PKI, CN=Test Root A");
+        EXPECT_EQ(U(shown.Fields.issuer), "C=RU, O=Test PKI, CN=Test Root A");
+        EXPECT_EQ(shown.Fields.serial, "01");
+        EXPECT_EQ(shown.Fields.notBefore, "01.01.2020 00:00:00");
+        EXPECT_EQ(shown.Fields.notAfter, "01.01.2040 00:00:00");
+        EXPECT_EQ(shown.Fields.sha1, Sha1Of(lookalike));
+        EXPECT_EQ(shown.Fields.sha256, Sha256Of(lookalike));
+        EXPECT_NE(shown.Fields.sha1, Sha1Of("root_a.crt"));
+        const bool listInstalled = store->InstallCrlsFromUrls(Url("/crl/root_a.crl"));
+        EXPECT_EQ(listInstalled, yes);
+        // The same root in the bundle: one answer per refresh, no second question.
+        server.Set("/p7b/cross.p7b", refreshtest::MakeBundle({lookalike}, {}));
+        EXPECT_EQ(store->InstallCertListsFromUrls(Url("/p7b/cross.p7b")), yes);
+        EXPECT_EQ(person.asked.size(), 1u);
+
+        const std::string skipped = "Корневой сертификат [Test Root A] не установлен: установка не подтверждена "
+                                    "(отпечаток SHA-1 " + Sha1Of(lookalike) + ")";
+        const std::string failures = U(store->Report().FailureText());
+        const std::string log = U(LogText());
+        auto record = NewRecord();
+        if (yes) {
+            EXPECT_EQ(CacheFiles().count(CertPlace(lookalike)), 1u);
+            EXPECT_EQ(failures, "");
+            EXPECT_NE(log.find("Установка корневого сертификата [Test Root A] подтверждена оператором (отпечаток "
+                               "SHA-1 " + Sha1Of(lookalike) + ")"), std::string::npos) << log;
+            EXPECT_EQ(CheckFromCache("forged/sig_evil_official.p7s", record.get()), 15)
+                << U(record->Diag().GetMessage());
+        } else {
+            EXPECT_EQ(CacheFiles(), before);
+            const auto& steps = store->Report().Steps();
+            ASSERT_EQ(steps.size(), 3u);
+            for (size_t i : {0u, 2u}) {
+                EXPECT_FALSE(steps[i].Succeeded);
+                EXPECT_EQ(steps[i].Written, 0);
+                EXPECT_EQ(U(steps[i].Error), skipped);
+            }
+            EXPECT_EQ(failures.rfind(Url("/crt/root_a.crt") + ": " + skipped + "\r\n", 0), 0u) << failures;
+            EXPECT_NE(log.find(skipped), std::string::npos) << log;
+            EXPECT_NE(CheckFromCache("forged/sig_evil_official.p7s", record.get()), 15);
+            EXPECT_NE(record->GetMainResult(), 1);
+        }
+    }
+}
+
+// The genuine root is a new root like any other: it is installed after the
+// operator's "Yes", asked about once. A look-alike fetched later is a root the
+// cache does not hold: "No" keeps it out, and the genuine root stays the only
+// claimant of its line.
+TEST_F(SettingsRefresh, TheGenuineRootInstallsAfterYesAndALookAlikeLaterIsKeptOut) {
+    C()->LurnRoots.AddValue("01", Variant(std::string("Test Root A")));
+    EXPECT_TRUE(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")));
+    EXPECT_TRUE(store->InstallCrlsFromUrls(Url("/crl/root_a.crl")));
+    ASSERT_EQ(person.asked.size(), 1u);
+    EXPECT_EQ(person.asked[0].Fields.sha1, Sha1Of("root_a.crt"));
+    EXPECT_EQ(CacheFiles().at(CertPlace("root_a.crt")), Read("root_a.crt"));
+    // Held already: no question, nothing written, still a success.
+    EXPECT_TRUE(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")));
+    EXPECT_EQ(person.asked.size(), 1u);
+    EXPECT_EQ(store->Report().Written(), 2);
+
+    server.Set("/crt/root_a.crt", Read("forged/lookalike_root_a.crt"));
+    person.answer = false;
+    const auto before = CacheFiles();
+    EXPECT_FALSE(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")));
+    ASSERT_EQ(person.asked.size(), 2u);
+    EXPECT_EQ(person.asked[1].Fields.sha1, Sha1Of("forged/lookalike_root_a.crt"));
+    EXPECT_EQ(CacheFiles(), before);
+    auto record = NewRecord();
+    EXPECT_EQ(CheckFromCache("sig_official.p7s", record.get()), 15) << U(record->Diag().GetMessage());
+}
+
+// A thumbprint key of a root section is the operator's word already: that root
+// installs with no question; a key naming another thumbprint pins nothing.
+TEST_F(SettingsRefresh, ARootPinnedByItsThumbprintKeyInstallsWithoutAQuestion) {
+    const std::string genuine = Sha1Of("root_a.crt");
+    std::string lower = genuine;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    struct Pin {
+        const char* name;
+        CVarArray CQRBAppConfig::*section;
+        std::string key;
+        bool pinned;
+    };
+    const Pin pins[] = {
+        {"authority roots", &CQRBAppConfig::LurnRoots, "@" + genuine, true},
+        {"certification centre roots", &CQRBAppConfig::KorvelRoots, "@" + genuine, true},
+        {"special roots", &CQRBAppConfig::LurnSpecRoots, "@" + genuine, true},
+        {"lower-case digits", &CQRBAppConfig::KorvelRoots, "@" + lower, true},
+        {"another root's thumbprint", &CQRBAppConfig::LurnRoots, "@" + Sha1Of("forged/lookalike_root_a.crt"), false},
+        {"thumbprint without its mark", &CQRBAppConfig::LurnRoots, genuine, false},
+    };
+    for (const Pin& pin : pins) {
+        SCOPED_TRACE(pin.name);
+        NewStore();
+        (C()->*pin.section).AddValue(pin.key, Variant(std::string("Test Root A")));
+        person.answer = false;
+        person.asked.clear();
+        EXPECT_EQ(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")), pin.pinned);
+        EXPECT_EQ(person.asked.size(), pin.pinned ? 0u : 1u);
+        EXPECT_EQ(CacheFiles().count(CertPlace("root_a.crt")), pin.pinned ? 1u : 0u);
+        const std::string log = U(LogText());
+        EXPECT_EQ(log.find("Корневой сертификат [Test Root A] указан отпечатком в настройках (отпечаток SHA-1 " +
+                           genuine + ")") != std::string::npos,
+                  pin.pinned)
+            << log;
+        (C()->*pin.section).Clear();
+    }
+}
+
+// With nobody to answer, a new root is never installed, from the root address
+// nor from a bundle; the bundle's other certificates and lists install as
+// before, and both steps fail naming the skipped root.
+TEST_F(SettingsRefresh, WithNobodyToAnswerANewRootIsSkippedByName) {
+    store->SetRootConfirmation(nullptr);
+    server.Set("/p7b/roots.p7b", refreshtest::MakeBundle({"root_a.crt", "ca1.crt"}, {}));
+    EXPECT_FALSE(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")));
+    EXPECT_FALSE(store->InstallCertListsFromUrls(Url("/p7b/roots.p7b")));
+    EXPECT_TRUE(person.asked.empty());
+    const std::map<std::string, std::string> expected = {{CertPlace("ca1.crt"), Read("ca1.crt")}};
+    EXPECT_EQ(CacheFiles(), expected);
+    const std::string skipped = "Корневой сертификат [Test Root A] не установлен: некому подтвердить установку "
+                                "(отпечаток SHA-1 " + Sha1Of("root_a.crt") + ")";
+    const auto& steps = store->Report().Steps();
+    ASSERT_EQ(steps.size(), 2u);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        EXPECT_FALSE(step.Succeeded);
+        EXPECT_EQ(U(step.Error), skipped);
+    }
+    EXPECT_EQ(steps[1].Written, 1);
+    EXPECT_EQ(U(store->Report().FailureText()),
+              Url("/crt/root_a.crt") + ": " + skipped + "\r\n" + Url("/p7b/roots.p7b") + ": " + skipped);
+}
+
+TEST(SettingsRefreshRootQuestion, ShowsEveryFieldAndTheAdviceToCompareThumbprints) {
+    RRootCandidate root;
+    root.Name = "Test Root A";
+    root.Fields = {"C=RU, CN=Test Root A", "C=RU, CN=Issuer", "01", "01.01.2020 00:00:00", "01.01.2040 00:00:00",
+                   std::string(40, 'A'), std::string(64, 'B')};
+    EXPECT_EQ(U(RootQuestionCaption()), "Установка корневого сертификата");
+    EXPECT_EQ(U(RootQuestionText(root)),
+              "Получен корневой сертификат, которого нет в хранилище сертификатов:\r\n\r\n"
+              "Кому выдан: C=RU, CN=Test Root A\r\n"
+              "Кем выдан: C=RU, CN=Issuer\r\n"
+              "Серийный номер: 01\r\n"
+              "Действителен: с 01.01.2020 00:00:00 по 01.01.2040 00:00:00 (UTC)\r\n"
+              "Отпечаток SHA-1: " + std::string(40, 'A') + "\r\n"
+              "Отпечаток SHA-256: " + std::string(64, 'B') + "\r\n\r\n"
+              "Сверьте отпечаток с отпечатком, который опубликовал удостоверяющий центр. Документы, подписанные под "
+              "этим сертификатом, будут признаваться подлинными. Если отпечатки не совпадают, не устанавливайте "
+              "сертификат.\r\n\r\n"
+              "Установить корневой сертификат?");
 }
 
 // ---- the bundle store ----------------------------------------------------------------
