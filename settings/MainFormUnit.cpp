@@ -17,6 +17,7 @@
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiText.h"
 #include "settings/RefreshStore.h"
+#include "settings/RootQuestion.h"
 #include "settings/VTPropertyTree.h"
 
 using namespace platform::text::literals;
@@ -65,10 +66,13 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// The certificate button's operations on the refresh store of the cache.
+// The certificate button's operations on the refresh store of the cache; a new
+// root is installed only when the operator answers the form's question.
 class CertUpdateStore : public ICertUpdate {
 public:
-    explicit CertUpdateStore(CQRBAppConfig* config) : store_(config) {}
+    CertUpdateStore(CQRBAppConfig* config, QWidget* owner) : store_(config), question_(owner) {
+        store_.SetRootConfirmation(&question_);
+    }
     bool InstallRootCertsFromUrls(const std::string& urls) override { return store_.InstallRootCertsFromUrls(urls); }
     bool InstallCrlsFromUrls(const std::string& urls) override { return store_.InstallCrlsFromUrls(urls); }
     bool InstallCertListsFromUrls(const std::string& urls) override { return store_.InstallCertListsFromUrls(urls); }
@@ -78,6 +82,7 @@ public:
 
 private:
     CQRBRefreshStore store_;
+    CRootQuestion question_;
 };
 
 // A report line and, when there are any, the failed addresses with their reasons.
@@ -384,5 +389,5 @@ void TMainForm::btnCertCrlMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 }
 
 std::unique_ptr<ICertUpdate> TMainForm::CreateCertUpdate() {
-    return std::make_unique<CertUpdateStore>(config_.get());
+    return std::make_unique<CertUpdateStore>(config_.get(), this);
 }

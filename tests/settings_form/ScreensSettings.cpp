@@ -1,18 +1,25 @@
-// Pictures of the settings program's two pages, over a sandboxed
-// configuration made below the output folder: velt_screens_settings <folder>.
+// Pictures of the settings program's two pages and of the question a refresh
+// asks before it adds a new root, over a sandboxed configuration made below the
+// output folder: velt_screens_settings <folder>.
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "platform/crypt/Objects.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/Application.h"
 #include "platform/win/System.h"
 #include "settings/MainFormUnit.h"
+#include "settings/RootQuestion.h"
 #include "settings/VTPropertyTree.h"
 
 namespace fs = std::filesystem;
@@ -48,15 +55,16 @@ int main(int argc, char** argv) {
         form.show();
         QApplication::processEvents();
         auto* pages = form.findChild<QTabWidget*>("pcMain");
-        const auto save = [&](const char* name) {
+        const auto saveWidget = [&](QWidget* widget, const char* name) {
             const fs::path file = out / name;
-            if (!form.grab().save(QString::fromStdString(file.string()))) {
+            if (!widget->grab().save(QString::fromStdString(file.string()))) {
                 std::fprintf(stderr, "cannot write %s\n", file.c_str());
                 status = 1;
             } else {
                 std::printf("%s\n", file.c_str());
             }
         };
+        const auto save = [&](const char* name) { saveWidget(&form, name); };
         const char* names[] = {"settings_check_module.png", "settings_view_module.png"};
         for (int page = 0; page < 2; ++page) {
             pages->setCurrentIndex(page);
@@ -76,6 +84,31 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         save("settings_edit_list.png");
         grid->CancelEditNode();
+
+        // The question before a new root goes into the cache (the test PKI's
+        // root), pictured while it waits for the answer, then answered "No".
+        std::ifstream in(VELT_TEST_PKI_DIR "/root_a.crt", std::ios::binary);
+        const std::string der((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        platform::crypt::CertRef certificate(platform::crypt::CertCreate(der));
+        const RRootCandidate root{platform::crypt::CertDisplayName(certificate.get(), false),
+                                  platform::crypt::CertDescribe(certificate.get())};
+        bool pictured = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll.stop();
+            saveWidget(box, "settings_root_question.png");
+            pictured = true;
+            box->button(QMessageBox::No)->click();
+        });
+        poll.start();
+        CRootQuestion question(&form);
+        if (!certificate || question.ConfirmRoot(root) || !pictured) {
+            std::fprintf(stderr, "the root question (of the test PKI's root_a.crt) was not pictured and answered\n");
+            status = 1;
+        }
     }
     fs::remove_all(sandbox);
     return status;

@@ -1,0 +1,14 @@
+#include "settings/RootQuestion.h"
+
+#include <QApplication>
+
+#include "platform/ui/MessageBoxes.h"
+
+bool CRootQuestion::ConfirmRoot(const RRootCandidate& root) {
+    // The refresh runs under the hourglass; the question gets the arrow.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    return platform::ui::AskQuestion(owner_, RootQuestionText(root), RootQuestionCaption(), true);
+}

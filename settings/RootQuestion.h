@@ -1,0 +1,16 @@
+// The settings program's answer to "confirm root?": a question box over the
+// form with the certificate's fields; No is the default button.
+#pragma once
+
+#include "settings/RefreshRoots.h"
+
+class QWidget;
+
+class CRootQuestion : public IRootConfirmation {
+public:
+    explicit CRootQuestion(QWidget* owner) : owner_(owner) {}
+    bool ConfirmRoot(const RRootCandidate& root) override;
+
+private:
+    QWidget* owner_;
+};
