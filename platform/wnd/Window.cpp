@@ -73,24 +73,84 @@ HWND Register(QWidget* widget, WndWidget* own, WndProc proc) {
 
 // The state of the input event being handled, for GetKeyState and ToAscii.
 struct InputState {
-    Qt::KeyboardModifiers modifiers;
+    Qt::KeyboardModifiers modifiers;  // as Qt gives them: held before the key event
     Qt::MouseButtons buttons;
     int keyDown = 0;         // the virtual key of a key press being handled
-    std::string keyText;     // its text (1251)
+    int keyUp = 0;           // the virtual key of a key release being handled
+    std::string keyText;     // the press's text (1251)
 } input;
 
-int VirtualKey(const QKeyEvent* e) {
-    const int key = e->key();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // same codes
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return key;
+// A key of the main block: its place (the Linux input code, which is also its
+// scan code), its virtual key, its characters in the US layout without and
+// with Shift, and its letter in the Russian layout.
+struct KeyPlace {
+    int code;
+    int vk;
+    char16_t us, usShifted, russian;
+};
+constexpr KeyPlace kKeyPlaces[] = {
+    {2, '1', u'1', u'!', 0},   {3, '2', u'2', u'@', 0},   {4, '3', u'3', u'#', 0},   {5, '4', u'4', u'$', 0},
+    {6, '5', u'5', u'%', 0},   {7, '6', u'6', u'^', 0},   {8, '7', u'7', u'&', 0},   {9, '8', u'8', u'*', 0},
+    {10, '9', u'9', u'(', 0},  {11, '0', u'0', u')', 0},  {12, VK_OEM_MINUS, u'-', u'_', 0},
+    {13, VK_OEM_PLUS, u'=', u'+', 0},
+    {16, 'Q', u'Q', 0, u'Й'},  {17, 'W', u'W', 0, u'Ц'},  {18, 'E', u'E', 0, u'У'},  {19, 'R', u'R', 0, u'К'},
+    {20, 'T', u'T', 0, u'Е'},  {21, 'Y', u'Y', 0, u'Н'},  {22, 'U', u'U', 0, u'Г'},  {23, 'I', u'I', 0, u'Ш'},
+    {24, 'O', u'O', 0, u'Щ'},  {25, 'P', u'P', 0, u'З'},  {26, VK_OEM_4, u'[', u'{', u'Х'},
+    {27, VK_OEM_6, u']', u'}', u'Ъ'},
+    {30, 'A', u'A', 0, u'Ф'},  {31, 'S', u'S', 0, u'Ы'},  {32, 'D', u'D', 0, u'В'},  {33, 'F', u'F', 0, u'А'},
+    {34, 'G', u'G', 0, u'П'},  {35, 'H', u'H', 0, u'Р'},  {36, 'J', u'J', 0, u'О'},  {37, 'K', u'K', 0, u'Л'},
+    {38, 'L', u'L', 0, u'Д'},  {39, VK_OEM_1, u';', u':', u'Ж'}, {40, VK_OEM_7, u'\'', u'"', u'Э'},
+    {41, VK_OEM_3, u'`', u'~', u'Ё'}, {43, VK_OEM_5, u'\\', u'|', 0},
+    {44, 'Z', u'Z', 0, u'Я'},  {45, 'X', u'X', 0, u'Ч'},  {46, 'C', u'C', 0, u'С'},  {47, 'V', u'V', 0, u'М'},
+    {48, 'B', u'B', 0, u'И'},  {49, 'N', u'N', 0, u'Т'},  {50, 'M', u'M', 0, u'Ь'},
+    {51, VK_OEM_COMMA, u',', u'<', u'Б'}, {52, VK_OEM_PERIOD, u'.', u'>', u'Ю'}, {53, VK_OEM_2, u'/', u'?', 0},
+    {86, VK_OEM_102, 0, 0, 0},
+};
+
+const KeyPlace* PlaceOfCode(int code) {
+    for (const KeyPlace& p : kKeyPlaces)
+        if (p.code == code) return &p;
+    return nullptr;
+}
+const KeyPlace* PlaceOfCharacter(char16_t upper) {
+    if (upper == 0) return nullptr;
+    for (const KeyPlace& p : kKeyPlaces)
+        if (p.us == upper || p.usShifted == upper || p.russian == upper) return &p;
+    return nullptr;
+}
+const KeyPlace* PlaceOfKey(int vk) {
+    for (const KeyPlace& p : kKeyPlaces)
+        if (p.vk == vk) return &p;
+    return nullptr;
+}
+
+// Keys of the numeric keypad: the digits (with Num Lock on) and the operators;
+// the others are the named keys they stand for (Home, Clear, Enter, ...).
+int KeypadKey(int key) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return VK_NUMPAD0 + (key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return VK_SUBTRACT;
+    case Qt::Key_Period: case Qt::Key_Comma: return VK_DECIMAL;
+    case Qt::Key_Slash: return VK_DIVIDE;
+    default: return 0;
+    }
+}
+
+// Keys that are the same in every layout.
+int NamedKey(int key) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
     switch (key) {
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Clear: return VK_CLEAR;
     case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
     case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
     case Qt::Key_Escape: return VK_ESCAPE;
     case Qt::Key_Space: return VK_SPACE;
     case Qt::Key_PageUp: return VK_PRIOR;
@@ -101,15 +161,19 @@ int VirtualKey(const QKeyEvent* e) {
     case Qt::Key_Up: return VK_UP;
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Delete: return VK_DELETE;
-    default: break;
+    case Qt::Key_Meta: return VK_LWIN;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    default: return 0;
     }
-    // Other letters (Cyrillic among them) by their upper-case Latin key when they have one.
-    const QString text = e->text().toUpper();
-    if (text.size() == 1 && text[0].unicode() >= 'A' && text[0].unicode() <= 'Z') return text[0].unicode();
-    return 0;
 }
+
+// The Linux input code of a native scan code (an X11 keycode), 0 for none.
+int InputCode(std::uint32_t nativeScanCode) { return nativeScanCode > 8 ? int(nativeScanCode - 8) : 0; }
 
 // Sends a message made from a Qt event. On a host's widget, a message that does
 // not reach the default handling means the event is eaten.
@@ -171,23 +235,19 @@ bool TranslateInput(HWND window, QEvent* e) {
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
         input.modifiers = ke->modifiers();
-        const int vk = VirtualKey(ke);
-        if (vk == 0 && ke->text().isEmpty()) return false;
-        const int scan = int(ke->nativeScanCode() & 0xFF);
+        const KeyMessage key = KeyMessageOf(*ke);
+        if (key.message == 0 && ke->text().isEmpty()) return false;
         const bool press = e->type() == QEvent::KeyPress;
-        // Repeat count 1, the scan code, and for a release the previous-state and transition bits.
-        LPARAM flags = LPARAM(1 | (scan << 16));
-        if (!press) flags |= LPARAM(0xC0000000u);
-        const UINT message = (ke->modifiers() & Qt::AltModifier) && vk != VK_MENU ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP)
-                                                                                  : (press ? WM_KEYDOWN : WM_KEYUP);
         const InputState saved = input;
-        input.keyDown = press ? vk : 0;
+        input.keyDown = press ? key.virtualKey : 0;
+        input.keyUp = press ? 0 : key.virtualKey;
         input.keyText = press ? platform::text::Utf8ToCp1251(ke->text().toStdString()) : std::string();
-        if (vk != 0) Deliver(window, message, WPARAM(vk), flags);
+        if (key.message != 0) Deliver(window, key.message, WPARAM(key.virtualKey), key.flags);
         if (press && !input.keyText.empty() && static_cast<unsigned char>(input.keyText[0]) >= 0x20 &&
             !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && IsWindow(window))
-            Deliver(window, WM_CHAR, WPARAM(static_cast<unsigned char>(input.keyText[0])), flags);
+            Deliver(window, WM_CHAR, WPARAM(static_cast<unsigned char>(input.keyText[0])), key.flags);
         input.keyDown = saved.keyDown;
+        input.keyUp = saved.keyUp;
         input.keyText = saved.keyText;
         return true;
     }
@@ -395,6 +455,41 @@ HWND FromWidget(QWidget* widget) {
 QWidget* ToWidget(HWND window) {
     WindowData* data = Data(window);
     return data ? data->widget.data() : nullptr;
+}
+
+int VirtualKeyOf(int qtKey, bool keypad, std::uint32_t nativeScanCode) {
+    if (keypad)
+        if (const int vk = KeypadKey(qtKey)) return vk;
+    if (const int vk = NamedKey(qtKey)) return vk;
+    // The place of a character key, whatever the layout puts on it.
+    if (const KeyPlace* p = PlaceOfCode(InputCode(nativeScanCode))) return p->vk;
+    if (qtKey > 0 && qtKey <= 0xFFFF)
+        if (const KeyPlace* p = PlaceOfCharacter(QChar(char16_t(qtKey)).toUpper().unicode())) return p->vk;
+    return 0;
+}
+
+KeyMessage KeyMessageOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held = event.modifiers();
+    KeyMessage key;
+    key.virtualKey = VirtualKeyOf(event.key(), held & Qt::KeypadModifier, event.nativeScanCode());
+    if (key.virtualKey == 0) return key;
+    const bool press = event.type() == QEvent::KeyPress;
+    // Qt gives the modifiers held before the event; the system decides on the
+    // state after it, in which a released Alt still makes a system key.
+    const bool alt = (held & Qt::AltModifier) || key.virtualKey == VK_MENU;
+    const bool ctrl = press ? (held & Qt::ControlModifier) || key.virtualKey == VK_CONTROL
+                            : (held & Qt::ControlModifier) && key.virtualKey != VK_CONTROL;
+    const bool system = (alt || key.virtualKey == VK_F10) && !ctrl;
+    key.message = system ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
+    int scan = InputCode(event.nativeScanCode());
+    if (scan == 0)
+        if (const KeyPlace* p = PlaceOfKey(key.virtualKey)) scan = p->code;
+    std::uint32_t flags = 1u | (std::uint32_t(scan & 0xFF) << 16);
+    if (alt) flags |= 1u << 29;
+    if (!press) flags |= 0xC0000000u;
+    else if (event.isAutoRepeat()) flags |= 1u << 30;
+    key.flags = LPARAM(std::int32_t(flags));
+    return key;
 }
 
 HWND CreateWindowEx(HWND parent, const Rect& rect, std::uint32_t style, WndProc proc, const std::string& name) {
@@ -637,11 +732,17 @@ int ScreenDpi() {
 }
 
 std::int16_t GetKeyState(int virtualKey) {
+    // A modifier is down from its own key press on and up from its release on,
+    // while Qt's modifiers are those held before the key event.
+    auto modifier = [](int vk, Qt::KeyboardModifier flag) {
+        if (input.keyUp == vk) return false;
+        return input.keyDown == vk || (input.modifiers & flag);
+    };
     bool held = false;
     switch (virtualKey) {
-    case VK_SHIFT: held = input.modifiers & Qt::ShiftModifier; break;
-    case VK_CONTROL: held = input.modifiers & Qt::ControlModifier; break;
-    case VK_MENU: held = input.modifiers & Qt::AltModifier; break;
+    case VK_SHIFT: held = modifier(VK_SHIFT, Qt::ShiftModifier); break;
+    case VK_CONTROL: held = modifier(VK_CONTROL, Qt::ControlModifier); break;
+    case VK_MENU: held = modifier(VK_MENU, Qt::AltModifier); break;
     case VK_LBUTTON: held = input.buttons & Qt::LeftButton; break;
     case VK_RBUTTON: held = input.buttons & Qt::RightButton; break;
     case VK_MBUTTON: held = input.buttons & Qt::MiddleButton; break;

@@ -2,6 +2,7 @@
 // members' arguments, and the messages for bad ones.
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
 #include <fstream>
 
 #include "TempFolder.h"
@@ -41,6 +42,9 @@ TEST(ControlHostScript, GoodLinesGiveTheirCommand) {
         {.line = "dblclick 1 2 Middle", .verb = Verb::DblClick, .name = "", .x = 1, .y = 2, .button = Button::Middle},
         {.line = "key Ctrl+Down", .verb = Verb::Key, .name = "Ctrl+Down"},
         {.line = "key Return", .verb = Verb::Key, .name = "Return"},
+        {.line = "key Ж", .verb = Verb::Key, .name = "Ж"},
+        {.line = "key Ctrl+С", .verb = Verb::Key, .name = "Ctrl+С"},
+        {.line = "key Num+5", .verb = Verb::Key, .name = "Num+5"},
         {.line = "type \"abc def\"", .verb = Verb::Type, .name = "abc def"},
         {.line = "type abc", .verb = Verb::Type, .name = "abc"},
         {.line = "wheel 5 6 -120", .verb = Verb::Wheel, .name = "", .x = 5, .y = 6, .amount = -120},
@@ -105,6 +109,7 @@ TEST(ControlHostScript, BadLinesSayWhat) {
         {"click 1 2 up", "bad button up"},
         {"dblclick 1 2 3 4", "usage: dblclick x y"},
         {"key NoSuchKey", "unknown key NoSuchKey"},
+        {"key Ctrl+A,Ctrl+B", "unknown key Ctrl+A,Ctrl+B"},
         {"key", "usage: key NAME"},
         {"type", "usage: type"},
         {"wheel 1 2", "usage: wheel x y delta"},
@@ -122,6 +127,45 @@ TEST(ControlHostScript, BadLinesSayWhat) {
         std::string error;
         EXPECT_FALSE(ParseCommand(c.line, got, blank, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+// A key name gives the Qt key, the modifiers and the text a keyboard types
+// with them; Cyrillic letters are keys of their own.
+TEST(ControlHostScript, KeyNamesGiveTheKeyTheModifiersAndTheText) {
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"A", Qt::Key_A, Qt::NoModifier, "a"},
+        {"Shift+A", Qt::Key_A, Qt::ShiftModifier, "A"},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, "\x01"},
+        {"Ж", 0x416, Qt::NoModifier, "ж"},
+        {"ж", 0x416, Qt::NoModifier, "ж"},
+        {"Shift+Ж", 0x416, Qt::ShiftModifier, "Ж"},
+        {"Ctrl+С", 0x421, Qt::ControlModifier, "с"},
+        {"Alt+ф", 0x424, Qt::AltModifier, "ф"},
+        {".", Qt::Key_Period, Qt::NoModifier, "."},
+        {",", Qt::Key_Comma, Qt::NoModifier, ","},
+        {"Num+5", Qt::Key_5, Qt::KeypadModifier, "5"},
+        {"Num+*", Qt::Key_Asterisk, Qt::KeypadModifier, "*"},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t"},
+        {"Return", Qt::Key_Return, Qt::NoModifier, "\r"},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+        {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier, ""},
+        {"Alt", Qt::Key_Alt, Qt::NoModifier, ""},
+        {"F10", Qt::Key_F10, Qt::NoModifier, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyStroke stroke;
+        ASSERT_TRUE(ParseKey(c.name, stroke));
+        EXPECT_EQ(stroke.key, c.key);
+        EXPECT_EQ(stroke.modifiers, int(c.modifiers.toInt()));
+        EXPECT_EQ(stroke.text, c.text);
     }
 }
 

@@ -131,6 +131,36 @@ TEST_F(ControlHostTavra, TheWindowTakesClicksKeysAndInPlaceEditing) {
     EXPECT_EQ(Png(shot, 300, 38), "PNG (560, 300) (255, 255, 153)");
 }
 
+// Keys of a Russian keyboard typed on the sheet through the container: the
+// control reports the virtual key of each key's place with its 1251
+// character, Ctrl+С as the C key with the Ctrl state, the keypad's 5 as
+// VK_NUMPAD5, and nothing for Ctrl's own key or for Alt, a system key.
+TEST_F(ControlHostTavra, RussianKeysReachTheSheetByTheirPlaces) {
+    const std::string script = File("keys.txt",
+                                    "call Load \"" + SampleTemplate() + "\" 100\n"
+                                    "call SetState 1 \"\"\n"
+                                    "click 200 60\n"
+                                    "key ф\n"
+                                    "key Ctrl+С\n"
+                                    "key .\n"
+                                    "key Num+5\n"
+                                    "key Alt\n"
+                                    "key Shift+Ж\n");
+    Result r = Host({"--offscreen", "--register", TAVRA_LIBRARY, "--size", "560x300", "--script", script,
+                     "TAVRA.TavraCtrl.1"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {
+                                           "event MouseUp(1, 0, 200, 60)",
+                                           "event OnKeyDown(65, 0, 244)",
+                                           "event OnKeyDown(67, 2, 0)",
+                                           "event OnKeyDown(190, 0, 46)",
+                                           "event OnKeyDown(101, 0, 53)",
+                                           "event OnKeyDown(186, 1, 198)",
+                                       }));
+    for (const char* none : {"OnKeyDown(17,", "OnKeyDown(18,", "OnKeyDown(16,"})
+        EXPECT_EQ(r.out.find(none), std::string::npos) << none << "\n" << r.out;
+}
+
 // The properties verb opens the control's modal property frame: the commands
 // go on inside it, picture it and close it with Escape.
 TEST_F(ControlHostTavra, ThePropertyFrameIsPicturedAndClosed) {

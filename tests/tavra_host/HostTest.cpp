@@ -31,6 +31,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Registration.h"
 #include "platform/wnd/WindowQt.h"
+#include "wnd/RussianKeys.h"
 
 using namespace platform::com;
 
@@ -85,18 +86,12 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-// Types the text into the widget, one key per character; characters without a
-// key of their own (Cyrillic) come as key events carrying the character.
+// Types the text into the widget, one key per character, each with the key Qt
+// gives for it (a letter by its upper case, Cyrillic too).
 void Type(QWidget* widget, const QString& text) {
     for (QChar ch : text) {
-        if (ch.unicode() < 0x80) {
-            QTest::keyClick(widget, char(ch.unicode()));
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
+        const Qt::Key key = Qt::Key(ch.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(ch), ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
     }
 }
 
@@ -251,6 +246,62 @@ TEST_F(TavraInHost, EditingInPlaceHandsTheTypedTextOver) {
         // ends no editing.
         if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, c.key, c.modifiers);
         for (const std::string& line : Events()) EXPECT_EQ(line.rfind("OnFocusDone", 0), std::string::npos) << line;
+    }
+}
+
+// Another key released between the end key's press and its release cancels
+// the end, as the edit window sees it; Shift and Ctrl do not, nor Alt, a
+// system key the edit window's key handler never sees.
+TEST_F(TavraInHost, AKeyReleasedBeforeTheEndKeyKeepsTheEditorOpen) {
+    Load("tavra/sample.txt");
+    struct Case {
+        const char* name;
+        int key;
+        const char* text;
+        Qt::KeyboardModifiers own;  // held at its release
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"ф", 0x424, "ф", Qt::NoModifier, {}},
+        {"A", Qt::Key_A, "a", Qt::NoModifier, {}},
+        {"Shift", Qt::Key_Shift, "", Qt::ShiftModifier, {"OnFocusDone \"x\" 13 0"}},
+        {"Ctrl", Qt::Key_Control, "", Qt::ControlModifier, {"OnFocusDone \"x\" 13 0"}},
+        {"Alt", Qt::Key_Alt, "", Qt::AltModifier, {"OnFocusDone \"x\" 13 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(u"FocusId", T("SUM"));
+        ASSERT_TRUE(Do(u"FocusEdit", {T("x"), I4(256), T("")}).num) << Err();
+        Events();
+        QLineEdit* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->isVisible());
+        QTest::keyPress(editor, Qt::Key_Return);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromUtf8(c.text));
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.own, QString::fromUtf8(c.text));
+        QApplication::sendEvent(editor, &release);
+        QTest::keyRelease(editor, Qt::Key_Return);
+        EXPECT_EQ(Events(), c.expected);
+        EXPECT_EQ(editor->isVisible(), c.expected.empty());
+        Do(u"HideEdit");
+    }
+}
+
+// With the Russian layout on, a key on the sheet fires OnKeyDown with the
+// virtual key of its place, its 1251 character and the shift state; system
+// keys fire nothing.
+TEST_F(TavraInHost, RussianLayoutKeysFireOnKeyDownWithTheirPlaces) {
+    Load("tavra/sample.txt");
+    widget_->setFocus();
+    for (const wndkeys::RealKey& k : wndkeys::RussianLayoutKeys()) {
+        SCOPED_TRACE(k.name);
+        Events();
+        wndkeys::SendKey(widget_, k, QEvent::KeyPress);
+        wndkeys::SendKey(widget_, k, QEvent::KeyRelease);
+        std::vector<std::string> expected;
+        if (!k.system) expected.push_back(Line("OnKeyDown", {k.vk, k.shift, wndkeys::ReportedCharCode(k)}));
+        EXPECT_EQ(Events(), expected);
     }
 }
 

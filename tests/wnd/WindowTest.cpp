@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestUtil.h"
+#include "wnd/RussianKeys.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/wnd/Window.h"
 #include "platform/wnd/WindowQt.h"
@@ -182,6 +183,104 @@ TEST_F(WindowFixture, KeysGiveVirtualKeyCharacterAndState) {
     }
     // Outside a key message no character is known.
     EXPECT_EQ(ToAscii('A', 0), 0);
+}
+
+// Each key of the Russian layout gives the key message of its place on the
+// keyboard, with the character and the modifier state during the key-down,
+// and its key-up; a native scan code is passed on as the Linux input code.
+TEST_F(WindowFixture, RussianLayoutKeysGiveTheVirtualKeysOfTheirPlaces) {
+    struct During {
+        int ch = -1;
+        int shift = -1;
+    } during;
+    onMessage = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN)
+            during = {ToAscii(int(wp), int((lp >> 16) & 0xFF)), (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) +
+                                                                     (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) +
+                                                                     (GetKeyState(VK_MENU) < 0 ? 4 : 0)};
+        return DefWindowProc(w, m, wp, lp);
+    };
+    for (const wndkeys::RealKey& k : wndkeys::RussianLayoutKeys()) {
+        SCOPED_TRACE(k.name);
+        widget->setFocus();
+        got.clear();
+        during = {};
+        wndkeys::SendKey(widget, k, QEvent::KeyPress);
+        const UINT down = k.system ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        const auto downs = Only({WM_KEYDOWN, WM_SYSKEYDOWN});
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0].message, down);
+        EXPECT_EQ(int(downs[0].wParam), k.vk);
+        EXPECT_EQ(int(downs[0].lParam & 0xFFFF), 1);  // the repeat count
+        if (k.nativeScanCode != 0) {
+            EXPECT_EQ(int((downs[0].lParam >> 16) & 0xFF), int(k.nativeScanCode - 8));
+        }
+        EXPECT_EQ((downs[0].lParam >> 29) & 1, (k.shift & 4) ? 1 : 0);  // Alt held
+        EXPECT_EQ(during.shift, k.shift);
+        // The key's character; a character message follows a printable one typed without Ctrl and Alt.
+        EXPECT_EQ(during.ch, k.ch);
+        EXPECT_EQ(Only({WM_CHAR}).size(), k.ch >= 0x20 && (k.shift & 6) == 0 ? 1u : 0u);
+        got.clear();
+        wndkeys::SendKey(widget, k, QEvent::KeyRelease);
+        const auto ups = Only({WM_KEYUP, WM_SYSKEYUP});
+        ASSERT_EQ(ups.size(), 1u);
+        EXPECT_EQ(ups[0].message, k.system ? WM_SYSKEYUP : WM_KEYUP);
+        EXPECT_EQ(int(ups[0].wParam), k.vk);
+        EXPECT_EQ(std::uint32_t(ups[0].lParam) >> 30, 3u);  // previously down, being released
+    }
+    // A key with neither a virtual key nor a text gives nothing.
+    got.clear();
+    QKeyEvent volume(QEvent::KeyPress, Qt::Key_VolumeUp, Qt::NoModifier, 123, 0, 0);
+    QApplication::sendEvent(widget, &volume);
+    EXPECT_TRUE(got.empty());
+}
+
+// Shift, Ctrl and Alt are down from their own key-down on and up at their
+// key-up, though Qt reports the modifiers held before each key event; Alt is a
+// system key, and with Ctrl held it is not.
+TEST_F(WindowFixture, ModifierKeysAreDownFromTheirKeyDownToTheirKeyUp) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers before;  // held before the press
+        UINT down, up;
+        int vk;
+        int heldAtDown, heldAtUp;  // 1 Shift, 2 Ctrl, 4 Alt
+    };
+    const Case cases[] = {
+        {"Shift", Qt::Key_Shift, Qt::NoModifier, WM_KEYDOWN, WM_KEYUP, VK_SHIFT, 1, 0},
+        {"Ctrl", Qt::Key_Control, Qt::NoModifier, WM_KEYDOWN, WM_KEYUP, VK_CONTROL, 2, 0},
+        {"Alt", Qt::Key_Alt, Qt::NoModifier, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_MENU, 4, 0},
+        {"Ctrl with Shift held", Qt::Key_Control, Qt::ShiftModifier, WM_KEYDOWN, WM_KEYUP, VK_CONTROL, 3, 1},
+        {"Alt with Ctrl held", Qt::Key_Alt, Qt::ControlModifier, WM_KEYDOWN, WM_KEYUP, VK_MENU, 6, 2},
+    };
+    int held = -1;
+    onMessage = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        held = (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) + (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) +
+               (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+        return DefWindowProc(w, m, wp, lp);
+    };
+    const auto own = [](Qt::Key key) {
+        return key == Qt::Key_Shift ? Qt::ShiftModifier : key == Qt::Key_Control ? Qt::ControlModifier : Qt::AltModifier;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        widget->setFocus();
+        got.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.before);
+        QApplication::sendEvent(widget, &press);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].message, c.down);
+        EXPECT_EQ(int(got[0].wParam), c.vk);
+        EXPECT_EQ(held, c.heldAtDown);
+        got.clear();
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.before | own(c.key));
+        QApplication::sendEvent(widget, &release);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].message, c.up);
+        EXPECT_EQ(int(got[0].wParam), c.vk);
+        EXPECT_EQ(held, c.heldAtUp);
+    }
 }
 
 TEST_F(WindowFixture, ScrollBarActionsBecomeScrollMessagesAndThePositionIsTheWindows) {

@@ -41,6 +41,33 @@ TEST_F(WndContainer, ShowsKvelwndAndItsMouseAndKeyEvents) {
     EXPECT_NE(r.err.find("0x800A017F"), std::string::npos) << r.err;
 }
 
+// The container's key command with the keys of a Russian keyboard: kvelwnd
+// reports the virtual key of each key's place, Ctrl+С as the C key with Ctrl
+// (after Ctrl's own key), the keypad's 5 as VK_NUMPAD5, and nothing for Alt.
+TEST_F(WndContainer, KvelwndReportsRussianKeysByTheirPlaces) {
+    Result r = Host({"--offscreen", "--register", KVELWND_LIBRARY, "--size", "300x200", "-e", "key ф", "-e",
+                     "key Ctrl+С", "-e", "key .", "-e", "key /", "-e", "key Num+5", "-e", "key Alt", "-e", "key Ж",
+                     "KVELWND.KvelwndCtrl.1"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(HasLinesInOrder(r.out, {
+                                           "event OnKeyDown(65, 0, 244)",
+                                           "event OnKeyUp(65, 0)",
+                                           "event OnKeyDown(17, 2, 0)",
+                                           "event OnKeyDown(67, 2, 0)",
+                                           "event OnKeyUp(67, 2)",
+                                           "event OnKeyUp(17, 0)",
+                                           "event OnKeyDown(190, 0, 46)",
+                                           "event OnKeyUp(190, 0)",
+                                           "event OnKeyDown(191, 0, 47)",
+                                           "event OnKeyUp(191, 0)",
+                                           "event OnKeyDown(101, 0, 53)",
+                                           "event OnKeyUp(101, 0)",
+                                           "event OnKeyDown(186, 0, 230)",
+                                           "event OnKeyUp(186, 0)",
+                                       }));
+    EXPECT_EQ(r.out.find("(18, "), std::string::npos) << r.out;
+}
+
 TEST_F(WndContainer, ShowsKvelWndByItsVersionIndependentNameAndItsWheelEvents) {
     Result r = Host({"--offscreen", "--register", KVELWND_ATL_LIBRARY, "--size", "300x200", "-e", "wheel 10 20 120",
                      "-e", "wheel 10 20 -120", "KvelWnd.KvelWndControl"});

@@ -17,6 +17,7 @@
 #include "controls/wnd/KvelwndCtrl.h"
 #include "controls/wnd/KvelwndIdentity.h"
 #include "platform/wnd/WindowQt.h"
+#include "wnd/RussianKeys.h"
 
 using namespace platform::com;
 using namespace wndtest;
@@ -267,16 +268,55 @@ TEST_F(KvelwndHosted, KeysWithTheirShiftStatesAndCharacterCodes) {
         EXPECT_EQ(sink->Starting("OnKeyDown" + code), std::vector<std::string>{c.down});
         EXPECT_EQ(sink->Starting("OnKeyUp" + code), std::vector<std::string>{c.up});
     }
-    // A letter of code page 1251 above 0x7F is reported as its byte value.
-    sink->got.clear();
-    QKeyEvent ef(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString::fromUtf8("ф"));
-    QApplication::sendEvent(widget, &ef);
-    EXPECT_EQ(sink->got, std::vector<std::string>{"OnKeyDown 65 0 244"});
     // Enter and Esc have their own characters, which the control does not report.
     sink->got.clear();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(widget, &enter);
     EXPECT_EQ(sink->got, std::vector<std::string>{"OnKeyDown 13 0 0"});
+}
+
+// With the Russian layout on, a key reports the virtual key of its place
+// (the "ф" key is the A key), its 1251 character and the shift state; Ctrl+С is
+// the C key with Ctrl; system keys (Alt, Alt with a key, F10) fire nothing.
+TEST_F(KvelwndHosted, RussianLayoutKeysReportTheirPlacesAndCharacters) {
+    for (const wndkeys::RealKey& k : wndkeys::RussianLayoutKeys()) {
+        SCOPED_TRACE(k.name);
+        sink->got.clear();
+        wndkeys::SendKey(widget, k, QEvent::KeyPress);
+        wndkeys::SendKey(widget, k, QEvent::KeyRelease);
+        const std::string code = " " + std::to_string(k.vk) + " " + std::to_string(k.shift);
+        std::vector<std::string> expected;
+        if (!k.system)
+            expected = {"OnKeyDown" + code + " " + std::to_string(wndkeys::ReportedCharCode(k)), "OnKeyUp" + code};
+        EXPECT_EQ(sink->got, expected);
+    }
+}
+
+// Shift and Ctrl alone fire their keys with themselves held at the key-down
+// and no longer at the key-up; Alt alone is a system key and fires nothing.
+TEST_F(KvelwndHosted, ModifierKeysAloneAsTheSystemReportsThem) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifier own;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {.name = "Shift", .key = Qt::Key_Shift, .own = Qt::ShiftModifier, .events = {"OnKeyDown 16 1 0", "OnKeyUp 16 0"}},
+        {.name = "Ctrl", .key = Qt::Key_Control, .own = Qt::ControlModifier,
+         .events = {"OnKeyDown 17 2 0", "OnKeyUp 17 0"}},
+        {.name = "Alt", .key = Qt::Key_Alt, .own = Qt::AltModifier, .events = {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->got.clear();
+        // Qt gives the modifiers held before each event: none at the press, the key's own at the release.
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.own);
+        QApplication::sendEvent(widget, &release);
+        EXPECT_EQ(sink->got, c.events);
+    }
 }
 
 TEST_F(KvelwndHosted, TabAndArrowKeysFireOnceAndKeepTheFocus) {

@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -535,8 +534,12 @@ bool ControlHost::Keys(const Command& c) {
         }
         return true;
     }
-    QKeyCombination key = QKeySequence::fromString(QString::fromUtf8(c.name), QKeySequence::PortableText)[0];
-    QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    // The key with its text, its modifier keys pressed before it and released
+    // after it, as a keyboard gives them.
+    KeyStroke stroke;
+    ParseKey(c.name, stroke);  // the script check accepted the name
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(stroke.key), QString::fromStdString(stroke.text),
+                        Qt::KeyboardModifiers::fromInt(stroke.modifiers));
     return true;
 }
 

@@ -208,8 +208,8 @@ bool ParseCommand(const std::string& line, Command& out, bool& blank, std::strin
         c.verb = Verb::Key;
         if (!Count(words, 1, 1, "key NAME (Tab, Return, Escape, Down, Ctrl+Down, F2, ...)", error)) return false;
         c.name = words[1].text;
-        QKeySequence seq = QKeySequence::fromString(QString::fromUtf8(c.name), QKeySequence::PortableText);
-        if (seq.count() != 1 || seq[0].key() == Qt::Key_unknown) {
+        KeyStroke stroke;
+        if (!ParseKey(c.name, stroke)) {
             error = "unknown key " + c.name;
             return false;
         }
@@ -239,6 +239,37 @@ bool ParseCommand(const std::string& line, Command& out, bool& blank, std::strin
         return false;
     }
     out = std::move(c);
+    return true;
+}
+
+bool ParseKey(const std::string& name, KeyStroke& out) {
+    const QKeySequence seq = QKeySequence::fromString(QString::fromUtf8(name), QKeySequence::PortableText);
+    if (seq.count() != 1) return false;
+    const QKeyCombination combination = seq[0];
+    const int key = combination.key();
+    if (key == 0 || key == Qt::Key_unknown) return false;
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QString text;
+    if (key <= 0xFFFF) {
+        // A character key; Qt names letters by their upper case.
+        QChar ch{char16_t(key)};
+        if (ch.isLetter()) ch = modifiers & Qt::ShiftModifier ? ch.toUpper() : ch.toLower();
+        if ((modifiers & Qt::ControlModifier) && ch.toUpper() >= u'A' && ch.toUpper() <= u'Z')
+            ch = QChar(char16_t(ch.toUpper().unicode() & 0x1F));
+        text = ch;
+    } else {
+        switch (key) {
+        case Qt::Key_Tab: text = "\t"; break;
+        case Qt::Key_Return: case Qt::Key_Enter: text = "\r"; break;
+        case Qt::Key_Escape: text = "\x1b"; break;
+        case Qt::Key_Backspace: text = "\b"; break;
+        case Qt::Key_Delete: text = "\x7f"; break;
+        default: break;
+        }
+    }
+    out.key = key;
+    out.modifiers = int(modifiers.toInt());
+    out.text = text.toStdString();
     return true;
 }
 

@@ -30,6 +30,19 @@ struct Command {
     Button button = Button::Left;
 };
 
+// The key of a `key` command, by its name in Qt's portable key names ("Tab",
+// "Ctrl+Down", "Num+5", "Ж", "Ctrl+С", "."): the Qt key, the modifiers, and the
+// text a keyboard types with them (UTF-8): a letter in lower case, or upper
+// case with Shift; a Latin letter with Ctrl its control character; Tab, Return,
+// Enter, Escape, Backspace and Delete their control characters; other named
+// keys none. False for a name that is not one key.
+struct KeyStroke {
+    int key = 0;
+    int modifiers = 0;  // Qt::KeyboardModifiers
+    std::string text;
+};
+bool ParseKey(const std::string& name, KeyStroke& out);
+
 // One line: false with a message for bad syntax; true with `blank` set for an
 // empty or comment line ('#' outside quotes starts a comment).
 bool ParseCommand(const std::string& line, Command& out, bool& blank, std::string& error);

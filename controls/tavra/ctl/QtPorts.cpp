@@ -5,6 +5,7 @@
 
 #include "controls/tavra/CellEditor.h"
 #include "platform/text/CodePage.h"
+#include "platform/wnd/WindowQt.h"
 
 namespace {
 
@@ -12,19 +13,6 @@ QString FromCp1251(const std::string& text) { return QString::fromStdString(plat
 std::string ToCp1251(const QString& text) { return platform::text::Utf8ToCp1251(text.toStdString()); }
 QColor ToColor(platform::gdi::ColorRef c) {
     return QColor(int(platform::gdi::GetRValue(c)), int(platform::gdi::GetGValue(c)), int(platform::gdi::GetBValue(c)));
-}
-
-int EditorKey(int qtKey) {
-    switch (qtKey) {
-    case Qt::Key_Tab: case Qt::Key_Backtab: return CCellEditor::kTab;
-    case Qt::Key_Return: case Qt::Key_Enter: return CCellEditor::kEnter;
-    case Qt::Key_Escape: return CCellEditor::kEscape;
-    case Qt::Key_Up: return CCellEditor::kUp;
-    case Qt::Key_Down: return CCellEditor::kDown;
-    case Qt::Key_Shift: return CCellEditor::kShift;
-    case Qt::Key_Control: return CCellEditor::kCtrl;
-    default: return 0;
-    }
 }
 
 }  // namespace
@@ -44,11 +32,15 @@ QtEditorPort::~QtEditorPort() {
 bool QtEditorPort::eventFilter(QObject*, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
-    const int key = EditorKey(ke->key());
-    if (key == 0 || ke->isAutoRepeat()) return false;
-    if (event->type() == QEvent::KeyPress)
-        return editor_->OnKeyDown(key, ke->modifiers() & Qt::ShiftModifier, ke->modifiers() & Qt::ControlModifier);
-    return editor_->OnKeyUp(key);
+    // The editor sees the key messages of any key, as the system sends them;
+    // system keys (Alt) are not among them.
+    const platform::wnd::KeyMessage key = platform::wnd::KeyMessageOf(*ke);
+    if (ke->isAutoRepeat()) return false;
+    if (key.message == platform::wnd::WM_KEYDOWN)
+        return editor_->OnKeyDown(key.virtualKey, ke->modifiers() & Qt::ShiftModifier,
+                                  ke->modifiers() & Qt::ControlModifier);
+    if (key.message == platform::wnd::WM_KEYUP) return editor_->OnKeyUp(key.virtualKey);
+    return false;
 }
 
 void QtEditorPort::SetFont(const platform::gdi::LogFont* font) {
