@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <map>
 
@@ -125,10 +127,14 @@ TPage3Frame::TPage3Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
     // Counters.
     auto* gbTotal = new QGroupBox(ToQ("Сводная информация по количеству документов"_cp), this);
     gbTotal->setObjectName("gbTotal");
-    gbTotal->setFixedHeight(74);
+    // The caption is drawn inside the frame, at its top left; the rows start below it.
+    gbTotal->setStyleSheet(
+        "QGroupBox#gbTotal { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0px; }"
+        "QGroupBox#gbTotal::title { subcontrol-origin: padding; subcontrol-position: top left; left: 8px; top: 3px; }");
     auto* grid = new QGridLayout(gbTotal);
-    grid->setContentsMargins(8, 2, 8, 2);
+    grid->setContentsMargins(8, gbTotal->fontMetrics().height() + 6, 8, 4);
     grid->setVerticalSpacing(0);
+    grid->setHorizontalSpacing(6);
     struct Counter {
         std::string caption;
         const char* name;
@@ -142,8 +148,11 @@ TPage3Frame::TPage3Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
         {"Установление подлинности документа невозможно: "_cp, "labNumDelay", &labNumDelay_},
         {"Состояние АРМ не позволяет произвести проверку подлинности:"_cp, "LabNumState", &LabNumState_},
     };
+    // Two groups of three rows: caption, its number right beside it, then the
+    // free space and a rule that part the first group's numbers from the second
+    // group's captions.
     for (int i = 0; i < 6; ++i) {
-        const int row = i % 3, column = (i / 3) * 2;
+        const int row = i % 3, column = (i / 3) * 4;
         grid->addWidget(NewLabel(gbTotal, nullptr, counters[i].caption), row, column);
         QLabel* number = NewLabel(gbTotal, counters[i].name, "0");
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -151,6 +160,15 @@ TPage3Frame::TPage3Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
         grid->addWidget(number, row, column + 1);
         *counters[i].label = number;
     }
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnStretch(2, 1);
+    auto* rule = new QFrame(gbTotal);
+    rule->setObjectName("bvTotal");
+    rule->setFrameShape(QFrame::VLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(rule, 0, 3, 3, 1);
+    grid->setColumnStretch(6, 1);
+    gbTotal->setFixedHeight(std::max(74, gbTotal->sizeHint().height()));
     layout->addWidget(gbTotal);
 
     // Bottom: the focused document's texts.
@@ -547,6 +565,9 @@ TPage3Frame::FileErrorAnswer TPage3Frame::AskFileError(const std::string& text, 
     QMessageBox box(QMessageBox::Critical, ToQ(caption), ToQ(text), QMessageBox::Abort | QMessageBox::Retry |
                                                                          QMessageBox::Ignore, this);
     box.setEscapeButton(QMessageBox::Abort);
+    box.button(QMessageBox::Abort)->setText(ToQ("Прервать"_cp));
+    box.button(QMessageBox::Retry)->setText(ToQ("Повторить"_cp));
+    box.button(QMessageBox::Ignore)->setText(ToQ("Пропустить"_cp));
     switch (box.exec()) {
         case QMessageBox::Retry: return FileErrorAnswer::Retry;
         case QMessageBox::Ignore: return FileErrorAnswer::Ignore;
