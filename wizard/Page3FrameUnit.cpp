@@ -12,8 +12,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -44,6 +46,32 @@ using platform::text::Format;
 using platform::ui::ToQ;
 
 namespace {
+
+// A group box whose caption lies inside its frame, at the top left, with the
+// contents below it (the platform's style puts the caption above the frame).
+class CaptionInsideFrameStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        if (control == CC_GroupBox) {
+            switch (part) {
+                case SC_GroupBoxFrame:
+                    return option->rect;
+                case SC_GroupBoxLabel: {
+                    const QRect label = QProxyStyle::subControlRect(control, option, part, widget);
+                    return QRect(option->rect.left() + 8, option->rect.top() + 4, label.width(), label.height());
+                }
+                case SC_GroupBoxContents: {
+                    const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
+                    return option->rect.adjusted(1, label.bottom() + 3 - option->rect.top(), -1, -1);
+                }
+                default:
+                    break;
+            }
+        }
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+};
 
 constexpr const char* kTreeState = "Page3";
 
@@ -127,12 +155,11 @@ TPage3Frame::TPage3Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
     // Counters.
     auto* gbTotal = new QGroupBox(ToQ("Сводная информация по количеству документов"_cp), this);
     gbTotal->setObjectName("gbTotal");
-    // The caption is drawn inside the frame, at its top left; the rows start below it.
-    gbTotal->setStyleSheet(
-        "QGroupBox#gbTotal { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0px; }"
-        "QGroupBox#gbTotal::title { subcontrol-origin: padding; subcontrol-position: top left; left: 8px; top: 3px; }");
+    auto* captionStyle = new CaptionInsideFrameStyle;
+    captionStyle->setParent(gbTotal);
+    gbTotal->setStyle(captionStyle);
     auto* grid = new QGridLayout(gbTotal);
-    grid->setContentsMargins(8, gbTotal->fontMetrics().height() + 6, 8, 4);
+    grid->setContentsMargins(8, 0, 8, 4);
     grid->setVerticalSpacing(0);
     grid->setHorizontalSpacing(6);
     struct Counter {

@@ -456,10 +456,12 @@ TEST_F(SettingsGridTest, OptionsHangOnDottedTreeLines) {
     const QColor line = grid->palette().color(QPalette::Dark);
     const int indent = grid->indentation();
     int horizontal = 0, vertical = 0;
+    // The line runs at the row's middle, as the branch area's is taken.
+    const int middle = row.top() + row.height() / 2;
     for (int x = indent + indent / 2 + 1; x < 2 * indent - 1; ++x)
-        if (image.pixelColor(x, row.center().y()) == line) ++horizontal;
+        if (image.pixelColor(x, middle).rgb() == line.rgb()) ++horizontal;
     for (int y = row.top(); y <= row.bottom(); ++y)
-        if (image.pixelColor(indent + indent / 2, y) == line) ++vertical;
+        if (image.pixelColor(indent + indent / 2, y).rgb() == line.rgb()) ++vertical;
     EXPECT_GE(horizontal, (indent / 2 - 2) / 3);
     EXPECT_GE(vertical, row.height() / 3);
 }

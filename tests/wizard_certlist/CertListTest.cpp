@@ -575,7 +575,7 @@ int LinePixels(CVirtualTree* tree, TVirtualNode* node, int from, int to) {
     const QColor line = tree->palette().color(QPalette::Dark);
     int count = 0;
     for (int x = from; x <= to; ++x)
-        if (image.pixelColor(x, row.center().y()) == line) ++count;
+        if (image.pixelColor(x, row.top() + row.height() / 2).rgb() == line.rgb()) ++count;
     return count;
 }
 

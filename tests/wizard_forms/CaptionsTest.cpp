@@ -62,6 +62,14 @@ protected:
     }
 
     TPage3Frame* Page3() const { return form->findChild<TPage3Frame*>("Page3Frame"); }
+
+    // The box of a failed file step of page 3.
+    using FileErrorHandler = void (TPage3Frame::*)(CCheckResult*, const std::string&, bool&, bool&);
+    Shown FileError(FileErrorHandler handler) {
+        bool skip = false, stop = false;
+        platform::win::SetLastError(5);
+        return ShownBox([&] { (Page3()->*handler)(nullptr, "/a/b.xml", skip, stop); });
+    }
     CQRBCryptManager3Doc* Verifier() const { return form->Document()->BatchCheck()->Verifier(); }
 };
 
@@ -136,27 +144,12 @@ TEST_F(Captions, EveryWindowAndBoxCarriesItsOwnTitle) {
              return saved;
          },
          "Информация", "Сохранено документов: 0 шт."},
-        {"delete error",
-         [&] {
-             bool skip = false, stop = false;
-             platform::win::SetLastError(5);
-             return ShownBox([&] { Page3()->OnDeleteError(nullptr, "/a/b.xml", skip, stop); });
-         },
-         "Ошибка удаления файла", "", "Ошибка при удалении файла [/a/b.xml]: ["},
-        {"copy error",
-         [&] {
-             bool skip = false, stop = false;
-             platform::win::SetLastError(5);
-             return ShownBox([&] { Page3()->OnCopyError(nullptr, "/a/b.xml", skip, stop); });
-         },
-         "Ошибка копирования файла", "", "Ошибка при копировании файла [/a/b.xml]: ["},
-        {"move error",
-         [&] {
-             bool skip = false, stop = false;
-             platform::win::SetLastError(5);
-             return ShownBox([&] { Page3()->OnMoveError(nullptr, "/a/b.xml", skip, stop); });
-         },
-         "Ошибка перемещения файла", "", "Ошибка при перемещении файла [/a/b.xml]: ["},
+        {"delete error", [&] { return FileError(&TPage3Frame::OnDeleteError); }, "Ошибка удаления файла", "",
+         "Ошибка при удалении файла [/a/b.xml]: ["},
+        {"copy error", [&] { return FileError(&TPage3Frame::OnCopyError); }, "Ошибка копирования файла", "",
+         "Ошибка при копировании файла [/a/b.xml]: ["},
+        {"move error", [&] { return FileError(&TPage3Frame::OnMoveError); }, "Ошибка перемещения файла", "",
+         "Ошибка при перемещении файла [/a/b.xml]: ["},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
