@@ -17,6 +17,7 @@
 #include "platform/text/Cp1251Literal.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/TreeLines.h"
 #include "platform/ui/UiText.h"
 
 using namespace platform::text::literals;
@@ -479,6 +480,11 @@ bool CVTPropertyDelegate::eventFilter(QObject* object, QEvent* event) {
 }
 
 // ---- Grid --------------------------------------------------------------------------------------
+
+void CVTPropertyTree::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+    QTreeView::drawBranches(painter, rect, index);
+    platform::ui::DrawTreeLines(painter, this, rect, index);
+}
 
 CVTPropertyTree::CVTPropertyTree(QWidget* parent) : QTreeView(parent) {
     setObjectName("VTPropertyTree");

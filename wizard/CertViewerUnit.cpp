@@ -1,6 +1,9 @@
 #include "wizard/CertViewerUnit.h"
 
 #include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -14,86 +17,20 @@
 #include "Velt.Sys.Rtl/Utils.h"
 #include "engine/crypt/QRBChainEngine.h"
 #include "platform/crypt/Objects.h"
+#include "platform/crypt/ViewerTexts.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/ui/UiText.h"
 
 using namespace platform::text::literals;
+using platform::ui::FromQ;
 using platform::ui::ToQ;
 namespace pc = platform::crypt;
 
 namespace {
 
-struct KnownExtension {
-    const char* oid;
-    const char* name;
-};
-const KnownExtension kExtensions[] = {
-    {"2.5.29.14", "Идентификатор ключа субъекта"},
-    {"2.5.29.35", "Идентификатор ключа центра сертификатов"},
-    {"2.5.29.15", "Использование ключа"},
-    {"2.5.29.16", "Период использования закрытого ключа"},
-    {"2.5.29.17", "Альтернативное имя субъекта"},
-    {"2.5.29.19", "Основные ограничения"},
-    {"2.5.29.31", "Точки распространения списков отзыва"},
-    {"2.5.29.32", "Политики сертификата"},
-    {"2.5.29.37", "Улучшенный ключ"},
-    {"1.3.6.1.5.5.7.1.1", "Доступ к информации о центрах сертификации"},
-    {"1.2.643.100.111", "Средство электронной подписи владельца"},
-    {"1.2.643.100.112", "Средства электронной подписи и УЦ издателя"},
-};
-
-QString ExtensionName(const std::string& oid) {
-    for (const KnownExtension& known : kExtensions)
-        if (oid == known.oid) return QString::fromUtf8(known.name) + " (" + QString::fromStdString(oid) + ")";
-    return QString::fromStdString(oid);
-}
-
-QString Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    QString text;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (i) text += ' ';
-        text += QChar(digits[b >> 4]);
-        text += QChar(digits[b & 15]);
-    }
-    return text;
-}
-
-// The extension's value as a reader wants it: addresses and key identifiers
-// decoded, the rest as bytes.
-QString ExtensionValue(const pc::Extension& extension) {
-    std::string keyId;
-    if (extension.oid == "2.5.29.14" && pc::DecodeSubjectKeyId(extension.value, keyId)) return Hex(keyId);
-    if (extension.oid == "2.5.29.35" && pc::DecodeAuthorityKeyId(extension.value, keyId)) return Hex(keyId);
-    if (extension.oid == "2.5.29.31") {
-        std::vector<pc::DistributionPoint> points;
-        if (pc::DecodeCrlDistributionPoints(extension.value, points)) {
-            QStringList urls;
-            for (const pc::DistributionPoint& point : points)
-                for (const pc::GeneralName& name : point.fullName)
-                    if (name.choice == 7) urls << ToQ(name.text);
-            if (!urls.isEmpty()) return urls.join("; ");
-        }
-    }
-    if (extension.oid == "1.3.6.1.5.5.7.1.1") {
-        std::vector<pc::AccessDescription> access;
-        if (pc::DecodeAuthorityInfoAccess(extension.value, access)) {
-            QStringList urls;
-            for (const pc::AccessDescription& item : access)
-                if (item.location.choice == 7) urls << ToQ(item.location.text);
-            if (!urls.isEmpty()) return urls.join("; ");
-        }
-    }
-    if (extension.oid == "2.5.29.32") {
-        std::vector<std::string> policies;
-        if (pc::DecodeCertificatePolicies(extension.value, policies)) {
-            QStringList list;
-            for (const std::string& policy : policies) list << QString::fromStdString(policy);
-            return list.join("; ");
-        }
-    }
-    return Hex(extension.value);
+// A text of the layer (lines joined with CR LF) as one line for the list.
+QString OneLine(const std::string& text) {
+    return ToQ(text).replace(QLatin1String("\r\n"), QLatin1String(", "));
 }
 
 QString DateText(TDateTime date) {
@@ -110,20 +47,74 @@ QString NameOf(CCryptCertificate* certificate) {
 TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate) : QDialog(owner) {
     setObjectName("CertViewerForm");
     setWindowTitle(ToQ("Сертификат"_cp));
-    resize(680, 440);
+    resize(680, 480);
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName("pcPages");
     layout->addWidget(tabs, 1);
 
-    tvFields_ = new QTreeWidget(tabs);
+    // General: what the certificate is for, whom it was issued to and by, and when.
+    auto* tsGeneral = new QWidget(tabs);
+    tsGeneral->setObjectName("tsGeneral");
+    auto* general = new QVBoxLayout(tsGeneral);
+    auto* labTitle = new QLabel(ToQ("Сведения о сертификате"_cp), tsGeneral);
+    labTitle->setObjectName("labTitle");
+    QFont bold = labTitle->font();
+    bold.setBold(true);
+    labTitle->setFont(bold);
+    general->addWidget(labTitle);
+    auto* labPurposesCaption = new QLabel(ToQ("Этот сертификат предназначается для:"_cp), tsGeneral);
+    labPurposesCaption->setObjectName("labPurposesCaption");
+    general->addWidget(labPurposesCaption);
+    labPurposes_ = new QLabel(tsGeneral);
+    labPurposes_->setObjectName("labPurposes");
+    labPurposes_->setWordWrap(true);
+    labPurposes_->setIndent(16);
+    general->addWidget(labPurposes_);
+    auto* line = new QFrame(tsGeneral);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    general->addWidget(line);
+    auto* who = new QGridLayout;
+    who->setColumnStretch(1, 1);
+    who->setVerticalSpacing(12);
+    auto addRow = [&](int row, const std::string& caption, const char* name) {
+        auto* labCaption = new QLabel(ToQ(caption), tsGeneral);
+        labCaption->setFont(bold);
+        who->addWidget(labCaption, row, 0, Qt::AlignTop);
+        auto* value = new QLabel(tsGeneral);
+        value->setObjectName(name);
+        value->setWordWrap(true);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        who->addWidget(value, row, 1);
+        return value;
+    };
+    labIssuedTo_ = addRow(0, "Кому выдан:"_cp, "labIssuedTo");
+    labIssuedBy_ = addRow(1, "Кем выдан:"_cp, "labIssuedBy");
+    labValidity_ = addRow(2, "Действителен:"_cp, "labValidity");
+    general->addLayout(who);
+    general->addStretch(1);
+    tabs->addTab(tsGeneral, ToQ("Общие"_cp));
+
+    // Fields: the list, and below it the whole value of the chosen field.
+    auto* tsFields = new QWidget(tabs);
+    tsFields->setObjectName("tsFields");
+    auto* fields = new QVBoxLayout(tsFields);
+    tvFields_ = new QTreeWidget(tsFields);
     tvFields_->setObjectName("tvFields");
     tvFields_->setColumnCount(2);
     tvFields_->setHeaderLabels({ToQ("Поле"_cp), ToQ("Значение"_cp)});
     tvFields_->setRootIsDecorated(false);
-    tvFields_->setWordWrap(true);
-    tvFields_->header()->resizeSection(0, 300);
-    tabs->addTab(tvFields_, ToQ("Состав"_cp));
+    tvFields_->header()->resizeSection(0, 290);
+    fields->addWidget(tvFields_, 2);
+    memValue_ = new QPlainTextEdit(tsFields);
+    memValue_->setObjectName("memValue");
+    memValue_->setReadOnly(true);
+    fields->addWidget(memValue_, 1);
+    connect(tvFields_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        memValue_->setPlainText(item ? item->data(1, Qt::UserRole).toString() : QString());
+    });
+    tabs->addTab(tsFields, ToQ("Состав"_cp));
 
     tvChain_ = new QTreeWidget(tabs);
     tvChain_->setObjectName("tvChain");
@@ -137,28 +128,52 @@ TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate)
     layout->addWidget(buttons);
 
     if (certificate && certificate->HasContext()) {
+        FillGeneral(certificate);
         FillFields(certificate);
         FillChain(certificate);
     }
 }
 
+void TCertViewerForm::FillGeneral(CCryptCertificate* certificate) {
+    QStringList purposes;
+    for (const std::string& purpose : pc::CertPurposes(certificate->CertContext()))
+        purposes << QString::fromUtf8("\u2022 ") + ToQ(purpose);
+    labPurposes_->setText(purposes.join('\n'));
+    labIssuedTo_->setText(ToQ(pc::CertDisplayName(certificate->CertContext(), false)));
+    labIssuedBy_->setText(ToQ(pc::CertDisplayName(certificate->CertContext(), true)));
+    const QString from = ToQ(FormatDateTime("dd.mm.yyyy", CryptDateToFields(certificate->NotBefore()), RussianFormat));
+    const QString to = ToQ(FormatDateTime("dd.mm.yyyy", CryptDateToFields(certificate->NotAfter()), RussianFormat));
+    labValidity_->setText(ToQ("с "_cp) + from + ToQ(" по "_cp) + to);
+}
+
 void TCertViewerForm::FillFields(CCryptCertificate* certificate) {
-    auto add = [this](const QString& field, const QString& value) {
+    // A row shows the value on one line; the field below shows all its lines.
+    auto add = [this](const QString& field, const QString& value, const QString& whole) {
         auto* item = new QTreeWidgetItem(tvFields_, {field, value});
         item->setToolTip(1, value);
+        item->setData(1, Qt::UserRole, whole);
     };
-    add(ToQ("Субъект"_cp), ToQ(certificate->SubjectDN()));
-    add(ToQ("Издатель"_cp), ToQ(certificate->IssuerDN()));
-    add(ToQ("Серийный номер"_cp), QString::fromStdString(certificate->SerialNumber()));
-    add(ToQ("Действителен с"_cp), DateText(certificate->NotBefore()));
-    add(ToQ("Действителен по"_cp), DateText(certificate->NotAfter()));
-    add(ToQ("Отпечаток (SHA-1)"_cp), QString::fromStdString(certificate->Thumbprint()));
-    add(ToQ("Алгоритм подписи"_cp), QString::fromStdString(certificate->SignatureAlgorithm()));
-    for (const pc::Extension& extension : pc::CertExtensions(certificate->CertContext())) {
-        QString name = ExtensionName(extension.oid);
-        if (extension.critical) name += ToQ(", критическое"_cp);
-        add(name, ExtensionValue(extension));
+    auto addText = [&](const std::string& field, const std::string& text) {
+        add(ToQ(field), OneLine(text), ToQ(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    };
+    pc::CertContext* context = certificate->CertContext();
+    addText("Серийный номер"_cp, certificate->SerialNumber());
+    const std::string signature = certificate->SignatureAlgorithm();
+    addText("Алгоритм подписи"_cp, pc::AlgorithmDisplayName(signature));
+    add(ToQ("Издатель"_cp), ToQ(certificate->IssuerDN()),
+        ToQ(pc::NameToDisplayLines(pc::CertIssuerNameDer(context))).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    addText("Действителен с"_cp, FromQ(DateText(certificate->NotBefore())));
+    addText("Действителен по"_cp, FromQ(DateText(certificate->NotAfter())));
+    add(ToQ("Субъект"_cp), ToQ(certificate->SubjectDN()),
+        ToQ(pc::NameToDisplayLines(pc::CertSubjectNameDer(context))).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    addText("Открытый ключ"_cp, pc::AlgorithmDisplayName(pc::CertPublicKeyAlgorithm(context)));
+    for (const pc::Extension& extension : pc::CertExtensions(context)) {
+        std::string name = pc::ExtensionDisplayName(extension.oid);
+        if (name.empty()) name = extension.oid;
+        if (extension.critical) name += ", критическое"_cp.Str();
+        addText(name, pc::ExtensionDisplayText(extension));
     }
+    addText("Отпечаток (SHA-1)"_cp, certificate->Thumbprint());
 }
 
 std::vector<CCryptCertificate*> TCertViewerForm::ChainOf(CCryptCertificate* certificate) {

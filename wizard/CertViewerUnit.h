@@ -1,11 +1,15 @@
-// The certificate viewer of the wizard: a dialog "Сертификат" with the
-// certificate's fields (subject, issuer, serial number, validity, thumbprint,
-// the extensions) and its chain up to the top issuer the store knows.
+// The certificate viewer of the wizard: a dialog "Сертификат" with a general
+// page (purposes, issued to, issued by, validity), the certificate's fields
+// (serial number, algorithms, issuer, validity, subject, public key, the
+// extensions decoded, thumbprint) and its chain up to the top issuer the store
+// knows.
 #pragma once
 
 #include <QDialog>
 #include <vector>
 
+class QLabel;
+class QPlainTextEdit;
 class QTreeWidget;
 class CCryptCertificate;
 
@@ -15,6 +19,11 @@ public:
 
     QTreeWidget* Fields() const { return tvFields_; }
     QTreeWidget* Chain() const { return tvChain_; }
+    QPlainTextEdit* Value() const { return memValue_; }
+    QLabel* Purposes() const { return labPurposes_; }
+    QLabel* IssuedTo() const { return labIssuedTo_; }
+    QLabel* IssuedBy() const { return labIssuedBy_; }
+    QLabel* Validity() const { return labValidity_; }
 
     // The certificate first, then its issuers upwards: the best trusted parent
     // where trust was propagated, else the first issuer candidate; a circle of
@@ -22,10 +31,16 @@ public:
     static std::vector<CCryptCertificate*> ChainOf(CCryptCertificate* certificate);
 
 private:
+    void FillGeneral(CCryptCertificate* certificate);
     void FillFields(CCryptCertificate* certificate);
     void FillChain(CCryptCertificate* certificate);
 
+    QLabel* labPurposes_ = nullptr;
+    QLabel* labIssuedTo_ = nullptr;
+    QLabel* labIssuedBy_ = nullptr;
+    QLabel* labValidity_ = nullptr;
     QTreeWidget* tvFields_ = nullptr;
+    QPlainTextEdit* memValue_ = nullptr;
     QTreeWidget* tvChain_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,9 +12,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <map>
 
@@ -42,6 +46,32 @@ using platform::text::Format;
 using platform::ui::ToQ;
 
 namespace {
+
+// A group box whose caption lies inside its frame, at the top left, with the
+// contents below it (the platform's style puts the caption above the frame).
+class CaptionInsideFrameStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        if (control == CC_GroupBox) {
+            switch (part) {
+                case SC_GroupBoxFrame:
+                    return option->rect;
+                case SC_GroupBoxLabel: {
+                    const QRect label = QProxyStyle::subControlRect(control, option, part, widget);
+                    return QRect(option->rect.left() + 8, option->rect.top() + 4, label.width(), label.height());
+                }
+                case SC_GroupBoxContents: {
+                    const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
+                    return option->rect.adjusted(1, label.bottom() + 3 - option->rect.top(), -1, -1);
+                }
+                default:
+                    break;
+            }
+        }
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+};
 
 constexpr const char* kTreeState = "Page3";
 
@@ -125,10 +155,13 @@ TPage3Frame::TPage3Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
     // Counters.
     auto* gbTotal = new QGroupBox(ToQ("Сводная информация по количеству документов"_cp), this);
     gbTotal->setObjectName("gbTotal");
-    gbTotal->setFixedHeight(74);
+    auto* captionStyle = new CaptionInsideFrameStyle;
+    captionStyle->setParent(gbTotal);
+    gbTotal->setStyle(captionStyle);
     auto* grid = new QGridLayout(gbTotal);
-    grid->setContentsMargins(8, 2, 8, 2);
+    grid->setContentsMargins(8, 0, 8, 4);
     grid->setVerticalSpacing(0);
+    grid->setHorizontalSpacing(6);
     struct Counter {
         std::string caption;
         const char* name;
@@ -142,8 +175,11 @@ TPage3Frame::TPage3Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
         {"Установление подлинности документа невозможно: "_cp, "labNumDelay", &labNumDelay_},
         {"Состояние АРМ не позволяет произвести проверку подлинности:"_cp, "LabNumState", &LabNumState_},
     };
+    // Two groups of three rows: caption, its number right beside it, then the
+    // free space and a rule that part the first group's numbers from the second
+    // group's captions.
     for (int i = 0; i < 6; ++i) {
-        const int row = i % 3, column = (i / 3) * 2;
+        const int row = i % 3, column = (i / 3) * 4;
         grid->addWidget(NewLabel(gbTotal, nullptr, counters[i].caption), row, column);
         QLabel* number = NewLabel(gbTotal, counters[i].name, "0");
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -151,6 +187,15 @@ TPage3Frame::TPage3Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
         grid->addWidget(number, row, column + 1);
         *counters[i].label = number;
     }
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnStretch(2, 1);
+    auto* rule = new QFrame(gbTotal);
+    rule->setObjectName("bvTotal");
+    rule->setFrameShape(QFrame::VLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(rule, 0, 3, 3, 1);
+    grid->setColumnStretch(6, 1);
+    gbTotal->setFixedHeight(std::max(74, gbTotal->sizeHint().height()));
     layout->addWidget(gbTotal);
 
     // Bottom: the focused document's texts.
@@ -547,6 +592,9 @@ TPage3Frame::FileErrorAnswer TPage3Frame::AskFileError(const std::string& text, 
     QMessageBox box(QMessageBox::Critical, ToQ(caption), ToQ(text), QMessageBox::Abort | QMessageBox::Retry |
                                                                          QMessageBox::Ignore, this);
     box.setEscapeButton(QMessageBox::Abort);
+    box.button(QMessageBox::Abort)->setText(ToQ("Прервать"_cp));
+    box.button(QMessageBox::Retry)->setText(ToQ("Повторить"_cp));
+    box.button(QMessageBox::Ignore)->setText(ToQ("Пропустить"_cp));
     switch (box.exec()) {
         case QMessageBox::Retry: return FileErrorAnswer::Retry;
         case QMessageBox::Ignore: return FileErrorAnswer::Ignore;

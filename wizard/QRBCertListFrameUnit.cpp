@@ -145,6 +145,7 @@ void TQRBCertListFrame::SetupTree() {
     if (QRBImagesDM) tree->SetImages(&QRBImagesDM->ilImages16);
     // A real tree: buttons, lines and the root's branches.
     tree->setRootIsDecorated(true);
+    tree->SetShowTreeLines(true);
     tree->setItemsExpandable(true);
     tree->setAnimated(false);
     tree->header()->setSectionsMovable(true);

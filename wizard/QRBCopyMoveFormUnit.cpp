@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
@@ -53,11 +54,12 @@ TQRBCopyMoveForm::TQRBCopyMoveForm(QWidget* owner, CQRBAppConfig* config) : QDia
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFont(platform::ui::DesignFont("Tahoma", -11));
-    setFixedSize(449, 177);
+    setFixedWidth(449);
 
     auto* column = new QVBoxLayout(this);
     labMessage_ = new QLabel(this);
     labMessage_->setObjectName("labMessage");
+    labMessage_->setWordWrap(true);
     column->addWidget(labMessage_);
     cbAction_ = new QComboBox(this);
     cbAction_->setObjectName("cbAction");
@@ -110,6 +112,29 @@ TQRBCopyMoveForm::TQRBCopyMoveForm(QWidget* owner, CQRBAppConfig* config) : QDia
 
     cbActionChange();
     UpdateOkButton();
+    FitHeight();
+}
+
+namespace {
+const char kCopyWarning[] = "Документы будут скопированы в выбранную директорию";
+const char kMoveWarning[] = "Документы будут перемещены в выбранную директорию. Данная операция необратима!";
+}  // namespace
+
+void TQRBCopyMoveForm::FitHeight() {
+    // The warning keeps the room of the longer of its two texts, so that the
+    // dialog does not change its height with the action; the dialog is as high
+    // as its texts need at its width, and never lower than its design height.
+    const QMargins margins = layout()->contentsMargins();
+    const int width = 449 - margins.left() - margins.right();
+    const QString shown = labWarning_->text();
+    int warning = 0;
+    for (const char* text : {kCopyWarning, kMoveWarning}) {
+        labWarning_->setText(QString::fromUtf8(text));
+        warning = std::max(warning, labWarning_->heightForWidth(width));
+    }
+    labWarning_->setText(shown);
+    labWarning_->setMinimumHeight(warning);
+    setFixedHeight(std::max(177, layout()->totalHeightForWidth(449)));
 }
 
 void TQRBCopyMoveForm::SetGroup(uint8_t group) {
@@ -119,6 +144,7 @@ void TQRBCopyMoveForm::SetGroup(uint8_t group) {
     labMessage_->setText(ToQ(texts.message));
     edDir_->setText(ToQ(config_->*texts.folder));
     UpdateOkButton();
+    FitHeight();
 }
 
 void TQRBCopyMoveForm::SetMove(bool move) {
@@ -135,9 +161,7 @@ bool TQRBCopyMoveForm::GetKeepStructure() const { return chbSaveStructure_->isCh
 std::string TQRBCopyMoveForm::GetFolder() const { return FromQ(edDir_->text()); }
 
 void TQRBCopyMoveForm::cbActionChange() {
-    labWarning_->setText(ToQ(cbAction_->currentIndex() > 0
-                                 ? "Документы будут перемещены в выбранную директорию. Данная операция необратима!"_cp
-                                 : "Документы будут скопированы в выбранную директорию"_cp));
+    labWarning_->setText(QString::fromUtf8(cbAction_->currentIndex() > 0 ? kMoveWarning : kCopyWarning));
 }
 
 void TQRBCopyMoveForm::btnSelectDirClick() {

@@ -39,6 +39,8 @@ public:
     void UpdateOkButton();
 
 private:
+    void FitHeight();
+
     CQRBAppConfig* config_;
     uint8_t group_ = 0;
     QLabel* labMessage_;

@@ -4,6 +4,7 @@
 #include "platform/crypt/Errors.h"
 #include "platform/crypt/Internal.h"
 #include "platform/crypt/Objects.h"
+#include "platform/crypt/ViewerTexts.h"
 #include "platform/text/CodePage.h"
 
 namespace platform::crypt {
@@ -152,6 +153,17 @@ std::string NameToX500String(std::string_view nameDer) {
         s += KeyOf(a.oid);
         s += '=';
         s += Quote(a.value);
+    }
+    return s;
+}
+
+std::string NameToDisplayLines(std::string_view nameDer) {
+    std::vector<NameAttribute> attrs;
+    if (!DecodeName(nameDer, attrs)) return std::string();
+    std::string s;
+    for (auto a = attrs.rbegin(); a != attrs.rend(); ++a) {
+        if (!s.empty()) s += "\r\n";
+        s += KeyOf(a->oid) + " = " + a->value;
     }
     return s;
 }

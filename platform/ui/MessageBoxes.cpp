@@ -1,6 +1,7 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include "platform/ui/UiText.h"
@@ -30,6 +31,10 @@ bool Show(QWidget* owner, const std::string& text, const std::string& caption, B
     const bool question = kind == BoxKind::Question;
     QMessageBox box(IconOf(kind), ToQ(caption), ToQ(text),
                     question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+    if (question) {
+        box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
+        box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
+    }
     if (question && defaultNo) box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -2,6 +2,7 @@
 // and every editor kind driven as a user drives it.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -445,3 +446,22 @@ TEST_F(SettingsGridTest, CategoryRowsAreFilledGreyAndOptionRowsKeepTheGridsColou
 }
 
 }  // namespace
+
+// The grid shows its tree lines: an option's row carries the dotted line from
+// its category's line to its caption.
+TEST_F(SettingsGridTest, OptionsHangOnDottedTreeLines) {
+    const QModelIndex option = grid->model()->index(0, 0, grid->model()->index(0, 0));
+    const QRect row = grid->visualRect(option);
+    const QImage image = grid->viewport()->grab().toImage();
+    const QColor line = grid->palette().color(QPalette::Dark);
+    const int indent = grid->indentation();
+    int horizontal = 0, vertical = 0;
+    // The line runs at the row's middle, as the branch area's is taken.
+    const int middle = row.top() + row.height() / 2;
+    for (int x = indent + indent / 2 + 1; x < 2 * indent - 1; ++x)
+        if (image.pixelColor(x, middle).rgb() == line.rgb()) ++horizontal;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        if (image.pixelColor(indent + indent / 2, y).rgb() == line.rgb()) ++vertical;
+    EXPECT_GE(horizontal, (indent / 2 - 2) / 3);
+    EXPECT_GE(vertical, row.height() / 3);
+}

@@ -1,21 +1,31 @@
-// Pictures of the settings program's two pages and of the question a refresh
-// asks before it adds a new root, over a sandboxed configuration made below the
-// output folder: velt_screens_settings <folder>.
+// Pictures of the settings program's two pages, its running edits, the
+// question before a folder is cleared, the boxes of the certificate update
+// (the update's outcomes scripted) and the question a refresh asks before it
+// adds a new root, over a sandboxed configuration made below the output
+// folder: velt_screens_settings <folder>; with "--no-provider" as the second
+// argument, the form with its warning that no GOST provider is installed.
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
 #include <QImage>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 
+#include "ScreenCapture.h"
 #include "platform/crypt/Objects.h"
 #include "platform/text/CodePage.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Application.h"
 #include "platform/win/System.h"
 #include "settings/MainFormUnit.h"
@@ -24,13 +34,50 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The update's outcomes as the pictures need them: nothing is downloaded.
+struct UpdateOutcome {
+    bool roots = true;
+};
+
+class ScriptedUpdate : public ICertUpdate {
+public:
+    explicit ScriptedUpdate(const UpdateOutcome& outcome) : outcome_(outcome) {}
+    bool InstallRootCertsFromUrls(const std::string&) override { return outcome_.roots; }
+    bool InstallCrlsFromUrls(const std::string&) override { return true; }
+    bool InstallCertListsFromUrls(const std::string&) override { return true; }
+    void RefreshAllCrls() override {}
+    std::string FailureText() const override {
+        return outcome_.roots ? std::string() : "http://lurn.test.invalid/root.crt: 404";
+    }
+    std::string CrlRefreshSummary() const override {
+        return platform::text::Utf8ToCp1251("Списки отозванных обновлены");
+    }
+
+private:
+    UpdateOutcome outcome_;
+};
+
+class ScreensForm : public TMainForm {
+public:
+    UpdateOutcome outcome;
+
+protected:
+    std::unique_ptr<ICertUpdate> CreateCertUpdate() override { return std::make_unique<ScriptedUpdate>(outcome); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: velt_screens_settings <output folder>\n");
+        std::fprintf(stderr, "usage: velt_screens_settings <output folder> [--no-provider]\n");
         return 2;
     }
+    const bool noProvider = argc > 2 && std::string(argv[2]) == "--no-provider";
+    if (noProvider) setenv("VELT_DISABLE_GOST", "1", 1);
     const fs::path out = fs::absolute(argv[1]);
-    const fs::path sandbox = out / "settings_sandbox";
+    const fs::path sandbox = out / (noProvider ? "settings_sandbox_no_provider" : "settings_sandbox");
     fs::remove_all(sandbox);
     fs::create_directories(sandbox / "data" / "ZQ");
     fs::create_directories(sandbox / "run");
@@ -49,9 +96,20 @@ int main(int argc, char** argv) {
     }
     platform::win::SetCommandLine(1, argv);
     platform::ui::Application app(argc, argv);
+    platform::ui::InstallMessageBoxSink();
     int status = 0;
-    {
+    if (noProvider) {
         TMainForm form;
+        form.show();
+        QApplication::processEvents();
+        const fs::path file = out / "settings_no_provider.png";
+        status = form.grab().save(QString::fromStdString(file.string())) ? 0 : 1;
+        std::printf("%s\n", file.c_str());
+        fs::remove_all(sandbox);
+        return status;
+    }
+    {
+        ScreensForm form;
         form.show();
         QApplication::processEvents();
         auto* pages = form.findChild<QTabWidget*>("pcMain");
@@ -109,7 +167,38 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the root question (of the test PKI's root_a.crt) was not pictured and answered\n");
             status = 1;
         }
+        // The boxes: each picture is of the first modal window the action opens.
+        const auto saveBox = [&](const char* name, const std::function<void()>& action) {
+            bool saved = false;
+            screencapture::WhileModal(action, [&](QDialog* box) {
+                const fs::path file = out / name;
+                saved = saved || box->grab().save(QString::fromStdString(file.string()));
+                std::printf("%s\n", file.c_str());
+            });
+            if (!saved) {
+                std::fprintf(stderr, "no box for %s\n", name);
+                status = 1;
+            }
+        };
+        // Delete on a folder option asks first.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->OptionIndex(platform::text::Utf8ToCp1251("Неподлинные")));
+        saveBox("settings_box_clear_value.png", [&] {
+            QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QApplication::sendEvent(grid, &del);
+        });
+        auto* update = form.findChild<QPushButton*>("btnCertCrl");
+        form.outcome.roots = false;
+        saveBox("settings_box_root_failed.png", [&] { update->click(); });
+        form.outcome.roots = true;
+        saveBox("settings_box_updated.png", [&] { update->click(); });
+        // The right button with Ctrl and Alt refreshes every list.
+        saveBox("settings_box_crls_refreshed.png", [&] { form.btnCertCrlMouseDown(Qt::RightButton, Qt::ControlModifier | Qt::AltModifier); });
     }
     fs::remove_all(sandbox);
+    // The warning needs a process that never had the provider.
+    if (QProcess::execute(QCoreApplication::applicationFilePath(),
+                          {QString::fromStdString(out.string()), "--no-provider"}) != 0)
+        status = 1;
     return status;
 }

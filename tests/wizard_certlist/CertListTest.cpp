@@ -3,6 +3,9 @@
 // "Root.txt", installs into the cache and the viewer's fields and chain.
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -494,6 +497,8 @@ TEST_F(CertList, ViewerShowsTheFieldsAndTheChain) {
     QString title;
     QWidget* viewerOwner = nullptr;
     int rowCount = 0;
+    std::vector<std::string> generalTexts;
+    std::string subjectWhole;
     QTimer::singleShot(0, [&] {
         auto* viewer = dynamic_cast<TCertViewerForm*>(QApplication::activeModalWidget());
         if (!viewer) return;
@@ -503,7 +508,13 @@ TEST_F(CertList, ViewerShowsTheFieldsAndTheChain) {
         for (int i = 0; i < viewer->Fields()->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = viewer->Fields()->topLevelItem(i);
             fields[U8(item->text(0))] = U8(item->text(1));
+            if (U8(item->text(0)) == "Субъект") {
+                viewer->Fields()->setCurrentItem(item);
+                subjectWhole = U8(viewer->Value()->toPlainText());
+            }
         }
+        for (QLabel* label : {viewer->Purposes(), viewer->IssuedTo(), viewer->IssuedBy(), viewer->Validity()})
+            generalTexts.push_back(U8(label->text()));
         for (QTreeWidgetItem* item = viewer->Chain()->topLevelItem(0); item;
              item = item->childCount() ? item->child(0) : nullptr)
             chain.push_back(U8(item->text(0)));
@@ -518,23 +529,78 @@ TEST_F(CertList, ViewerShowsTheFieldsAndTheChain) {
     EXPECT_EQ(fields["Действителен с"], "01.01.2023 00:00:00");
     EXPECT_EQ(fields["Действителен по"], "01.01.2033 00:00:00");
     EXPECT_EQ(fields["Отпечаток (SHA-1)"], testpki::Info("signer.sha1"));
-    // A row per extension after the seven fixed ones.
+    // A row per extension besides the eight fixed ones, each decoded as a
+    // person reads it.
     const std::vector<platform::crypt::Extension> extensions = platform::crypt::CertExtensions(signer->CertContext());
     EXPECT_FALSE(extensions.empty());
-    EXPECT_EQ(rowCount, 7 + static_cast<int>(extensions.size()));
+    EXPECT_EQ(rowCount, 8 + static_cast<int>(extensions.size()));
+    EXPECT_EQ(fields["Алгоритм подписи"], "ГОСТ Р 34.11-2012/34.10-2012 256 бит");
+    EXPECT_EQ(fields["Открытый ключ"], "ГОСТ Р 34.10-2012 256 бит");
+    EXPECT_EQ(fields["Использование ключа, критическое"], "Цифровая подпись, Неотрекаемость (c0)");
+    EXPECT_EQ(fields["Основные ограничения"], "Тип субъекта=Конечный субъект, Ограничение на длину пути=Отсутствует");
+    EXPECT_EQ(fields["Улучшенный ключ"], "Защищенная электронная почта (1.3.6.1.5.5.7.3.4)");
+    EXPECT_EQ(generalTexts, (std::vector<std::string>{"\u2022 Защищенная электронная почта (1.3.6.1.5.5.7.3.4)",
+                                                      "Иванов Иван Иванович", "Test CA 1",
+                                                      "с 01.01.2023 по 01.01.2033"}));
+    // The field below the list shows the chosen field whole: the subject's
+    // attributes one a line, the most specific first.
+    EXPECT_EQ(subjectWhole.substr(0, subjectWhole.find('\n')), "OID.1.2.643.3.141.1.2 = 77010");
+    EXPECT_NE(subjectWhole.find("\nCN = Иванов Иван Иванович\n"), std::string::npos) << subjectWhole;
     // The authority key identifier, decoded, names the issuer's own key.
-    const auto authorityKey = fields.find("Идентификатор ключа центра сертификатов (2.5.29.35)");
+    const auto authorityKey = fields.find("Идентификатор ключа центра сертификатов");
     ASSERT_NE(authorityKey, fields.end());
-    EXPECT_EQ(authorityKey->second.size(), 20u * 3 - 1) << authorityKey->second;
     CQRBCert* ca1 = signer->BestParent;
     ASSERT_NE(ca1, nullptr);
     TCertViewerForm ca1View(nullptr, ca1);
     std::string ca1Key;
     for (int i = 0; i < ca1View.Fields()->topLevelItemCount(); ++i)
-        if (U8(ca1View.Fields()->topLevelItem(i)->text(0)) == "Идентификатор ключа субъекта (2.5.29.14)")
+        if (U8(ca1View.Fields()->topLevelItem(i)->text(0)) == "Идентификатор ключа субъекта")
             ca1Key = U8(ca1View.Fields()->topLevelItem(i)->text(1));
-    EXPECT_EQ(authorityKey->second, ca1Key);
+    EXPECT_EQ(ca1Key.size(), 20u * 3 - 1) << ca1Key;
+    EXPECT_EQ(authorityKey->second, "Идентификатор ключа=" + ca1Key);
+    EXPECT_EQ(U8(ca1View.IssuedTo()->text()), "Test CA 1");
+    EXPECT_EQ(U8(ca1View.Purposes()->text()), "\u2022 Все политики применения");
     EXPECT_EQ(chain, (std::vector<std::string>{"Test Root A", "Test CA 1", "Иванов Иван Иванович"}));
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of the tree's line colour in one pixel row of the branch area of the
+// node's row, from x = from to x = to (viewport coordinates).
+int LinePixels(CVirtualTree* tree, TVirtualNode* node, int from, int to) {
+    const QImage image = tree->viewport()->grab().toImage();
+    const QRect row = tree->visualRect(tree->IndexOf(node));
+    const QColor line = tree->palette().color(QPalette::Dark);
+    int count = 0;
+    for (int x = from; x <= to; ++x)
+        if (image.pixelColor(x, row.top() + row.height() / 2).rgb() == line.rgb()) ++count;
+    return count;
+}
+
+}  // namespace
+
+// A real tree: dotted lines join every certificate to its issuer's line.
+TEST_F(CertList, TheTreeDrawsItsLines) {
+    MakeCache({"root_a", "ca1", "signer"}, {});
+    Open();
+    dialog->resize(900, 300);
+    dialog->show();
+    Tree()->expandAll();
+    ProcessEvents();
+    TVirtualNode* ca1 = nullptr;
+    Tree()->ForEachNode([&](TVirtualNode* node) {
+        if (Cell(node, 0) == "Test CA 1") ca1 = node;
+        return ca1 == nullptr;
+    });
+    ASSERT_NE(ca1, nullptr);
+    ASSERT_NE(ca1->parent, Tree()->RootNode());
+    // ca1 is on the second level: its own branch column is the second one;
+    // the horizontal line runs from past its expand indicator to the text.
+    const int indent = Tree()->indentation();
+    const int from = indent + indent / 2 + 6, to = 2 * indent - 2;
+    EXPECT_GE(LinePixels(Tree(), ca1, from, to), (to - from) / 3);
+    Tree()->SetShowTreeLines(false);
+    EXPECT_EQ(LinePixels(Tree(), ca1, from, to), 0);
+}

@@ -8,6 +8,7 @@
 
 #include "Velt.Sys/SimpleThread.h"
 #include "engine/check/MainQRBActorDoc.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/win/System.h"
 #include "wizard/QRBWizardDoc.h"
 
@@ -67,6 +68,8 @@ ScreensProcess::ScreensProcess(int& argc, char** argv, const char* usage) {
     }
     SetSandboxEnvironment(Sandbox());
     app_ = std::make_unique<platform::ui::Application>(argc, argv);
+    // The common library's boxes are shown as the program shows them.
+    platform::ui::InstallMessageBoxSink();
     SetMainThreadPoster([](std::function<void()> task) { platform::ui::PostToMainThread(std::move(task)); });
     if (!CopySampleSettings(Sample(), Sandbox())) {
         std::fprintf(stderr, "no sample\n");

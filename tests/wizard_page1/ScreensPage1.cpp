@@ -1,13 +1,23 @@
-// velt_screens_wizard_page1 <folder>: pictures of page 1 with a selection, the
-// document browser in a folder of the bundled sample (build/sample, made when
-// missing), the certificate list over the sample's cache and the certificate
-// viewer.
+// velt_screens_wizard_page1 <folder>: pictures of page 1 with a selection and
+// its two menus, the document browser in folders of the bundled sample
+// (build/sample, made when missing) with a loaded package and with one that
+// failed to load, the certificate list over the sample's cache with the box of
+// an installation, and the certificate viewer's three pages.
 #include <QCoreApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <fstream>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "ScreenCapture.h"
 #include "Velt.Sys.Rtl/StrArray.h"
+#include "platform/ui/OpenFilesDialog.h"
 #include "engine/crypt/QRBChainEngine.h"
 #include "wizard/CertViewerUnit.h"
 #include "wizard/Page1FrameUnit.h"
@@ -72,6 +82,14 @@ int main(int argc, char** argv) {
             ok &= browser.Frame()->ShellTree()->SetPath(documents + "/03_authentic_zip");
             SelectFirstPackage(browser.Frame()->ListFrame());
             ok &= Save(&browser, out, "wizard_browser.png");
+            // A package that is no archive: red in the list, its error in red below.
+            ok &= browser.Frame()->ShellTree()->SetPath(documents + "/07_not_a_zip");
+            SelectFirstPackage(browser.Frame()->ListFrame());
+            // Focused but not selected, so that the row shows its red text.
+            browser.Frame()->ListFrame()->Tree()->selectionModel()->clearSelection();
+            ok &= Save(&browser, out, "wizard_browser_failed_package.png");
+            ok &= browser.Frame()->ShellTree()->SetPath(documents + "/03_authentic_zip");
+            SelectFirstPackage(browser.Frame()->ListFrame());
             // The package, then the documents folder from the tree, go into the selection.
             browser.Frame()->AddSelection(form->Document()->Selection());
             ok &= browser.Frame()->ShellTree()->SetPath(documents + "/01_authentic_declaration");
@@ -85,6 +103,19 @@ int main(int argc, char** argv) {
         page1->RefreshList();
         ok &= form->Document()->Selection().Count() == 3;
         ok &= Save(form, out, "wizard_page1_selection.png");
+        {
+            // The list's context menu over its first row, and the menu of "Удалить".
+            CVirtualTree* tree = page1->findChild<TQRBDocumentListFrame*>()->Tree();
+            auto* menu = page1->findChild<QMenu*>("mnuFiles");
+            const QPoint at = tree->viewport()->mapToGlobal(tree->visualRect(tree->model()->index(1, 1)).center());
+            menu->popup(at);
+            ok &= screencapture::SaveWithPopup(form, menu, at, out + "/wizard_page1_menu_files.png");
+            auto* btnDelete = page1->findChild<QPushButton*>("btnDelete");
+            page1->DropDownButtonMenu(btnDelete);
+            ok &= screencapture::SaveWithPopup(form, page1->findChild<QMenu*>("pmBtnDel"),
+                                               btnDelete->mapToGlobal(QPoint(0, btnDelete->height())),
+                                               out + "/wizard_page1_menu_delete.png");
+        }
 
         // The certificate list over the sample's cache, and the viewer of a signer.
         {
@@ -95,6 +126,18 @@ int main(int argc, char** argv) {
             list.show();
             ok &= list.Frame()->Tree()->NodeCount() > 0;
             ok &= Save(&list, out, "wizard_certlist.png");
+
+            // Installing a file that is no certificate: the box with the counts and the error.
+            const std::string bad = process.Sandbox() + "/not_a_certificate.crt";
+            std::ofstream(bad) << "no certificate";
+            platform::ui::SetOpenFilesAnswerer([&](const platform::ui::FileDialogRequest&) {
+                return std::optional<std::vector<std::string>>({bad});
+            });
+            bool installed = false;
+            screencapture::WhileModal([&] { list.btnAddClick(); },
+                                      [&](QDialog* box) { installed = Save(box, out, "wizard_certlist_installed.png"); });
+            platform::ui::SetOpenFilesAnswerer(nullptr);
+            ok &= installed;
 
             CCryptCollection* certificates = verifier->Certificates();
             CQRBCert* deepest = nullptr;
@@ -110,7 +153,22 @@ int main(int argc, char** argv) {
             if (deepest) {
                 TCertViewerForm viewer(&list, deepest);
                 viewer.show();
+                auto* pages = viewer.findChild<QTabWidget*>("pcPages");
+                ok &= Save(&viewer, out, "wizard_certviewer_general.png");
+                // The fields with the subject chosen: its attributes below the list.
+                pages->setCurrentIndex(1);
+                for (int i = 0; i < viewer.Fields()->topLevelItemCount(); ++i)
+                    if (viewer.Fields()->topLevelItem(i)->text(0) == QString::fromUtf8("Субъект"))
+                        viewer.Fields()->setCurrentItem(viewer.Fields()->topLevelItem(i));
                 ok &= Save(&viewer, out, "wizard_certviewer.png");
+                // The extensions scrolled into view, key usage chosen.
+                for (int i = 0; i < viewer.Fields()->topLevelItemCount(); ++i)
+                    if (viewer.Fields()->topLevelItem(i)->text(0).startsWith(QString::fromUtf8("Основные ограничения")))
+                        viewer.Fields()->setCurrentItem(viewer.Fields()->topLevelItem(i));
+                viewer.Fields()->scrollToItem(viewer.Fields()->currentItem());
+                ok &= Save(&viewer, out, "wizard_certviewer_extensions.png");
+                pages->setCurrentIndex(2);
+                ok &= Save(&viewer, out, "wizard_certviewer_path.png");
             }
         }
     }

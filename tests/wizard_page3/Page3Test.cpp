@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -590,4 +593,85 @@ TEST_F(Page3Results, MoveIntoAFolderWhoseNameClashesLosesNothing) {
         EXPECT_EQ(FileBytes(target + "/p1"), "a file where the package's folder would go");
         EXPECT_EQ(FileBytes(target + "/p2"), "another one");
     }
+}
+
+namespace {
+
+// The label is as high as its wrapped text needs at its width.
+bool WholeTextShown(const QLabel* label) { return label->height() >= label->heightForWidth(label->width()); }
+
+}  // namespace
+
+// Both warnings are read whole, and the buttons stay below them.
+TEST_F(Page3Results, CopyMoveDialogShowsItsWholeWarning) {
+    MakeForm();
+    config->DirDone = "/done";
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move);
+        TQRBCopyMoveForm dialog(form.get(), config.get());
+        dialog.SetGroup(3);
+        dialog.SetMove(move);
+        dialog.show();
+        ProcessEvents();
+        const auto* warning = dialog.findChild<QLabel*>("labWarning");
+        const auto* message = dialog.findChild<QLabel*>("labMessage");
+        EXPECT_TRUE(WholeTextShown(warning)) << warning->height() << " < " << warning->heightForWidth(warning->width());
+        EXPECT_TRUE(WholeTextShown(message));
+        EXPECT_LE(warning->geometry().bottom(), dialog.findChild<QPushButton*>("btnOk")->geometry().top());
+        EXPECT_LE(dialog.findChild<QPushButton*>("btnOk")->geometry().bottom(), dialog.height());
+        EXPECT_EQ(dialog.width(), 449);
+        EXPECT_GE(dialog.height(), 177);
+    }
+}
+
+// Each counter stands right of its own caption and clear of the next group's
+// captions; the summary's caption lies inside its frame, above the counters.
+TEST_F(Page3Results, SummaryCountersStandBesideTheirCaptions) {
+    RunAndShowPage3({{"decl_good", "p1"}});
+    auto* box = Child<QGroupBox>("gbTotal");
+    const struct {
+        const char* caption;
+        const char* number;
+        const char* nextCaption;  // the caption on the same line in the second group, if any
+    } rows[] = {
+        {"Всего обработано:", "labNumTotalProcessed", "Не прошло проверку подлинности:"},
+        {"Прошло входной контроль:", "labNumIP", "Установление подлинности документа невозможно: "},
+        {"Прошло проверку подлинности:", "labNumSuccess",
+         "Состояние АРМ не позволяет произвести проверку подлинности:"},
+        {"Не прошло проверку подлинности:", "labNumError", nullptr},
+    };
+    auto labelOf = [&](const char* text) -> QLabel* {
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (U8(label->text()) == text) return label;
+        ADD_FAILURE() << "no caption " << text;
+        return nullptr;
+    };
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const QRect frame = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box);
+    EXPECT_TRUE(frame.contains(title)) << "title " << title.top() << " frame " << frame.top();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caption);
+        QLabel* caption = labelOf(row.caption);
+        QLabel* number = Child<QLabel>(row.number);
+        ASSERT_TRUE(caption && number);
+        const QRect text = number->contentsRect();
+        const int numberRight = number->geometry().left() + text.right();
+        // Same line, the number after its caption and near it.
+        EXPECT_EQ(caption->geometry().center().y(), number->geometry().center().y());
+        EXPECT_GT(number->geometry().left(), caption->geometry().right());
+        EXPECT_LT(number->geometry().left() - caption->geometry().right(), 80);
+        if (row.nextCaption) {
+            QLabel* next = labelOf(row.nextCaption);
+            ASSERT_NE(next, nullptr);
+            // A clear gap between the number and the next group's caption.
+            EXPECT_GE(next->geometry().left() - numberRight, 24);
+        }
+        EXPECT_GT(caption->geometry().top(), title.bottom());
+    }
+    EXPECT_GE(box->height(), 74);
 }

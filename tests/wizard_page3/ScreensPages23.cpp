@@ -1,13 +1,21 @@
 // velt_screens_wizard_pages23 <folder>: pictures of page 2 after a run over the
 // bundled sample (build/sample, made when missing), page 3 with a focused
-// document, the copy-or-move dialog and the file-exists question.
+// document, its opened menus, the copy-or-move dialog for copy and for move,
+// the count of saved documents, the file-exists question and the boxes of a
+// failed delete, copy and move.
 #include <QCoreApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
+#include "ScreenCapture.h"
 #include "engine/check/MainQRBActorDoc.h"
+#include "platform/win/LastError.h"
 #include "wizard/FileExistFormUnit.h"
 #include "wizard/Page3FrameUnit.h"
 #include "wizard/QRBCopyMoveFormUnit.h"
@@ -65,6 +73,57 @@ int main(int argc, char** argv) {
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ok &= form->Page() == 3 && chosen != nullptr;
         ok &= Save(form, out, "wizard_page3_focused.png");
+
+        // The result list's context menu at the focused row, and the menus of
+        // the three drop-down buttons as they open under their buttons.
+        if (chosen) {
+            auto* menu = page3->findChild<QMenu*>("pmResults");
+            const QPoint at = tree->viewport()->mapToGlobal(tree->visualRect(tree->IndexOf(chosen, 1)).center());
+            menu->popup(at);
+            ok &= screencapture::SaveWithPopup(form, menu, at, out + "/wizard_page3_menu_results.png");
+        }
+        for (const auto& [button, menu, name] :
+             {std::tuple{"btnFiles", "pmFiles", "/wizard_page3_menu_files.png"},
+              std::tuple{"btnSaveReports", "pmBtnSaveReports", "/wizard_page3_menu_save_reports.png"},
+              std::tuple{"btnViewReport", "pmBtnViewReport", "/wizard_page3_menu_view_reports.png"}}) {
+            auto* pushButton = page3->findChild<QPushButton*>(button);
+            page3->OnButtonClick(pushButton);
+            // The menu opens with its top left corner at the button's lower left one.
+            ok &= screencapture::SaveWithPopup(form, page3->findChild<QMenu*>(menu),
+                                               pushButton->mapToGlobal(QPoint(0, pushButton->height())), out + name);
+        }
+
+        // The authentic documents copied into a folder of the sandbox: the
+        // dialog as the group's action opens it, then the count.
+        config->DirDone = process.Sandbox() + "/authentic";
+        config->WriteSettings();
+        int seen = 0;
+        screencapture::WhileModal([&] { page3->actSaveSuccessExecute(); }, [&](QDialog* dialog) {
+            if (++seen == 1) {
+                ok &= Save(dialog, out, "wizard_copymove_copy.png");
+                dialog->accept();
+            } else {
+                ok &= Save(dialog, out, "wizard_box_saved_documents.png");
+            }
+        });
+        ok &= seen == 2;
+
+        // A file step that failed: the question of each kind.
+        for (const auto& [kind, name] : {std::pair{0, "wizard_box_delete_error.png"},
+                                         std::pair{1, "wizard_box_copy_error.png"},
+                                         std::pair{2, "wizard_box_move_error.png"}}) {
+            bool skip = false, stop = false, saved = false;
+            const std::string target = documents + "/01_authentic_declaration/declaration.xml";
+            screencapture::WhileModal(
+                [&] {
+                    platform::win::SetLastError(5);  // access denied
+                    if (kind == 0) page3->OnDeleteError(nullptr, target, skip, stop);
+                    if (kind == 1) page3->OnCopyError(nullptr, target, skip, stop);
+                    if (kind == 2) page3->OnMoveError(nullptr, target, skip, stop);
+                },
+                [&](QDialog* dialog) { saved = Save(dialog, out, name); });
+            ok &= saved;
+        }
 
         // The copy-or-move dialog for the authentic group, with a move chosen.
         {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ui/ImageList.h"
+#include "platform/ui/TreeLines.h"
 
 // ---- columns
 
@@ -351,6 +352,11 @@ void CVirtualTree::SetImages(const platform::ui::ImageList* images) {
     images_ = images;
     if (images_) setIconSize(QSize(images_->Width(), images_->Height()));
     viewport()->update();
+}
+
+void CVirtualTree::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+    QTreeView::drawBranches(painter, rect, index);
+    if (treeLines_) platform::ui::DrawTreeLines(painter, this, rect, index);
 }
 
 void CVirtualTree::mouseDoubleClickEvent(QMouseEvent* event) {

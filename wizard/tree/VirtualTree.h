@@ -143,8 +143,13 @@ public:
 
     CVirtualTreeModel* Model() const { return model_; }
 
+    // Dotted lines join the rows to their parents (a real tree; off for lists).
+    void SetShowTreeLines(bool show) { treeLines_ = show; }
+    bool ShowTreeLines() const { return treeLines_; }
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
     friend class TVirtualTreeColumn;
@@ -158,6 +163,7 @@ private:
     int sortColumn_ = -1;
     Qt::SortOrder sortDirection_ = Qt::AscendingOrder;
     bool adjusting_ = false;
+    bool treeLines_ = false;
 };
 
 // The model the view reads: nodes and columns of one tree.
