@@ -129,10 +129,10 @@ bool OpenToRead(win::File& file, const std::string& fileName) {
     RaiseErrorFmt(kNotFound, {fileName});
 }
 
-std::string ReadOpened(win::File& file) {
+std::string ReadOpened(win::File& file, uint64_t maxBytes = k4GB - 1) {
     uint64_t size = 0;
     if (!file.GetSize(size)) CloseAndRaiseLastOSError(file);
-    if (size >= k4GB) {
+    if (size >= k4GB || size > maxBytes) {
         file.Close();
         RaiseError(TooLargeText());
     }
@@ -160,6 +160,13 @@ std::string ReadFileToString(const std::string& fileName) {
 std::string LoadFileToString(const std::string& fileName) {
     if (!win::FileExists(fileName)) RaiseNotFound(fileName);
     return ReadFileToString(fileName);
+}
+
+std::string LoadFileToString(const std::string& fileName, uint64_t maxBytes) {
+    if (!win::FileExists(fileName)) RaiseNotFound(fileName);
+    win::File file;
+    if (!OpenToRead(file, fileName)) platform::RaiseLastOSError();
+    return ReadOpened(file, maxBytes);
 }
 
 std::string LoadFoundFileToString(const std::string& fileName) {

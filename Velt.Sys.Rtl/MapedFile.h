@@ -47,6 +47,9 @@ private:
 std::string ReadFileToString(const std::string& fileName);
 // The same, after "Файл не найден: [%s]" for a missing file.
 std::string LoadFileToString(const std::string& fileName);
+// The same for a file that may have at most maxBytes bytes: a longer one raises
+// "Файл слишком велик!" before anything is read.
+std::string LoadFileToString(const std::string& fileName, uint64_t maxBytes);
 // LoadFileToString for a file just found to be there (a FIFO would block it): the
 // file is opened first and looked for only when that fails, with the same errors.
 std::string LoadFoundFileToString(const std::string& fileName);

@@ -62,8 +62,11 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Keys are file-system paths, which differ by letter case here: "X" and "x"
+// are two folders, "Pkg.zip" and "pkg.zip" two packages.
 std::unique_ptr<CStrArray> NewEntryList() {
     auto list = std::make_unique<CStrArray>();
+    list->SetCompareMode(1);
     list->SetSortMode(CStrArray::smString);
     list->OwnershipMode = CStrArray::owObject;
     return list;
@@ -86,6 +89,11 @@ TShellTreeView::TShellTreeView(QWidget* owner) : QTreeView(owner), model_(new QS
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // The column is as wide as the names shown need, so a deep folder's name
+    // is not cut: a narrow pane scrolls sideways instead.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     model_->appendRow(NewNode("/", "/", false));
     const std::string home = Trimmed(platform::ui::FromQ(QDir::homePath()));
     if (!home.empty() && home != "/") model_->appendRow(NewNode(home, platform::ui::FromQ(QDir::homePath()), false));
@@ -102,6 +110,7 @@ QStandardItem* TShellTreeView::NewNode(const std::string& path, const std::strin
     node->setData(QByteArray(path.data(), static_cast<qsizetype>(path.size())), kPathRole);
     node->setData(package, kPackageRole);
     node->setData(false, kReadRole);
+    node->setToolTip(ToQ(path));
     node->setIcon(style()->standardIcon(package ? QStyle::SP_FileIcon : QStyle::SP_DirIcon));
     // A folder shows an expander until it is read.
     if (!package) node->appendRow(new QStandardItem());
@@ -304,6 +313,7 @@ void TQRBBrowserFrame::ListFolder(const std::string& path, CStrArray* entries) {
     if (!win::DirectoryExists(path)) return;
 
     CStrArray old;
+    old.SetCompareMode(1);
     old.SetSortMode(CStrArray::smString);
     for (int32_t i = 0; i < entries->Count(); ++i) old.Add(entries->GetString(i));
 

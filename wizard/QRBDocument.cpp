@@ -260,7 +260,8 @@ void CQRBDocument::EnsureLoaded() {
 }
 
 void CQRBDocument::LoadFromXml() {
-    const std::string text = LoadFileToString(fullPath_);
+    // Read whole into memory, so within the same bound as a package's main file.
+    const std::string text = LoadFileToString(fullPath_, kMaxMainFileSize);
     ReadDeclaration(fileName_, text);
     std::vector<std::string> missing;
     for (const Part& part : DeclarationParts()) {

@@ -44,8 +44,9 @@ public:
     // Reads the package data once; a failure is kept as the load error, never raised.
     void EnsureLoaded();
 
-    // The most bytes the main file of a ".zip" package may unpack to when it is
-    // read: the bound the batch check puts on a whole package.
+    // The most bytes a plain ".xml" document or the main file of a ".zip"
+    // package may have when it is read into memory: the bound the batch check
+    // puts on a whole package.
     static constexpr uint64_t kMaxMainFileSize = CMainQRBActorDoc::kMaxUnpackedBytes;
 
     static std::string FormName(int32_t formCode);

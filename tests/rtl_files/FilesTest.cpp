@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -273,6 +274,37 @@ TEST(WholeFileTest, LoadingAFoundFileGivesWhatTheLoadThatLooksFirstGives) {
         EXPECT_EQ(MessageOf([&] { found = LoadFoundFileToString(c.path); }), c.message);
         EXPECT_EQ(looked, c.content);
         EXPECT_EQ(found, c.content);
+    }
+}
+
+// A bounded load refuses a longer file before reading it; a file of exactly
+// the bound loads whole.
+TEST(WholeFileTest, BoundedLoadRefusesALongerFile) {
+    TempFolder tmp;
+    tmp.MakeFile("ten.txt", "0123456789");
+    tmp.MakeFile("huge", "");
+    std::filesystem::resize_file(tmp.Disk("huge"), k4GB);  // sparse
+    const std::string missing = tmp.Child("нет.txt");
+    struct Case {
+        const char* name;
+        std::string path;
+        uint64_t bound;
+        std::string content;  // when it loads
+        std::string message;  // when it does not
+    };
+    const Case cases[] = {
+        {.name = "at the bound", .path = tmp.Child("ten.txt"), .bound = 10, .content = "0123456789", .message = ""},
+        {.name = "one byte over", .path = tmp.Child("ten.txt"), .bound = 9, .content = "",
+         .message = W("Файл слишком велик!")},
+        {.name = "no bound below 4 GB", .path = tmp.Child("huge"), .bound = UINT64_MAX, .content = "",
+         .message = W("Файл слишком велик!")},
+        {.name = "missing", .path = missing, .bound = 10, .content = "", .message = W("Файл не найден: [") + missing + "]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string content;
+        EXPECT_EQ(MessageOf([&] { content = LoadFileToString(c.path, c.bound); }), c.message);
+        EXPECT_EQ(content, c.content);
     }
 }
 

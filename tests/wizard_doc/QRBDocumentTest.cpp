@@ -455,6 +455,19 @@ TEST_F(WizardEntry, ZipMainFileSizeBound) {
     }
 }
 
+// A plain ".xml" document is read whole into memory too: within the same
+// bound as a package's main file, whatever its other parts.
+TEST_F(WizardEntry, PlainMainFileSizeBound) {
+    CopyPackage("decl_good", "huge");
+    const std::string main = Main("huge", kGoodId);
+    fs::resize_file(main, CQRBDocument::kMaxMainFileSize + 1);  // sparse: no disk space is used
+    auto entry = Load(main);
+    EXPECT_TRUE(entry->LoadAttempted());
+    EXPECT_FALSE(entry->Loaded());
+    EXPECT_EQ(U(entry->LoadError()), "Файл слишком велик!");
+    EXPECT_EQ(entry->INN(), "");
+}
+
 TEST_F(WizardEntry, DamagedArchives) {
     struct Case {
         const char* name;

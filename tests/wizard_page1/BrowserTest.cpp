@@ -1,12 +1,17 @@
 // The document browser: what a folder lists, choosing with Enter and OK, the
 // information box, folders that change on disk, the folder the next browser
 // opens in and the stored layouts.
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "Page1Test.h"
 #include "Velt.Sys.Rtl/StrArray.h"
@@ -57,11 +62,37 @@ protected:
         return paths;
     }
 
+    // Full paths of the rows, sorted.
+    std::vector<std::string> RowPaths() const {
+        std::vector<std::string> paths;
+        List()->ForEachNode([&](TVirtualNode* node) {
+            if (CQRBDocument* entry = DocumentOf(node->object)) paths.push_back(Cp1251ToUtf8(entry->FullPath()));
+            return true;
+        });
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    // Opens the browser as page 1 does (built, its layout restored, shown
+    // modally), runs the action on it and cancels it.
+    void Cycle(const std::function<void(TQRBBrowserForm*)>& action) {
+        if (!form) MakeForm();
+        WhenModal([&](QWidget* modal) {
+            auto* shown = dynamic_cast<TQRBBrowserForm*>(modal);
+            if (shown) action(shown);
+            else ADD_FAILURE() << "not the browser";
+            modal->findChild<QPushButton*>("btnCancel")->click();
+        });
+        TQRBBrowserForm::Execute(form.get(), config.get(), selection);
+    }
+
     std::unique_ptr<TQRBBrowserForm> browser;
     CStrArray selection;
 
 public:
     Browser() {
+        // As the wizard document keeps it: paths compared with case.
+        selection.SetCompareMode(1);
         selection.SetSortMode(CStrArray::smString);
         selection.OwnershipMode = CStrArray::owObject;
     }
@@ -222,6 +253,148 @@ TEST_F(Browser, DialogOfTheDesign) {
     auto* tree = Frame()->ShellTree();
     ASSERT_GE(tree->model()->rowCount(), 1);
     EXPECT_EQ(U8(tree->model()->index(0, 0).data().toString()), "/");
+}
+
+// What the operator sees of a browser's layout: the window, both splitters'
+// panes and the list's columns.
+struct Layout {
+    QSize window;
+    QList<int> across;  // folder tree, list
+    QList<int> down;    // list, information box
+    std::vector<int> columns;
+};
+
+std::ostream& operator<<(std::ostream& os, const Layout& l) {
+    os << l.window.width() << "x" << l.window.height() << " across";
+    for (int v : l.across) os << " " << v;
+    os << " down";
+    for (int v : l.down) os << " " << v;
+    os << " columns";
+    for (int v : l.columns) os << " " << v;
+    return os;
+}
+
+Layout LayoutOf(TQRBBrowserForm* browser) {
+    Layout l;
+    l.window = browser->size();
+    l.across = browser->findChild<QSplitter*>("splHorizontal")->sizes();
+    l.down = browser->findChild<QSplitter*>("splVertical")->sizes();
+    const QHeaderView* header = browser->Frame()->ListFrame()->Tree()->header();
+    for (int i = 0; i < header->count(); ++i) l.columns.push_back(header->sectionSize(i));
+    return l;
+}
+
+// Within two pixels, part by part.
+bool Near(const Layout& a, const Layout& b) {
+    auto near = [](int x, int y) { return std::abs(x - y) <= 2; };
+    if (!near(a.window.width(), b.window.width()) || !near(a.window.height(), b.window.height())) return false;
+    if (a.across.size() != b.across.size() || a.down.size() != b.down.size() || a.columns.size() != b.columns.size())
+        return false;
+    for (qsizetype i = 0; i < a.across.size(); ++i)
+        if (!near(a.across[i], b.across[i])) return false;
+    for (qsizetype i = 0; i < a.down.size(); ++i)
+        if (!near(a.down[i], b.down[i])) return false;
+    for (size_t i = 0; i < a.columns.size(); ++i)
+        if (!near(a.columns[i], b.columns[i])) return false;
+    return true;
+}
+
+// Drags the handle before the splitter's pane by the offset, as the mouse does.
+void Drag(QSplitter* splitter, int pane, QPoint by) {
+    QSplitterHandle* handle = splitter->handle(pane);
+    const QPoint at = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::mouseMove(handle, at + by);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at + by);
+}
+
+TEST_F(Browser, LayoutStaysTheSameOverOpenAndCloseCycles) {
+    std::vector<Layout> seen;
+    for (int i = 0; i < 10; ++i) Cycle([&](TQRBBrowserForm* shown) { seen.push_back(LayoutOf(shown)); });
+    ASSERT_EQ(seen.size(), 10u);
+    // The folder tree keeps about its design width.
+    EXPECT_GT(seen[0].across.at(0), 180) << seen[0];
+    EXPECT_LT(seen[0].across.at(0), 240) << seen[0];
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_TRUE(Near(seen[i], seen[0])) << i << ": " << seen[i] << " first: " << seen[0];
+}
+
+TEST_F(Browser, DraggedPanesReopenAtTheirSize) {
+    Layout dragged;
+    Cycle([&](TQRBBrowserForm* shown) {
+        auto* across = shown->findChild<QSplitter*>("splHorizontal");
+        auto* down = shown->findChild<QSplitter*>("splVertical");
+        Drag(across, 1, QPoint(324 - across->sizes().at(0), 0));
+        Drag(down, 1, QPoint(0, down->sizes().at(1) - 171));
+        dragged = LayoutOf(shown);
+    });
+    ASSERT_EQ(dragged.across.size(), 2);
+    EXPECT_NEAR(dragged.across.at(0), 324, 1) << dragged;
+    EXPECT_NEAR(dragged.down.at(1), 171, 1) << dragged;
+    for (int i = 0; i < 3; ++i) {
+        Layout reopened;
+        Cycle([&](TQRBBrowserForm* shown) { reopened = LayoutOf(shown); });
+        EXPECT_TRUE(Near(reopened, dragged)) << i << ": " << reopened << " dragged: " << dragged;
+    }
+}
+
+TEST_F(Browser, DeepFolderNamesAreWhollyShownWithTheirPathAsHint) {
+    std::string deep = Docs();
+    for (int i = 0; i < 6; ++i) deep += "/" + std::to_string(i) + "_папка_с_длинным_названием_уровня_" + std::to_string(i);
+    fs::create_directories(deep);
+    Open();
+    TShellTreeView* tree = Frame()->ShellTree();
+    auto* across = browser->findChild<QSplitter*>("splHorizontal");
+    across->setSizes({150, 500});
+    ASSERT_TRUE(tree->SetPath(platform::text::Utf8ToCp1251(deep)));
+    QCoreApplication::processEvents();
+    const QModelIndex node = tree->currentIndex();
+    EXPECT_EQ(U8(node.data(Qt::ToolTipRole).toString()), deep);
+    EXPECT_EQ(U8(tree->model()->index(0, 0).data(Qt::ToolTipRole).toString()), "/");
+    // The column is as wide as its names, not cut to the pane: the pane scrolls.
+    EXPECT_GE(tree->columnWidth(0), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0));
+    EXPECT_GE(tree->visualRect(node).right(), tree->viewport()->width());
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+}
+
+// Names that differ only by letter case are different files and folders.
+TEST_F(Browser, NamesDifferingByCaseAreDifferentEntries) {
+    const fs::path top = fs::path(Docs()) / "case";
+    fs::create_directories(top / "X");
+    fs::create_directories(top / "x");
+    fs::create_directories(top / "pkgs");
+    const fs::path good = fs::path(Docs()) / "good.zip";
+    fs::copy_file(good, top / "X" / "a.zip");
+    fs::copy_file(good, top / "x" / "a.zip");
+    fs::copy_file(good, top / "pkgs" / "Pkg.zip");
+    fs::copy_file(good, top / "pkgs" / "pkg.zip");
+    const std::string t = top.string();
+    Open();
+    ASSERT_TRUE(Frame()->ShellTree()->SetPath(t));
+    EXPECT_EQ(RowPaths(), (std::vector<std::string>{t + "/X", t + "/pkgs", t + "/x"}));
+    ASSERT_TRUE(Frame()->ShellTree()->SetPath(t + "/X"));
+    EXPECT_EQ(RowPaths(), std::vector<std::string>{t + "/X/a.zip"});
+    ASSERT_TRUE(Frame()->ShellTree()->SetPath(t + "/x"));
+    EXPECT_EQ(RowPaths(), std::vector<std::string>{t + "/x/a.zip"});
+    Focus(List());
+    SelectRows(List(), {"a.zip"});
+    EXPECT_TRUE(OkEnabled());
+    Frame()->AddSelection(selection);
+    EXPECT_EQ(SelectionPaths(), std::vector<std::string>{t + "/x/a.zip"});
+
+    ASSERT_TRUE(Frame()->ShellTree()->SetPath(t + "/pkgs"));
+    EXPECT_EQ(RowPaths(), (std::vector<std::string>{t + "/pkgs/Pkg.zip", t + "/pkgs/pkg.zip"}));
+    EXPECT_EQ(Status(), "Выбрано 1 из 2");
+    SelectRows(List(), {"Pkg.zip", "pkg.zip"});
+    Frame()->AddSelection(selection);
+    EXPECT_EQ(SelectionPaths(), (std::vector<std::string>{t + "/pkgs/Pkg.zip", t + "/pkgs/pkg.zip", t + "/x/a.zip"}));
+
+    // Back to "X" from its parent: still its own file, and a vanished twin
+    // takes only its own row with it.
+    fs::remove(top / "pkgs" / "pkg.zip");
+    ASSERT_TRUE(Frame()->ShellTree()->SetPath(t + "/X"));
+    EXPECT_EQ(RowPaths(), std::vector<std::string>{t + "/X/a.zip"});
+    ASSERT_TRUE(Frame()->ShellTree()->SetPath(t + "/pkgs"));
+    EXPECT_EQ(RowPaths(), std::vector<std::string>{t + "/pkgs/Pkg.zip"});
 }
 
 }  // namespace

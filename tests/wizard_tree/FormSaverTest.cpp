@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -252,6 +253,75 @@ TEST(FormSaver, DamagedBlobsChangeNothing) {
         saver.LoadFromString(c.blob);
         EXPECT_EQ(f.Snapshot(), before);
         EXPECT_EQ(saver.Version(), 0);
+    }
+}
+
+// A form restored in its constructor, before it is shown: its layouts have not
+// run and its splitter is about a hundred pixels wide. The pane sizes wait for
+// the form's showing, when the splitter has its real width.
+struct UnshownForm {
+    std::unique_ptr<QWidget> form = std::make_unique<QWidget>();
+    QSplitter* splitter;
+    QWidget* panLeft;
+
+    UnshownForm() {
+        form->setObjectName("UnshownForm");
+        auto* layout = new QHBoxLayout(form.get());
+        splitter = new QSplitter(Qt::Horizontal, form.get());
+        splitter->setObjectName("splMain");
+        panLeft = new QWidget(splitter);
+        panLeft->setObjectName("panLeft");
+        auto* panRight = new QWidget(splitter);
+        panRight->setObjectName("panRight");
+        splitter->addWidget(panLeft);
+        splitter->addWidget(panRight);
+        splitter->setSizes({200, 400});
+        layout->addWidget(splitter);
+        form->resize(640, 400);
+    }
+    static std::string BlobWithLeftPane(int32_t width) {
+        return Blob()
+            .Int(2)
+            .Placement(40, 50, 700, 420, 0)
+            .Int(-1)
+            .Name("splMain").Int(0).Int(-1).Name("panLeft").Int(width).Int(-2)
+            .Int(-2)
+            .bytes;
+    }
+};
+
+TEST(FormSaver, PaneSizesOfAFormNotShownYetComeWithItsShowing) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> restored;  // blobs restored before showing, in order
+        int left;
+    };
+    const Case cases[] = {
+        {.name = "narrow", .restored = {150}, .left = 150},
+        {.name = "wide", .restored = {500}, .left = 500},
+        {.name = "the last restore counts", .restored = {500, 260}, .left = 260},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnshownForm f;
+        ASSERT_LT(f.splitter->width(), 200) << "laid out before showing";
+        for (int32_t width : c.restored) CFormSaver::RestoreForm(f.form.get(), UnshownForm::BlobWithLeftPane(width));
+        EXPECT_EQ(f.form->size(), QSize(700, 420)) << "the window's place is applied at once";
+        f.form->show();
+        EXPECT_EQ(f.panLeft->width(), c.left);
+        // Saved and restored into the next such form: the same width again.
+        const std::string blob = CFormSaver::SaveForm(f.form.get());
+        UnshownForm next;
+        CFormSaver::RestoreForm(next.form.get(), blob);
+        next.form->show();
+        EXPECT_EQ(next.panLeft->width(), c.left);
+        // Later showings leave what the operator did alone.
+        next.splitter->setSizes({c.left == 200 ? 300 : 200, 400});
+        const int moved = next.panLeft->width();
+        ASSERT_NE(moved, c.left);
+        next.form->hide();
+        next.form->show();
+        EXPECT_EQ(next.panLeft->width(), moved);
     }
 }
 

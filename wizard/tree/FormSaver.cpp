@@ -1,5 +1,6 @@
 #include "wizard/tree/FormSaver.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
@@ -16,6 +17,7 @@ constexpr int32_t kEndMarker = -2;
 constexpr int32_t kMaxNameLength = 1024;
 constexpr int kMaxDepth = 32;
 
+const char* const kPendingName = "qt_formsaver_pending";
 const char* const kAlignProperty = "align";
 const char* const kSplitterProperty = "splitter";
 
@@ -111,6 +113,37 @@ private:
     }
     const std::string& bytes_;
     size_t pos_ = 0;
+};
+
+// Pane sizes of a form restored before it is shown. A hidden form's layouts
+// have not run: its splitters are a hundred pixels wide or so, and a stored
+// width applied then is scaled away when the form gets its size. The form's
+// show event comes after its children are laid out, so the sizes go on there.
+class CFormSaver::PendingSizes : public QObject {
+public:
+    PendingSizes(QWidget* form, std::vector<Entry> entries) : QObject(form), form_(form), entries_(std::move(entries)) {
+        setObjectName(kPendingName);
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == form_ && event->type() == QEvent::Show && !done_) {
+            done_ = true;
+            form_->removeEventFilter(this);
+            try {
+                CFormSaver(form_).ApplyChildren(form_, entries_);
+            } catch (...) {
+                // As on restoring: layout is a convenience.
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* form_;
+    std::vector<Entry> entries_;
+    bool done_ = false;
 };
 
 CFormSaver::CFormSaver(QWidget* form) : form_(form) {}
@@ -221,8 +254,13 @@ void CFormSaver::LoadFromString(const std::string& blob) {
             entries = ReadChildren(in, 0);
         }
         version_ = version;
+        // A newer blob replaces sizes still waiting for the form to show.
+        for (QObject* old : form_->findChildren<QObject*>(kPendingName, Qt::FindDirectChildrenOnly)) delete old;
         ApplyPlacement(placement);
-        ApplyChildren(form_, entries);
+        if (form_->isVisible())
+            ApplyChildren(form_, entries);
+        else if (!entries.empty())
+            new PendingSizes(form_, std::move(entries));
     } catch (...) {
         // Layout is a convenience: a blob that cannot be applied is dropped.
     }

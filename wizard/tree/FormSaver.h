@@ -33,7 +33,9 @@ public:
 
     std::string SaveToString();
     // Applies a blob only when the whole of it reads well; sizes and the
-    // window's place are clamped to the screen.
+    // window's place are clamped to the screen. The window's place is applied
+    // at once; pane sizes of a form not shown yet wait for its first showing,
+    // when its panes have their real extent.
     void LoadFromString(const std::string& blob);
     // Version of the last blob read (0 before any).
     int32_t Version() const { return version_; }
@@ -49,6 +51,7 @@ private:
         std::vector<Entry> children;
     };
     class Reader;
+    class PendingSizes;
 
     void WriteChildren(const QWidget* component, std::string& out) const;
     void WriteChild(const QWidget* component, std::string& out, bool alignedLikeSplitter) const;
