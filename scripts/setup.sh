@@ -14,6 +14,8 @@ packages=(
   qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core
   python3-xlrd python3-olefile python3-pil libreoffice-calc-nogui poppler-utils
   libspreadsheet-writeexcel-perl libole-storage-lite-perl python3-xlwt
+  locales-all libc-l10n
+  cups printer-driver-cups-pdf
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -21,8 +21,8 @@ namespace {
 // document: the first at the given path, later ones numbered beside it.
 class CGdiPrinterDevice : public CPrinterDevice {
 public:
-    CGdiPrinterDevice(std::string queue, std::string pdfPath, int dpi)
-        : queue_(std::move(queue)), pdfPath_(std::move(pdfPath)), dpi_(dpi) {}
+    CGdiPrinterDevice(std::string queue, std::string pdfPath, int dpi, int copies)
+        : queue_(std::move(queue)), pdfPath_(std::move(pdfPath)), dpi_(dpi), copies_(copies) {}
 
     ~CGdiPrinterDevice() override {
         // A document still open is abandoned, not printed.
@@ -30,21 +30,23 @@ public:
     }
 
     bool Open() {
-        dc_ = platform::gdi::Dc::CreatePrinter(queue_, queue_.empty() ? DocumentPath(1) : std::string(), dpi_);
+        dc_ = platform::gdi::Dc::CreatePrinter(queue_, queue_.empty() ? DocumentPath(1) : std::string(), dpi_,
+                                               copies_);
         return dc_ != nullptr;
     }
 
     platform::gdi::Dc* Dc() override { return dc_.get(); }
 
-    int StartDoc(const std::string&) override {
+    int StartDoc(const std::string& docName) override {
         if (docStarted_) return kSpError;
         ++documents_;
         if (documents_ > 1 || !dc_) {
             // The previous document's output is finished: the next one gets a fresh printer.
             dc_ = platform::gdi::Dc::CreatePrinter(queue_, queue_.empty() ? DocumentPath(documents_) : std::string(),
-                                                   dpi_);
+                                                   dpi_, copies_);
             if (!dc_) return kSpError;
         }
+        dc_->SetDocumentName(docName);
         if (queue_.empty()) {
             // The output file must be creatable now, not only when the first page begins.
             platform::win::File file;
@@ -109,6 +111,7 @@ private:
     std::string queue_;
     std::string pdfPath_;
     int dpi_;
+    int copies_;
     std::unique_ptr<platform::gdi::Dc> dc_;
     bool docStarted_ = false;
     int documents_ = 0;
@@ -117,9 +120,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CPrinterDevice> OpenPrinterDevice(const std::string& queue, const std::string& pdfPath, int dpi) {
+std::unique_ptr<CPrinterDevice> OpenPrinterDevice(const std::string& queue, const std::string& pdfPath, int dpi,
+                                                  int copies) {
     if (queue.empty() && pdfPath.empty()) return nullptr;
-    auto device = std::make_unique<CGdiPrinterDevice>(queue, pdfPath, dpi);
+    auto device = std::make_unique<CGdiPrinterDevice>(queue, pdfPath, dpi, copies);
     if (!device->Open()) return nullptr;
     return device;
 }

@@ -58,6 +58,8 @@ private:
     int mapMode_ = kMmText;
 };
 
-// A printer over the drawing layer: a system print queue, or a PDF file when no
-// queue is named. Null when the printer cannot be opened.
-std::unique_ptr<CPrinterDevice> OpenPrinterDevice(const std::string& queue, const std::string& pdfPath, int dpi);
+// A printer over the drawing layer: a system print queue (`copies` copies of
+// each document), or a PDF file when no queue is named. Null when the printer
+// cannot be opened.
+std::unique_ptr<CPrinterDevice> OpenPrinterDevice(const std::string& queue, const std::string& pdfPath, int dpi,
+                                                  int copies = 1);

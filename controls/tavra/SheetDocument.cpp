@@ -885,10 +885,15 @@ bool CSheetDocument::BeginExport(const std::string& path, const std::string& pro
     return true;
 }
 
-bool CSheetDocument::ExportSheet(int sheet, const std::string& caption) {
+bool CSheetDocument::ExportSheet(int sheet, const std::string& caption, const std::string& captionRefused) {
     ClearError();
     CSheetView* view = SheetAt(sheet, kNoSheet);
     if (!view || !exporter_) {
+        exporter_.reset();
+        return false;
+    }
+    if (!captionRefused.empty()) {
+        FailText(captionRefused);
         exporter_.reset();
         return false;
     }

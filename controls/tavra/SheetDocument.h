@@ -150,7 +150,9 @@ public:
     static constexpr int kMaxExportSheets = 4094;
     bool BeginExport(const std::string& path, const std::string& program, const std::string& author,
                      uint16_t minorVersion, uint16_t majorVersion);
-    bool ExportSheet(int sheet, const std::string& caption);
+    // A non-empty captionRefused refuses the caption with that text where the
+    // exporter would check the name (the caller found a character it cannot hold).
+    bool ExportSheet(int sheet, const std::string& caption, const std::string& captionRefused = std::string());
     bool SaveExportStep();
     bool EndExport();
 

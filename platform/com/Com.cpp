@@ -4,6 +4,8 @@
 
 #include "platform/com/Control.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Utf16.h"
+#include "platform/win/Files.h"
 
 namespace platform::com {
 
@@ -64,6 +66,13 @@ Guid Guid::From(std::string_view text) {
 
 Bstr ToBstr(std::string_view cp1251) { return platform::text::Cp1251ToUtf16(cp1251); }
 std::string FromBstr(std::u16string_view text) { return platform::text::Utf16ToCp1251(text); }
+
+std::string FromBstrPath(std::u16string_view text) {
+    const std::string system = platform::text::Utf16ToUtf8(text);
+    // Kept as a path of the command line is: its original bytes, also in its absolute form.
+    platform::win::KeepCommandLinePath(system);
+    return platform::win::FromSystemPath(system);
+}
 
 std::atomic<long>& ModuleCounter::Count() {
     static std::atomic<long> count{0};

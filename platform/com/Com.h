@@ -66,6 +66,9 @@ extern const Guid kIidConnectionPointContainer;
 using Bstr = std::u16string;
 Bstr ToBstr(std::string_view cp1251);
 std::string FromBstr(std::u16string_view text);
+// A file path of the boundary: its 1251 form, through which the file layer
+// reaches exactly the path given (characters 1251 lacks included).
+std::string FromBstrPath(std::u16string_view text);
 
 // Counts live objects and server locks of one module (each library links its
 // own copy of this layer, so the count is per library).

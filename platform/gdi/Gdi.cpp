@@ -10,13 +10,18 @@
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
+#include "platform/win/TempPath.h"
 
 namespace platform::gdi {
 
@@ -131,6 +136,15 @@ struct Dc::Impl {
     ColorRef bkColor = Rgb(255, 255, 255);
     std::optional<Rect> clip;
     bool pageStarted = false;  // printers of CreatePrinter: the output has begun
+    // A print queue's document is drawn into this PDF file (1251 path) and
+    // handed to the queue when it ends; an abandoned one never reaches it.
+    std::string queue;
+    std::string spoolFile;
+    std::string docName;
+    int copies = 1;
+
+    // Ends the drawing of a queue's document and removes its file, printed or not.
+    bool FinishSpool(bool print);
 
     QPaintDevice* Device() const {
         if (image) return image.get();
@@ -142,7 +156,41 @@ struct Dc::Impl {
 Dc::Dc(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Dc::~Dc() {
-    if (impl_ && impl_->painter.isActive()) impl_->painter.end();
+    if (!impl_) return;
+    if (!impl_->queue.empty()) impl_->FinishSpool(false);
+    else if (impl_->painter.isActive()) impl_->painter.end();
+}
+
+namespace {
+
+extern "C" char** environ;
+
+// Hands a PDF file to a print queue with the print system's own client
+// (argument list, no shell) and waits for its answer.
+bool SubmitToQueue(const std::string& queueUtf8, const std::string& titleUtf8, int copies, const std::string& file) {
+    const std::string count = std::to_string(copies > 0 ? copies : 1);
+    const char* argv[] = {"lp", "-s", "-d", queueUtf8.c_str(), "-t", titleUtf8.c_str(), "-n", count.c_str(), "--",
+                          file.c_str(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "lp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool Dc::Impl::FinishSpool(bool print) {
+    if (spoolFile.empty()) return false;
+    const bool drawn = painter.isActive() && painter.end();
+    bool ok = false;
+    if (print && drawn)
+        ok = SubmitToQueue(platform::text::Cp1251ToUtf8(queue), platform::text::Cp1251ToUtf8(docName), copies,
+                           platform::win::ToSystemPath(spoolFile));
+    platform::win::DeleteFile(spoolFile);
+    spoolFile.clear();
+    return ok;
 }
 
 std::unique_ptr<Dc> Dc::CreateImage(int width, int height, int dpiX, int dpiY) {
@@ -179,15 +227,20 @@ std::unique_ptr<Dc> Dc::CreatePdf(const std::string& path, bool landscape, int d
     return std::unique_ptr<Dc>(new Dc(std::move(impl)));
 }
 
-std::unique_ptr<Dc> Dc::CreatePrinter(const std::string& queue, const std::string& pdfPath, int dpi) {
+std::unique_ptr<Dc> Dc::CreatePrinter(const std::string& queue, const std::string& pdfPath, int dpi, int copies) {
     EnsureGuiApplication();
     auto impl = std::make_unique<Impl>();
     impl->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter& p = *impl->printer;
     if (!queue.empty()) {
-        p.setOutputFormat(QPrinter::NativeFormat);
-        p.setPrinterName(QString::fromStdString(platform::text::Cp1251ToUtf8(queue)));
-        if (!p.isValid()) return nullptr;
+        if (QPrinterInfo::printerInfo(QString::fromStdString(platform::text::Cp1251ToUtf8(queue))).isNull())
+            return nullptr;
+        impl->queue = queue;
+        impl->copies = copies > 0 ? copies : 1;
+        impl->spoolFile = platform::win::GetTempFileName(platform::win::GetTempPath(), "prn");
+        if (impl->spoolFile.empty()) return nullptr;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(platform::win::ToSystemPath(impl->spoolFile)));
     } else {
         if (pdfPath.empty()) return nullptr;
         p.setOutputFormat(QPrinter::PdfFormat);
@@ -205,6 +258,11 @@ std::unique_ptr<Dc> Dc::CreatePrinter(const std::string& queue, const std::strin
 bool Dc::SetPageOrientation(bool landscape) {
     if (!impl_->printer) return false;
     return impl_->printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void Dc::SetDocumentName(const std::string& name) {
+    impl_->docName = name;
+    if (impl_->printer) impl_->printer->setDocName(QString::fromStdString(platform::text::Cp1251ToUtf8(name)));
 }
 
 bool Dc::StartPage() {
@@ -366,11 +424,16 @@ bool Dc::NewPage() {
 
 bool Dc::EndDoc() {
     if (!impl_->printer || !impl_->painter.isActive()) return false;
+    if (!impl_->queue.empty()) return impl_->FinishSpool(true);
     return impl_->painter.end();
 }
 
 bool Dc::AbortDoc() {
     if (!impl_->printer) return false;
+    if (!impl_->queue.empty()) {
+        impl_->FinishSpool(false);
+        return true;
+    }
     return impl_->printer->abort();
 }
 

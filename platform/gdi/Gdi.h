@@ -116,8 +116,12 @@ public:
     static std::unique_ptr<Dc> CreatePdf(const std::string& path, bool landscape, int dpi = 300);
     // A printer for a print job: the system print queue of that name, or a PDF file
     // at pdfPath (1251) when queue is empty. A4 portrait; no page is open until
-    // StartPage. Null when the queue does not exist or no path is given.
-    static std::unique_ptr<Dc> CreatePrinter(const std::string& queue, const std::string& pdfPath, int dpi = 300);
+    // StartPage. A queue's document is drawn as PDF into a file in TMP and
+    // handed to the queue (`copies` copies, titled by SetDocumentName) by
+    // EndDoc; AbortDoc, or destroying the context first, drops it unprinted.
+    // Null when the queue does not exist or no path is given.
+    static std::unique_ptr<Dc> CreatePrinter(const std::string& queue, const std::string& pdfPath, int dpi = 300,
+                                             int copies = 1);
 
     bool IsPrinter() const;
     int GetDeviceCaps(int index) const;
@@ -156,6 +160,9 @@ public:
     // Printers of CreatePrinter: the orientation of the pages that follow, and
     // opening the next page (the first one starts the output).
     bool SetPageOrientation(bool landscape);
+    // The name of the print document (1251): the print job's title and the
+    // PDF's title. Takes effect when it is set before the first page.
+    void SetDocumentName(const std::string& name);
     bool StartPage();
     // Ends the printer document (writes the file); false when writing failed.
     bool EndDoc();

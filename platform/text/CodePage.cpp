@@ -1,6 +1,7 @@
 // Code page 1251 by our own tables: the system's narrow text must not depend on
 // which locales happen to be installed.
 #include "platform/text/CodePage.h"
+#include "platform/text/Utf16.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -235,6 +236,41 @@ std::string Utf16ToCp1251(std::u16string_view text) {
         }
     }
     return out;
+}
+
+namespace {
+
+// One character of UTF-16 text at text[i] (a surrogate pair as one); a lone
+// surrogate reads as U+FFFD. Returns the number of units taken.
+size_t DecodeUtf16(std::u16string_view text, size_t i, char32_t& cp) {
+    const char16_t u = text[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+        return 2;
+    }
+    cp = u >= 0xD800 && u <= 0xDFFF ? char32_t(0xFFFD) : char32_t(u);
+    return 1;
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp;
+        i += DecodeUtf16(text, i, cp);
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+bool FindCharOutside1251(std::u16string_view text, char32_t& cp) {
+    for (size_t i = 0; i < text.size();) {
+        i += DecodeUtf16(text, i, cp);
+        if (cp != U'?' && FromUnicode(cp) == '?') return true;
+    }
+    return false;
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "platform/win/LastError.h"
 
+#include <locale.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +30,25 @@ Registered& Texts() {
     return registered;
 }
 
+// The C library's text of an errno value in the language of the messages
+// locale the program took from its environment (setlocale(LC_MESSAGES, "") at
+// its start), in UTF-8 whatever the character-type locale is.
+std::string ErrnoText(int code) {
+    const char* name = ::setlocale(LC_MESSAGES, nullptr);
+    locale_t messages = ::newlocale(LC_MESSAGES_MASK, name ? name : "C", locale_t(0));
+    locale_t utf8 = messages ? ::newlocale(LC_CTYPE_MASK, "C.UTF-8", messages) : locale_t(0);
+    if (!utf8) {
+        if (messages) ::freelocale(messages);
+        char buffer[256];
+        // GNU strerror_r: the text may or may not be placed into the buffer.
+        const char* text = strerror_r(code, buffer, sizeof buffer);
+        return text ? text : "";
+    }
+    std::string text = ::strerror_l(code, utf8);
+    ::freelocale(utf8);
+    return text;
+}
+
 }  // namespace
 
 void SetLastError(uint32_t code) noexcept { lastError = code; }
@@ -53,10 +74,8 @@ std::string SystemErrorText(uint32_t code) {
         if (it != r.texts.end()) return it->second;
     }
     if (code < kErrnoLimit) {
-        char buffer[256];
-        // GNU strerror_r: the text may or may not be placed into the buffer.
-        const char* text = strerror_r(int(code), buffer, sizeof buffer);
-        if (text != nullptr && *text != '\0') return text::Utf8ToCp1251(text);
+        const std::string text = ErrnoText(int(code));
+        if (!text.empty()) return text::Utf8ToCp1251(text);
     }
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "Unknown error 0x%08X", code);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -78,6 +79,8 @@ LocalTime FromTm(const struct tm& tm, int millisecond) {
 }  // namespace
 
 void SetCommandLine(int argc, const char* const* argv) {
+    // System error texts come in the language of the environment's messages locale.
+    ::setlocale(LC_MESSAGES, "");
     std::vector<std::string> params;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i] ? argv[i] : "";

@@ -9,7 +9,7 @@
 
 namespace platform::win {
 
-// The program's parameters (1251), set once by main() from argv; tests set them too.
+// The program's parameters (1251) from argv and its messages locale from the environment, set once by main().
 void SetCommandLine(int argc, const char* const* argv);
 void SetParams(const std::vector<std::string>& params1251);  // params[0] is the program
 int ParamCount();                    // number of parameters after the program

@@ -1,12 +1,14 @@
 // The container on the sheet-form control: the sample template loaded, the
-// focus moved, all sheets exported to .xls (read back by xlrd) and printed to
-// PDF (pages counted by pdfinfo), through the control's members by name only.
+// focus moved, all sheets exported to .xls (read back by xlrd) and printed on
+// a PDF print queue (pages counted by pdfinfo), through the control's members
+// by name only.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "CupsServer.h"
 #include "HostRun.h"
 
 namespace {
@@ -30,8 +32,13 @@ protected:
     }
 };
 
+// The workbook's path holds characters that code page 1251 lacks: the file is
+// written at exactly that path.
 TEST_F(ControlHostTavra, LoadsTheSampleMovesTheFocusExportsAndPrints) {
-    const std::string xls = folder_.Path() + "/справка.xls";
+    CupsServer printServer;
+    ASSERT_TRUE(printServer.Ready()) << printServer.Log();
+    ASSERT_TRUE(printServer.AddQueue("pdf", true)) << printServer.Log();
+    const std::string xls = folder_.Path() + "/日本-é.xls";
     const std::string script = File("tavra.txt",
                                     "call Load \"" + SampleTemplate() + "\" 100\n"
                                     "call SetState 1 \"\"\n"
@@ -85,11 +92,9 @@ TEST_F(ControlHostTavra, LoadsTheSampleMovesTheFocusExportsAndPrints) {
                      "    str(sheet.cell_value(r, c)) for r in range(sheet.nrows) for c in range(sheet.ncols) if sheet.cell_value(r, c)))\n",
                      {xls}),
               "1 Справка Справка о доходах Справка о доходах|Ф.И.О.:|2026|Сумма; руб.:|12 345|Подпись|Подпись|Подпись");
-    std::vector<std::string> pdfs;
-    for (const auto& e : std::filesystem::directory_iterator(folder_.Path()))
-        if (e.path().extension() == ".pdf") pdfs.push_back(e.path().string());
-    ASSERT_EQ(pdfs.size(), 1u);
-    EXPECT_EQ(Pages(pdfs[0]), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/?" "?-?.xls"));
+    ASSERT_TRUE(printServer.WaitUntilIdle());
+    EXPECT_EQ(Pages(printServer.Output("pdf")), 1);
 }
 
 // In the container's window: a click places the focus and reports the mouse,

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <clocale>
+#include <cstdlib>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "TestUtil.h"
 #include "platform/win/Exception.h"
 #include "platform/win/LastError.h"
+#include "platform/win/System.h"
 
 using namespace platform::win;
 
@@ -57,6 +63,41 @@ TEST(LastError, Texts) {
     const std::string text = SystemErrorText(5);
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+}
+
+// The program takes its messages locale from the environment at its start:
+// with a Russian locale the system's texts are Russian (in 1251), whatever the
+// character-type locale is.
+TEST(LastError, TextsComeInTheLanguageOfTheEnvironmentsMessagesLocale) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> environment;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Russian LC_ALL", {{"LC_ALL", "ru_RU.UTF-8"}}, W("Нет такого файла или каталога")},
+        {"Russian LANGUAGE and LC_ALL", {{"LANGUAGE", "ru"}, {"LC_ALL", "ru_RU.UTF-8"}},
+         W("Нет такого файла или каталога")},
+        {"Russian messages only", {{"LC_MESSAGES", "ru_RU.UTF-8"}}, W("Нет такого файла или каталога")},
+        {"C locale", {{"LC_ALL", "C"}}, "No such file or directory"},
+        {"no locale at all", {}, "No such file or directory"},
+    };
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* n : names) saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
+    const char* argv[] = {"program"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* n : names) ::unsetenv(n);
+        for (const auto& [name, value] : c.environment) ::setenv(name, value, 1);
+        SetCommandLine(1, argv);
+        EXPECT_EQ(SystemErrorText(kErrorFileNotFound), c.expected);
+    }
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i]) ::setenv(names[i], saved[i]->c_str(), 1);
+        else ::unsetenv(names[i]);
+    }
+    ::setlocale(LC_MESSAGES, "C");
 }
 
 TEST(Exceptions, RaiseOSErrorCarriesCodeAndText) {

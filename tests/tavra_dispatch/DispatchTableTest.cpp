@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "CupsServer.h"
 #include "com/RegistryFixture.h"
 #include "controls/tavra/com/TavraDispatch.h"
 #include "platform/com/Dispatch.h"
@@ -89,7 +90,7 @@ protected:
         RegistryFixture::SetUp();
         const char* tmp = std::getenv("TMP");
         savedTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
-        ::setenv("TMP", folder_.Path().c_str(), 1);  // a print without printer goes to a PDF here
+        ::setenv("TMP", folder_.Path().c_str(), 1);
         lib_.reset(::dlopen(TAVRA_LIBRARY, RTLD_NOW | RTLD_LOCAL));
         ASSERT_TRUE(lib_);
         auto reg = reinterpret_cast<DllRegisterServerFn>(::dlsym(lib_.get(), "DllRegisterServer"));
@@ -123,6 +124,7 @@ protected:
     }
     void TearDown() override {
         obj_.reset();
+        printServer_.reset();
 #ifdef TAVRA_TABLE_IN_WIDGET
         host_.reset();
         QApplication::processEvents();
@@ -142,6 +144,12 @@ protected:
         return v;
     }
     std::string Err() { return U(FromBstr(Do(u"GetErr").str)); }
+    // A print server of the test's own whose default queue "pdf" prints into a PDF file.
+    void StartPrintServer() {
+        printServer_ = std::make_unique<CupsServer>();
+        ASSERT_TRUE(printServer_->Ready()) << printServer_->Log();
+        ASSERT_TRUE(printServer_->AddQueue("pdf", true)) << printServer_->Log();
+    }
     bool Load() { return Do(u"Load", {Variant::Text(platform::text::Utf8ToCp1251(templatePath_)), Variant::I2(100)}).num != 0; }
 
     std::unique_ptr<void, Closer> lib_;
@@ -149,6 +157,7 @@ protected:
     Ref<Sink> sink_;
     std::string templatePath_;
     std::optional<std::string> savedTmp_;
+    std::unique_ptr<CupsServer> printServer_;
 #ifdef TAVRA_TABLE_IN_WIDGET
     std::unique_ptr<QWidget> host_;
 #endif
@@ -254,6 +263,7 @@ Variant B(bool v) { return Variant::Bool(v); }
 }  // namespace
 
 TEST_F(TavraHost, EveryMemberByNameAfterLoad) {
+    StartPrintServer();
     const std::string longText(262144, 'a');
     const std::string id32(32, 'F');
     const std::string xlsPath = platform::text::Utf8ToCp1251(folder_.Path() + "/вывод.xls");
@@ -447,7 +457,7 @@ TEST_F(TavraHost, EveryMemberByNameAfterLoad) {
         {Op::Call, u"ExportLv2Xls", {I4(2), T("Второй")}, B(true), ""},
         SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE, SAVE,
         {Op::Call, u"EndExport2Xls", {}, B(true), ""},
-        // Printing the first sheet: without a print queue the default printer is a PDF file in TMP.
+        // Printing the first sheet on the default print queue.
         {Op::Call, u"LvPrint", {}, B(false)},
         {Op::Call, u"PrintBegin", {I4(1)}, B(true), ""},
         {Op::Call, u"LvActivate", {T("FIRST"), I4(-1), I4(-1), I2(-1)}, B(true), "", {"OnFocusMove 0 0 0 0"}},
@@ -483,7 +493,8 @@ TEST_F(TavraHost, EveryMemberByNameAfterLoad) {
         seen = sink_->got.size();
     }
 #undef SAVE
-    EXPECT_GT(std::filesystem::file_size(folder_.Path() + "/tavra.pdf"), 0u);
+    ASSERT_TRUE(printServer_->WaitUntilIdle());
+    EXPECT_GT(std::filesystem::file_size(printServer_->Output("pdf")), 0u);
     // The workbook, read back by an independent reader: both sheets by name.
     const std::string command = "/usr/bin/python3 -c \"import sys, xlrd; b = xlrd.open_workbook(sys.argv[1]); "
                                 "print('|'.join(b.sheet_names()))\" '" + folder_.Path() + "/вывод.xls' 2>&1";
@@ -530,10 +541,13 @@ TEST_F(TavraHost, ReleasingTheControlEndsOpenJobsAndRemovesPartialFiles) {
     ASSERT_TRUE(Do(u"ExportLv2Xls", {I4(1), T("Лист")}).num);
     ASSERT_TRUE(Do(u"SaveXls").num);
     Do(u"SetState", {I2(0), T("")});  // pages print in state 0
-    ASSERT_TRUE(Do(u"PrintBegin", {I4(1)}).num);
+    StartPrintServer();
+    ASSERT_TRUE(Do(u"PrintBegin", {I4(1)}).num) << Err();
     ASSERT_TRUE(Do(u"LvActivate", {T("FIRST"), I4(-1), I4(-1), I2(1)}).num);
     ASSERT_TRUE(Do(u"LvPrintBegin").num) << Err();
     obj_.reset();
     EXPECT_FALSE(std::filesystem::exists(xls));
-    EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/tavra.pdf"));
+    // The abandoned document never reached the queue.
+    ASSERT_TRUE(printServer_->WaitUntilIdle());
+    EXPECT_FALSE(std::filesystem::exists(printServer_->Output("pdf")));
 }

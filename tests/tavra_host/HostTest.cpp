@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "CupsServer.h"
 #include "com/RegistryFixture.h"
 #include "controls/tavra/com/TavraDispatch.h"
 #include "platform/com/Control.h"
@@ -66,6 +69,8 @@ struct Closer {
 };
 
 Variant T(const char* utf8) { return Variant::Text(W(utf8)); }
+// A string of the boundary as a host passes it, with every character it has.
+Variant Wide(const std::string& utf8) { return Variant::Str(QString::fromStdString(utf8).toStdU16String()); }
 Variant I2(int v) { return Variant::I2(int16_t(v)); }
 Variant I4(int32_t v) { return Variant::I4(v); }
 
@@ -98,8 +103,7 @@ void Type(QWidget* widget, const QString& text) {
 }  // namespace
 
 // The control registered, created by ProgID and activated in a host's widget
-// of 700 by 500 pixels at (0, 0, 600, 400); the print without a print queue
-// goes to "tavra.pdf" in the test's folder (TMP).
+// of 700 by 500 pixels at (0, 0, 600, 400); TMP is the test's folder.
 class TavraInHost : public RegistryFixture {
 protected:
     void SetUp() override {
@@ -480,23 +484,114 @@ TEST_F(TavraInHost, AllSheetsExportToAWorkbookThatReadsBack) {
     }
 }
 
-// Every sheet printed as one page through the print members; without a print
-// queue the default printer is a PDF file, read back by poppler's tools.
-TEST_F(TavraInHost, EverySheetPrintsToAPdfPage) {
+// Paths that code page 1251 cannot hold reach the file system as the host gave
+// them: a template loads from its folder and the workbook is written at exactly
+// its path; a text that shows a path shows "?" for what 1251 lacks.
+TEST_F(TavraInHost, PathsOutsideTheCodePageLoadAndExportThoseExactPaths) {
+    const std::filesystem::path folder = std::filesystem::path(folder_.Path()) / "日本";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Data("tavra_document/document.txt"), folder / "s.txt");
+    ASSERT_TRUE(Do(u"Load", {Wide(folder.string() + "/s.txt"), I2(100)}).num) << Err();
+    EXPECT_EQ(Get(u"LvsCount"), I2(3));
+    EXPECT_FALSE(Do(u"Load", {Wide(folder.string() + "/нет.txt"), I2(100)}).num);
+    EXPECT_EQ(Err(), "Невозможно открыть файл " + folder_.Path() + "/?" "?/нет.txt");
+    ASSERT_TRUE(Do(u"Load", {Wide(folder.string() + "/s.txt"), I2(100)}).num) << Err();
+
+    const std::string xls = folder_.Path() + "/日本-é.xls";
+    ASSERT_TRUE(Do(u"BeginExport2Xls", {Wide(xls), T("Tavra"), T("Автор"), I2(1), I2(0)}).num) << Err();
+    ASSERT_TRUE(Do(u"ExportLv2Xls", {I4(1), T("Поля")}).num) << Err();
+    for (int i = 0; i < Get(u"SaveXlsCount").num; ++i) ASSERT_TRUE(Do(u"SaveXls").num) << Err();
+    ASSERT_TRUE(Do(u"EndExport2Xls").num) << Err();
+    EXPECT_EQ(Err(), "");
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/?" "?-?.xls"));
+    EXPECT_EQ(Output("/usr/bin/python3 -c \"import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_names())\" '" +
+                     xls + "' 2>&1"),
+              "['Поля']\n");
+}
+
+// A sheet caption with a character 1251 lacks is refused with a text that
+// names the character (not the text of the forbidden characters), and the
+// export is dropped like after any failed sheet.
+TEST_F(TavraInHost, ACaptionOutsideTheCodePageIsRefusedNamingTheCharacter) {
+    Load("tavra_document/document.txt");
+    struct Case {
+        const char* caption;
+        const char* code;
+    };
+    for (const Case& c : {Case{"日本", "U+65E5"}, Case{"Ω-лист", "U+03A9"}, Case{"Café", "U+00E9"}}) {
+        SCOPED_TRACE(c.caption);
+        const std::string xls = folder_.Path() + "/caption.xls";
+        ASSERT_TRUE(Do(u"BeginExport2Xls", {Wide(xls), T("p"), T("a"), I2(1), I2(0)}).num) << Err();
+        EXPECT_FALSE(Do(u"ExportLv2Xls", {I4(1), Wide(c.caption)}).num);
+        EXPECT_EQ(Err(), std::string("В имени листа должен отсутствовать символ ") + c.code +
+                             ": его нет в кодовой странице 1251");
+        EXPECT_FALSE(Do(u"SaveXls").num);  // the export is gone
+        EXPECT_FALSE(std::filesystem::exists(xls));
+    }
+    // A caption 1251 holds still exports, and a real forbidden character keeps its text.
+    ASSERT_TRUE(Do(u"BeginExport2Xls", {Wide(folder_.Path() + "/ok.xls"), T("p"), T("a"), I2(1), I2(0)}).num);
+    EXPECT_FALSE(Do(u"ExportLv2Xls", {I4(1), Wide("a?b")}).num);
+    EXPECT_EQ(Err().rfind("В имени листа должны отсутствовать символы :\\*?/[]", 0), 0u) << Err();
+    ASSERT_TRUE(Do(u"BeginExport2Xls", {Wide(folder_.Path() + "/ok.xls"), T("p"), T("a"), I2(1), I2(0)}).num);
+    EXPECT_TRUE(Do(u"ExportLv2Xls", {I4(1), Wide("Лист №1")}).num) << Err();
+}
+
+// A print server of the test's own with PDF queues; "pdf" is the default one.
+class TavraPrintsInHost : public TavraInHost {
+protected:
+    void SetUp() override {
+        TavraInHost::SetUp();
+        ASSERT_TRUE(printServer_.Ready()) << printServer_.Log();
+    }
+    void TearDown() override {
+        TavraInHost::TearDown();  // an open job ends before the server goes
+    }
+    void AddQueues() {
+        ASSERT_TRUE(printServer_.AddQueue("pdf", true)) << printServer_.Log();
+        ASSERT_TRUE(printServer_.AddQueue("second", false)) << printServer_.Log();
+    }
+    // The print dialog the control shows, handled by `act` once it is open.
+    void OnPrintDialog(std::function<void(QPrintDialog&)> act) {
+        QTimer::singleShot(0, [this, act] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            dialogShown_ = dialog != nullptr;
+            if (!dialog) return;
+            dialogParent_ = dialog->parentWidget();
+            act(*dialog);
+        });
+    }
+    // Prints the sheets, one page each, after PrintBegin succeeded.
+    void PrintSheets(std::initializer_list<const char*> sheets) {
+        for (const char* sheet : sheets) {
+            SCOPED_TRACE(sheet);
+            ASSERT_TRUE(Do(u"LvActivate", {T(sheet), I4(-1), I4(-1), I2(-1)}).num) << Err();
+            ASSERT_TRUE(Do(u"LvPrintBegin").num) << Err();
+            ASSERT_TRUE(Do(u"LvPrint").num) << Err();
+            ASSERT_TRUE(Do(u"LvPrintEnd").num) << Err();
+        }
+        ASSERT_TRUE(Do(u"PrintEnd", {I4(0)}).num) << Err();
+        ASSERT_TRUE(printServer_.WaitUntilIdle());
+    }
+
+    CupsServer printServer_;
+    bool dialogShown_ = false;
+    QWidget* dialogParent_ = nullptr;
+};
+
+// Every sheet printed as one page on the default queue without a dialog; the
+// printed PDF read back by poppler's tools.
+TEST_F(TavraPrintsInHost, EverySheetPrintsAPageOnTheDefaultQueue) {
+    AddQueues();
     Load("tavra_document/document.txt");
     Do(u"SetState", {I2(0), T("")});  // pages print in state 0
     ASSERT_TRUE(Do(u"PrintBegin", {I4(1)}).num) << Err();
-    for (const char* sheet : {"FIELDS", "SECOND", "THIRD"}) {
-        SCOPED_TRACE(sheet);
-        ASSERT_TRUE(Do(u"LvActivate", {T(sheet), I4(-1), I4(-1), I2(-1)}).num) << Err();
-        ASSERT_TRUE(Do(u"LvPrintBegin").num) << Err();
-        ASSERT_TRUE(Do(u"LvPrint").num) << Err();
-        ASSERT_TRUE(Do(u"LvPrintEnd").num) << Err();
-    }
-    ASSERT_TRUE(Do(u"PrintEnd", {I4(0)}).num) << Err();
-    const std::string pdf = folder_.Path() + "/tavra.pdf";
+    PrintSheets({"FIELDS", "SECOND", "THIRD"});
+    const std::string pdf = printServer_.Output("pdf");
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    EXPECT_NE(Output("pdfinfo '" + pdf + "' 2>&1").find("Pages:           3\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(printServer_.Output("second")));
+    const std::string info = Output("pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           inputdoc\n"), std::string::npos) << info;
     const std::string text = Output("pdftotext -layout '" + pdf + "' - 2>&1");
     for (const char* expected : {"Итого", "Сведения о плательщике", "Третий"}) {
         SCOPED_TRACE(expected);
@@ -505,6 +600,79 @@ TEST_F(TavraInHost, EverySheetPrintsToAPdfPage) {
     // One page per sheet, in order: the form feed separates them.
     EXPECT_LT(text.find("Итого"), text.find("Сведения о плательщике"));
     EXPECT_LT(text.find("Сведения о плательщике"), text.find("Третий"));
+}
+
+// PrintBegin(0) asks the operator: the print dialog over the control's window
+// offers every queue for all pages with copies, without page numbers, print to
+// file or selection; the queue chosen there prints.
+TEST_F(TavraPrintsInHost, PrintBeginAsksTheOperatorWhoChoosesTheQueue) {
+    AddQueues();
+    Load("tavra_document/document.txt");
+    Do(u"SetState", {I2(0), T("")});
+    QStringList queues;
+    bool toFile = true, selection = true, pageRange = true, allPages = false;
+    OnPrintDialog([&](QPrintDialog& dialog) {
+        toFile = dialog.testOption(QAbstractPrintDialog::PrintToFile);
+        selection = dialog.testOption(QAbstractPrintDialog::PrintSelection);
+        pageRange = dialog.testOption(QAbstractPrintDialog::PrintPageRange);
+        allPages = dialog.printRange() == QAbstractPrintDialog::AllPages;
+        auto* printers = dialog.findChild<QComboBox*>("printers");
+        if (!printers) return dialog.reject();
+        for (int i = 0; i < printers->count(); ++i) queues << printers->itemText(i);
+        printers->setCurrentIndex(printers->findText("second"));
+        dialog.accept();
+    });
+    ASSERT_TRUE(Do(u"PrintBegin", {I4(0)}).num) << Err();
+    EXPECT_TRUE(dialogShown_);
+    EXPECT_EQ(dialogParent_, widget_);
+    EXPECT_TRUE(queues.contains("pdf") && queues.contains("second")) << queues.join(",").toStdString();
+    EXPECT_FALSE(toFile);
+    EXPECT_FALSE(selection);
+    EXPECT_FALSE(pageRange);
+    EXPECT_TRUE(allPages);
+    PrintSheets({"THIRD"});
+    EXPECT_FALSE(std::filesystem::exists(printServer_.Output("pdf")));
+    const std::string pdf = printServer_.Output("second");
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_NE(Output("pdftotext -layout '" + pdf + "' - 2>&1").find("Третий"), std::string::npos);
+}
+
+// The operator cancels the dialog: false with an empty error text, no job.
+TEST_F(TavraPrintsInHost, ACancelledPrintDialogGivesFalseWithoutAText) {
+    AddQueues();
+    Load("tavra_document/document.txt");
+    Do(u"SetState", {I2(0), T("")});
+    Do(u"LvPrint");  // leaves a text that the cancel must clear
+    ASSERT_FALSE(Err().empty());
+    OnPrintDialog([](QPrintDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(Do(u"PrintBegin", {I4(0)}).num);
+    EXPECT_TRUE(dialogShown_);
+    EXPECT_EQ(Err(), "");
+    EXPECT_FALSE(Do(u"LvPrintBegin").num);
+    EXPECT_EQ(Err(), "PrintBegin не вызывался");
+    ASSERT_TRUE(printServer_.WaitUntilIdle());
+    EXPECT_FALSE(std::filesystem::exists(printServer_.Output("pdf")));
+    EXPECT_FALSE(std::filesystem::exists(printServer_.Output("second")));
+}
+
+// A system without any print queue: the texts of a missing printer, and no
+// dialog is shown.
+TEST_F(TavraPrintsInHost, WithoutAPrintQueueBothKindsSayThereIsNoPrinter) {
+    Load("tavra_document/document.txt");
+    Do(u"SetState", {I2(0), T("")});
+    struct Case {
+        int useDefault;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "Отсутвует принтер"}, Case{1, "Отсутвует принтер по умолачнию"}}) {
+        SCOPED_TRACE(c.useDefault);
+        dialogShown_ = false;
+        OnPrintDialog([](QPrintDialog& dialog) { dialog.reject(); });
+        EXPECT_FALSE(Do(u"PrintBegin", {I4(c.useDefault)}).num);
+        QApplication::processEvents();  // the check for a dialog runs
+        EXPECT_FALSE(dialogShown_);
+        EXPECT_EQ(Err(), c.text);
+    }
 }
 
 // The host destroys its widget while it still holds the control (with the

@@ -26,8 +26,9 @@ namespace {
 
 std::string Utf8(const std::string& cp1251) { return platform::text::Cp1251ToUtf8(cp1251); }
 std::string Cp1251(const std::string& utf8) { return platform::text::Utf8ToCp1251(utf8); }
-Bstr ToBoundary(const std::string& utf8) { return ToBstr(Cp1251(utf8)); }
-std::string FromBoundary(const Bstr& text) { return Utf8(FromBstr(text)); }
+// A host's text crosses the boundary as it is, also with characters 1251 lacks.
+Bstr ToBoundary(const std::string& utf8) { return QString::fromStdString(utf8).toStdU16String(); }
+std::string FromBoundary(const Bstr& text) { return QString::fromStdU16String(text).toStdString(); }
 
 std::string Show(const Variant& v) {
     switch (v.type) {

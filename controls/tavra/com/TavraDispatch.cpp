@@ -6,6 +6,7 @@
 #include "controls/tavra/PrintJob.h"
 #include "controls/tavra/SheetDocument.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Utf16.h"
 
 using platform::com::HResult;
 using platform::com::MemberInfo;
@@ -35,6 +36,20 @@ int32_t Pack(int16_t high, int16_t low) { return int32_t(uint32_t(uint16_t(high)
 int Index(int32_t oneBased) { return oneBased > 0 ? oneBased - 1 : -1; }
 
 std::string Text(const Variant& v) { return platform::com::FromBstr(v.str); }
+// A file path reaches the file system as the host gave it, also with
+// characters that 1251 lacks (its 1251 form shows them as "?").
+std::string Path(const Variant& v) { return platform::com::FromBstrPath(v.str); }
+
+// The refusal of a sheet caption with a character that 1251 lacks (the
+// spreadsheet keeps its sheet names in 1251); empty when there is none.
+std::string CaptionRefusal(const Variant& caption) {
+    char32_t lacking = 0;
+    if (!platform::text::FindCharOutside1251(caption.str, lacking)) return std::string();
+    char text[160];
+    std::snprintf(text, sizeof text, "В имени листа должен отсутствовать символ U+%04X: его нет в кодовой странице 1251",
+                  unsigned(lacking));
+    return platform::text::Utf8ToCp1251(text);
+}
 
 // Members that take the window's device context, its client area, its editor
 // or its position on the screen.
@@ -494,7 +509,7 @@ Variant TavraDispatch::Method(int32_t id, const std::vector<Variant>& a) {
     switch (id) {
         case 42: {
             DeviceScope dc(port_);
-            return Variant::Bool(doc_.Load(Text(a[0]), a[1].num));
+            return Variant::Bool(doc_.Load(Path(a[0]), a[1].num));
         }
         case 43: return Variant::Text(doc_.GetErr());
         case 44: return Variant::Bool(doc_.Unload());
@@ -639,11 +654,11 @@ Variant TavraDispatch::Method(int32_t id, const std::vector<Variant>& a) {
             int sub = 0;
             return Variant::I4(doc_.GetSubSheetForRow(Index(a[0].num), Text(a[1]), Index(a[2].num), sub) ? sub + 1 : 1);
         }
-        case 81: return Variant::Bool(doc_.ExportSheet(Index(a[0].num), Text(a[1])));
+        case 81: return Variant::Bool(doc_.ExportSheet(Index(a[0].num), Text(a[1]), CaptionRefusal(a[1])));
         case 82: return Variant::Bool(doc_.SaveExportStep());
         case 83: return Variant::Bool(doc_.EndExport());
         case 84:
-            return Variant::Bool(doc_.BeginExport(Text(a[0]), Text(a[1]), Text(a[2]), uint16_t(a[4].num),
+            return Variant::Bool(doc_.BeginExport(Path(a[0]), Text(a[1]), Text(a[2]), uint16_t(a[4].num),
                                                   uint16_t(a[3].num)));
     }
     return Variant{};

@@ -6,7 +6,6 @@
 
 #include "controls/tavra/com/TavraIdentity.h"
 #include "platform/com/PropertyFrame.h"
-#include "platform/win/TempPath.h"
 #include "platform/wnd/WindowQt.h"
 
 using namespace platform::com;
@@ -14,8 +13,8 @@ using platform::gdi::Rect;
 
 TavraCtrlObject::TavraCtrlObject()
     : events_(TavraEventsTypeInfo().Iid()),
-      // Without a print queue the default printer is this PDF file.
-      printDialog_(std::make_unique<CDefaultPrintDialog>(platform::win::GetTempPath() + "tavra.pdf")),
+      // The print dialog belongs to the control's window while it has one.
+      printDialog_(std::make_unique<CSystemPrintDialog>([this] { return ControlWidget(); })),
       dispatch_(ctrl_.Document(), *this, *this) {
     ctrl_.SetEvents(this);
 }

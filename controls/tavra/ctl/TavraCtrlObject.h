@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/tavra/ctl/SystemPrintDialog.h"
 #include "controls/tavra/ctl/TavraCtrl.h"
 #include "controls/tavra/com/TavraDispatch.h"
 #include "platform/com/Control.h"
@@ -90,7 +91,7 @@ private:
 
     platform::com::ConnectionPoint events_;
     CTavraCtrl ctrl_;
-    std::unique_ptr<CDefaultPrintDialog> printDialog_;
+    std::unique_ptr<CSystemPrintDialog> printDialog_;
     // After the control: its open print job still talks to the document.
     TavraDispatch dispatch_;
     bool modified_ = false;
