@@ -135,8 +135,10 @@ std::string CAxisList::NumberIdentifier(const std::string& identifier, int n) {
     return out;
 }
 
-void CAxisList::NumberIdentifiers(int n) {
-    for (CCell* c = firstCell; c; c = Step(c))
+void CAxisList::NumberIdentifiers(int n, int first, int count) {
+    const int span = Span(first, count);
+    CCell* c = CellAt(first);
+    for (int i = 0; i < span && c; ++i, c = Step(c))
         if (HasRowNumberField(c->identifier)) c->identifier = NumberIdentifier(c->identifier, n);
 }
 

@@ -47,8 +47,9 @@ public:
     void ClearCells(bool resetSize, bool clearCells, int first, int count);
     // Frees the texts of count cells.
     void ClearTexts(int first, int count);
-    // Every identifier holding at least three '#' gets n as its row-number field.
-    void NumberIdentifiers(int n);
+    // Every identifier holding at least three '#' among count cells from first
+    // (negative: to the end) gets n as its row-number field.
+    void NumberIdentifiers(int n, int first = 0, int count = -1);
     // Copies one side of count cells of source onto this item (see the source file
     // for the side and mode rules).
     void CopySides(const CAxisList& source, int sourceSide, int destSide, int mode,

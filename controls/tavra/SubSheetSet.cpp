@@ -242,11 +242,17 @@ void CSubSheetSet::PlaceInColumns() {
         const CSubSheetEntry& e = entries.At(i);
         CReplicator* r = e.replicator;
         if (i == from) {
-            // Rows left over for stretching, counted from where the walk stands.
-            long long rowsFromHere = lastBody ? (long long)lastBody->index - row->index + 1 : 0;
-            long long needed = entries.Last()->replicator->TemplateRowCount();
+            // Spare rows for stretching, counted over the body from its first
+            // row, less the rows of the entries from here on and those of the
+            // last entry's band once more; capped so that the entries from here
+            // on still fit above the footer when the entries before took more
+            // rows than the last band has.
+            long long needed = 0;
             for (int j = from; j < entries.Count(); ++j) needed += entries.At(j).replicator->TemplateRowCount();
-            spare = std::max(0LL, rowsFromHere - needed);
+            long long bodyRows = lastBody && bodyStart_ ? (long long)lastBody->index - bodyStart_->index + 1 : 0;
+            long long rowsFromHere = lastBody ? (long long)lastBody->index - row->index + 1 : 0;
+            spare = bodyRows - entries.Last()->replicator->TemplateRowCount() - needed;
+            spare = std::max(0LL, std::min(spare, rowsFromHere - needed));
             long long k = entries.Count() - from;
             share = (spare + k - 1) / k;
         }
@@ -273,7 +279,7 @@ void CSubSheetSet::PlaceInColumns() {
                 if (atEnd()) break;
             }
             row->CopyFrom(*t, false, true, f, 0, n);
-            if (r->CountSet()) row->NumberIdentifiers(e.repetition + 1);
+            if (r->CountSet()) row->NumberIdentifiers(e.repetition + 1, f, n);
             if (firstRowOfEntry && row->prev) rows_.MarkReplicationDividers(row->prev, f, n, true);
             firstRowOfEntry = false;
             row = row->next;

@@ -2,6 +2,7 @@
 // body, their identifiers, heights and lines, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,110 @@ TEST_F(TavraReplicateSubSheets, SeveralColumnBandsShareSpareRows) {
         EXPECT_EQ(sheet.CellAt(c.row, 2)->LineStyle(kSideBottom), c.bottom);
         EXPECT_EQ(sheet.Rows()->ItemAt(c.row)->size, 20);
     }
+}
+
+// Every sub-sheet activated in turn: how often each repetition of the band
+// whose identifiers are "<prefix><n>#..." is shown in the body band's first
+// column (index n - 1).
+std::vector<int> RepetitionsShown(CSheet& sheet, const std::string& prefix, int count) {
+    std::vector<int> shown(size_t(count), 0);
+    const int column = sheet.subSheets->FirstBodyColumn();
+    for (int s = 0; s < sheet.GetSubSheetCount(); ++s) {
+        std::string error;
+        EXPECT_TRUE(sheet.subSheets->ActivateSubSheet(s, error)) << s << ": " << error;
+        for (CAxisList* r = sheet.Rows()->First(); r; r = r->next) {
+            const std::string& id = r->CellAt(column)->identifier;
+            if (id.rfind(prefix, 0) != 0) continue;
+            int n = std::atoi(id.c_str() + prefix.size());
+            if (n >= 1 && n <= count) ++shown[size_t(n - 1)];
+        }
+    }
+    return shown;
+}
+
+struct BodyRow {
+    int row;
+    std::string id, text;
+    int bottom;  // line style under the body cell
+};
+
+void ExpectBodyRows(const CSheet& sheet, const std::vector<BodyRow>& rows) {
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.row);
+        const CCell* cell = sheet.CellAt(c.row, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->identifier, c.id);
+        EXPECT_EQ(U(cell->text), c.text);
+        EXPECT_EQ(cell->LineStyle(kSideBottom), c.bottom);
+    }
+}
+
+// The bands fixture (header, body and footer columns; a fixed band, a parent,
+// a repeated band of two rows, a child, a fixed band, the body space): the
+// first sub-sheet shows one repetition after the fixed band, and the spare body
+// rows are counted from the body's first row, so the parent and the
+// repetition take one blank row each and the band's last row ends the body
+// one row above the fixed band's place.
+TEST_F(TavraReplicateSubSheets, SeveralColumnBandsSpareRowsCountFromTheBodyStart) {
+    auto holder = LoadSheet(FocusData("bands.txt"));
+    ASSERT_TRUE(holder);
+    CSheet& sheet = holder->sheet;
+    ASSERT_TRUE(sheet.subSheets);
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("R#1#1#0#A", 30));
+    std::string error;
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error)) << error;
+    ExpectBodyRows(sheet, {
+                              {1, "", "fixed", 1},
+                              {2, "", "", 0},  // blank copy of the parent row
+                              {3, "", "parent", 1},
+                              {4, "R#1#1#1#A", "", 1},
+                              {5, "", "", 0},  // blank copy of the band's last row
+                              {6, "", "", 1},  // the band's last row
+                              {7, "", "", 0},  // cleared
+                          });
+    const std::vector<int> shown = RepetitionsShown(sheet, "R#1#1#", 30);
+    EXPECT_EQ(shown, std::vector<int>(30, 1));
+    // Only the body band's cells are numbered: the header and footer columns
+    // of the band's own row keep the template's identifier.
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(1, error)) << error;
+    EXPECT_EQ(sheet.CellAt(3, 1)->identifier, "R#1#1#2#A");
+    EXPECT_EQ(sheet.CellAt(3, 0)->identifier, "R#1#1#0#A");
+    EXPECT_EQ(sheet.CellAt(3, 3)->identifier, "R#1#1#0#A");
+}
+
+// A fixed band of three rows before repetitions of two: counted from the body
+// start alone, the spare rows would push the last repetition's rows past the
+// footer; they are capped so that every repetition keeps all its rows.
+TEST_F(TavraReplicateSubSheets, SeveralColumnBandsTallFixedBandLosesNoRepetition) {
+    std::string t = "</C/>\r\n0;0;0;0;0\r\n20;20;20;20;20;20;20;20;20;20;20\r\n30;40;40;30\r\n";
+    t += "</ld1/>\r\n</cd1/>\r\n" + Cell(kNone, "00", "", "h") + "</cd2/>\r\n" + Cell(kNone, "00", "", "", false, 2) +
+         "</cd3/>\r\n" + Cell(kNone, "00", "", "");
+    t += "</ld2/>\r\n</ld8/>\r\n";
+    for (int r = 0; r < 3; ++r)
+        t += Cell(kNone, "00", "", "") + Cell(kLines, "00", "", "fixed", false, 2) + Cell(kNone, "00", "", "");
+    t += "</ld9/>\r\n" + Cell(kNone, "00", "", "") + Cell(kLines, "11", "B#1#1#0#V", "a") +
+         Cell(kLines, "00", "", "a") + Cell(kNone, "00", "", "");
+    t += Cell(kNone, "00", "", "") + Cell(kLines, "00", "", "b", false, 2) + Cell(kNone, "00", "", "");
+    t += "</ld3/>\r\n" + Cell(kNone, "00", "", "", false, 16);
+    t += "</ld4/>\r\n" + Cell(kNone, "00", "", "f", false, 4) + "</end/>\r\n";
+    CSheet& sheet = Load(t);
+    ASSERT_TRUE(sheet.subSheets);
+    ASSERT_TRUE(sheet.subSheets->SetRepeatCount("B#1#1#0#V", 10));
+    std::string error;
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error)) << error;
+    // The fixed band, then two repetitions with one blank row each.
+    ExpectBodyRows(sheet, {
+                              {3, "", "fixed", 1},
+                              {4, "B#1#1#1#V", "a", 1},
+                              {5, "", "", 0},
+                              {6, "", "b", 1},
+                              {7, "B#1#1#2#V", "a", 1},
+                              {8, "", "", 0},
+                              {9, "", "b", 1},
+                          });
+    EXPECT_EQ(U(sheet.CellAt(10, 1)->text), "f");
+    const std::vector<int> shown = RepetitionsShown(sheet, "B#1#1#", 10);
+    EXPECT_EQ(shown, std::vector<int>(10, 1));
 }
 
 }  // namespace

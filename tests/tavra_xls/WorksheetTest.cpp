@@ -183,6 +183,32 @@ TEST(XlsWorksheet, ColumnGroups) {
     EXPECT_EQ(Get16(info[2].body, 2), 3);
 }
 
+// Widths past 255 characters are written as 255 characters: neither wrapped
+// past 16 bits into a narrow column nor above the format's maximum.
+TEST(XlsWorksheet, ColumnWidthsStopAtTheWidestColumn) {
+    struct Case {
+        float points;
+        uint16_t units;
+    };
+    const Case cases[] = {
+        {1338.0f, 65243},  // just below the widest column: kept
+        {1340.0f, 65280},  // 65,340 units: above 255 characters
+        {1400.0f, 65280},  // 68,266 units: past 16 bits
+        {3000.0f, 65280},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        CXlsWorksheet w;
+        w.Start(0);
+        ASSERT_TRUE(w.SetColumns({{c.points, 0}, {21, 1}}));
+        w.SetRows(Rows(1));
+        auto info = Write(w).Of(0x007D);
+        ASSERT_EQ(info.size(), 2u);
+        EXPECT_EQ(Get16(info[0].body, 4), c.units);
+        EXPECT_EQ(Get16(info[1].body, 4), 1023);
+    }
+}
+
 TEST(XlsWorksheet, MergedRanges) {
     CXlsWorksheet w;
     w.Start(0);

@@ -1,7 +1,8 @@
 // PNGs of the window utilities for scripts/screens.sh: an error list with
-// errors, warnings and links in a host window, and both popup menus with
-// masked pictures. Argument: the output folder.
+// errors, warnings and links in a host window, both popup menus with masked
+// pictures, and a splitter's bar over a window's child panes. Argument: the output folder.
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -91,6 +92,23 @@ int main(int argc, char** argv) {
     GrabWhenShown(folder + "/winutil_contextualmenu.png", 0);
     ShowContextualMenu(20, 20);
     RemoveContextualMenu();
+    // The splitter's bar being dragged over a window with two child panes.
+    QWidget frame;
+    frame.resize(420, 160);
+    const char* texts[] = {"Документы пакета:\nдекларация.xml\nподпись.sig", "Протокол проверки:\nподпись подтверждена"};
+    for (int i = 0; i < 2; ++i) {
+        auto* pane = new QLabel(QString::fromUtf8(texts[i]), &frame);
+        pane->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pane->setFrameShape(QFrame::Box);
+        pane->setAutoFillBackground(true);
+        pane->setPalette(QPalette(Qt::black, Qt::white));
+        pane->setGeometry(i == 0 ? QRect(0, 0, 206, 160) : QRect(210, 0, 210, 160));
+    }
+    frame.show();
+    DrawSplitterTracker(platform::wnd::FromWidget(&frame), 0, 0, 0, 150, 0, 4, 160);
+    frame.grab().save(folder + "/winutil_splitter.png", "PNG");
+    DrawSplitterTracker(platform::wnd::FromWidget(&frame), 0, 0, 0, 150, 0, 4, 160);
+
     std::printf("winutil screens written to %s\n", out.c_str());
     return 0;
 }

@@ -3,6 +3,9 @@
 #include <QCursor>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <QSizeGrip>
 #include <QWidget>
 
@@ -15,12 +18,6 @@
 #include "winutil/kvelctl/kvelctl.h"
 
 namespace winutil {
-
-void InvertHalftone(platform::gdi::Dc& dc, const platform::gdi::Rect& rect) {
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x)
-            if ((x + y) & 1) dc.InvertRect({x, y, x + 1, y + 1});
-}
 
 int MulDiv(int a, int b, int c) {
     if (c == 0) return -1;
@@ -35,14 +32,69 @@ int MulDiv(int a, int b, int c) {
 
 using namespace winutil;
 
+namespace {
+
+constexpr char kTrackerName[] = "SplitterTracker";
+
+// The splitter's bars over a window: a widget laid over the whole window and
+// raised above its child windows, which the mouse passes through. It inverts
+// with the halftone pattern whatever the window and its children show under
+// the bars; a bar inverted twice is gone. The window's own drawing and its
+// children stay as they are, and the widget goes when no bar is left.
+class TrackerOverlay : public QWidget {
+public:
+    explicit TrackerOverlay(QWidget* window) : QWidget(window) {
+        setObjectName(kTrackerName);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void Invert(const QRect& bar, const QRect& client) { bars_ ^= QRegion(bar.intersected(client)); }
+    bool Empty() const { return bars_.isEmpty(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // Checkerboard rows 0x5555 / 0xAAAA from the window's origin: white
+        // (inverting under XOR) where x + y is odd, black (keeping) elsewhere.
+        static const QImage pattern = [] {
+            QImage image(8, 8, QImage::Format_RGB32);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) image.setPixel(x, y, (x + y) & 1 ? 0xFFFFFFFFu : 0xFF000000u);
+            return image;
+        }();
+        QPainter p(this);
+        p.setClipRegion(bars_);
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.fillRect(bars_.boundingRect(), QBrush(pattern));
+    }
+
+private:
+    QRegion bars_;
+};
+
+}  // namespace
+
 KVEL_EXPORT int32_t DrawSplitterTracker(KvelWindow window, int32_t drawSecond, int32_t x2, int32_t y2, int32_t x1,
                                         int32_t y1, int32_t width, int32_t height) {
-    // The bar is drawn on the window's back buffer, which is shown when released.
-    platform::gdi::Dc* dc = platform::wnd::GetDC(window);
-    if (!dc) return 0;
-    InvertHalftone(*dc, {x1, y1, x1 + width, y1 + height});
-    if (drawSecond) InvertHalftone(*dc, {x2, y2, x2 + width, y2 + height});
-    platform::wnd::ReleaseDC(window, dc);
+    QWidget* widget = platform::wnd::ToWidget(window);
+    platform::gdi::Rect c;
+    if (!widget || !platform::wnd::GetClientRect(window, c)) return 0;
+    auto* overlay = dynamic_cast<TrackerOverlay*>(widget->findChild<QWidget*>(kTrackerName, Qt::FindDirectChildrenOnly));
+    if (!overlay) overlay = new TrackerOverlay(widget);
+    const QRect client(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    overlay->Invert(QRect(x1, y1, width, height), client);
+    if (drawSecond) overlay->Invert(QRect(x2, y2, width, height), client);
+    if (overlay->Empty()) {
+        // Deleting the widget repaints what it covered.
+        delete overlay;
+        return 1;
+    }
+    // Above child windows made since the last call, and as large as the window now.
+    overlay->setGeometry(widget->rect());
+    overlay->raise();
+    overlay->show();
+    overlay->update();
     return 1;
 }
 

@@ -47,6 +47,8 @@ constexpr int kXlsMaxSheets = 4094;
 constexpr int kXlsMaxLines = 65535;
 constexpr int kXlsMaxRows = 65536;
 constexpr int kXlsMaxColumns = 256;
+// Widest column a worksheet holds: 255 characters in 1/256 of a character.
+constexpr int kXlsMaxColumnWidthUnits = 255 * 256;
 
 class CXlsObject {
 public:

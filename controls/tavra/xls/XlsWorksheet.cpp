@@ -45,6 +45,9 @@ bool CXlsWorksheet::SetColumns(const std::vector<CXlsColumnSize>& columns) {
         // A sheet holds at most 256 columns; the rest cannot be stored.
         if (columns[i].index >= kXlsMaxColumns) break;
         long double units = (long double)columns[i].width * 65280.0L * 0.0007469654528478057L;
+        // Truncated toward zero; a wider column is written at the widest width
+        // the format holds rather than wrapped into a narrow one.
+        units = std::clamp(units, 0.0L, (long double)kXlsMaxColumnWidthUnits);
         uint16_t w = uint16_t(int64_t(units));
         if (i == 0 || w != previous) m_columnGroups.push_back(uint32_t(w) << 16 | uint16_t(columns[i].index));
         previous = w;
