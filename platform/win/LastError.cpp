@@ -52,6 +52,8 @@ std::string SystemErrorText(uint32_t code) {
         auto it = r.texts.find(code);
         if (it != r.texts.end()) return it->second;
     }
+    if (code == kErrorLockTimeout)
+        return text::Utf8ToCp1251("Файл занят другой программой: блокировка не снята за отведённое время");
     if (code < kErrnoLimit) {
         char buffer[256];
         // GNU strerror_r: the text may or may not be placed into the buffer.
