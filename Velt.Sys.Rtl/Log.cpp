@@ -4,6 +4,7 @@
 #include "Velt.Sys.Rtl/Utils.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
+#include "platform/win/LastError.h"
 #include "platform/win/System.h"
 
 namespace win = platform::win;
@@ -31,8 +32,10 @@ bool CLog::EnsureFileLocked() {
         // Open-or-create rather than create-or-truncate: another program of the
         // family may have created the day's file and written to it meanwhile.
         win::File file;
-        file.Open(fileName_, win::File::kReadWrite, win::File::kShareNone | win::File::kWaitForLock,
-                  win::File::kOpenAlways);
+        if (!file.Open(fileName_, win::File::kReadWrite,
+                       win::File::kShareNone | (lockTimedOut_ ? 0u : uint32_t(win::File::kWaitForLock)), win::File::kOpenAlways) &&
+            win::GetLastError() == win::kErrorLockTimeout)
+            lockTimedOut_ = true;
         // A file that cannot be created shows up as a failed append.
         return true;
     } catch (...) {
@@ -42,7 +45,16 @@ bool CLog::EnsureFileLocked() {
 
 void CLog::AppendTextLocked(const std::string& text) {
     if (!EnsureFileLocked() || text.empty()) return;
-    AppendToFile(fileName_, text.data(), uint32_t(text.size()));
+    // After another program held the file past the bound, the next entries do not
+    // wait again (each would cost the whole bound): they are dropped at once
+    // until the file is free again.
+    try {
+        AppendToFile(fileName_, text.data(), uint32_t(text.size()), !lockTimedOut_);
+        lockTimedOut_ = false;
+    } catch (...) {
+        if (win::GetLastError() == win::kErrorLockTimeout) lockTimedOut_ = true;
+        throw;
+    }
 }
 
 void CLog::AppendText(const std::string& text) {

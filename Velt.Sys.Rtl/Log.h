@@ -34,4 +34,6 @@ private:
     // each append happen under this lock, so entries neither mix nor get lost.
     mutable std::mutex mutex_;
     std::string fileName_;
+    // Another program held the file's lock past the bound at the last entry.
+    bool lockTimedOut_ = false;
 };

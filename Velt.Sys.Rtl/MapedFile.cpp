@@ -4,6 +4,9 @@
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Format.h"
+#include "platform/win/Exception.h"
+#include "platform/win/Files.h"
 #include "platform/win/FileSpace.h"
 #include "platform/win/LastError.h"
 
@@ -30,6 +33,25 @@ const std::string& WriteFailedText() {
     file.Close();
     if (code == 0) platform::RaiseLastOSError();
     platform::RaiseOSError(code);
+}
+
+const std::string& LockTimeoutText() {
+    static const std::string s =
+        platform::text::Utf8ToCp1251("Файл [%s] занят другой программой: блокировка не снята за %s мс");
+    return s;
+}
+
+// Raises the error of an open that failed; a lock that another program held past
+// the bound is reported with the file's name.
+[[noreturn]] void RaiseOpenError(const std::string& fileName) {
+    const uint32_t code = win::GetLastError();
+    if (code == win::kErrorLockTimeout) {
+        const std::string message =
+            platform::text::Format(LockTimeoutText(), {fileName, std::to_string(win::LockWaitBound().count())});
+        win::SetLastError(code);
+        throw platform::EOSError(message, code);
+    }
+    platform::RaiseLastOSError();
 }
 
 }  // namespace
@@ -153,7 +175,7 @@ std::string ReadOpened(win::File& file, uint64_t maxBytes = k4GB - 1) {
 
 std::string ReadFileToString(const std::string& fileName) {
     win::File file;
-    if (!OpenToRead(file, fileName)) platform::RaiseLastOSError();
+    if (!OpenToRead(file, fileName)) RaiseOpenError(fileName);
     return ReadOpened(file);
 }
 
@@ -175,7 +197,7 @@ std::string LoadFoundFileToString(const std::string& fileName) {
         const uint32_t code = win::GetLastError();
         if (!win::FileExists(fileName)) RaiseNotFound(fileName);
         win::SetLastError(code);
-        platform::RaiseLastOSError();
+        RaiseOpenError(fileName);
     }
     return ReadOpened(file);
 }
@@ -188,7 +210,7 @@ void SaveStringToFile(const std::string& fileName, const std::string& text) {
     win::File file;
     if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone | win::File::kWaitForLock,
                    win::File::kCreateAlways))
-        platform::RaiseLastOSError();
+        RaiseOpenError(fileName);
     if (!text.empty() && !file.Write(text.data(), text.size())) {
         // The old content is gone already; an empty or cut file would pass for a
         // whole one (a protocol, a report), so none is left.
@@ -209,7 +231,7 @@ bool SaveStringToNewFile(const std::string& fileName, const std::string& text) {
     if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone | win::File::kWaitForLock,
                    win::File::kCreateNew)) {
         if (win::GetLastError() == win::kErrorFileExists) return false;
-        platform::RaiseLastOSError();
+        RaiseOpenError(fileName);
     }
     if (!text.empty() && !file.Write(text.data(), text.size())) {
         const uint32_t code = win::GetLastError();
@@ -221,16 +243,16 @@ bool SaveStringToNewFile(const std::string& fileName, const std::string& text) {
     return true;
 }
 
-void AppendToFile(const std::string& fileName, const void* buffer, uint32_t count) {
+void AppendToFile(const std::string& fileName, const void* buffer, uint32_t count, bool waitForLock) {
     // Written with plain writes rather than through a view: a full disk or a file
     // size limit then comes back as an error the caller can report, and the file
     // is set back to its old end so that no part of the bytes is left behind.
     // Programs sharing the file (the day's log) append in turn: each waits for the
     // other's lock, so no entry is lost to a collision.
     win::File file;
-    if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone | win::File::kWaitForLock,
+    if (!file.Open(fileName, win::File::kReadWrite, win::File::kShareNone | (waitForLock ? uint32_t(win::File::kWaitForLock) : 0u),
                    win::File::kOpenExisting))
-        platform::RaiseLastOSError();
+        RaiseOpenError(fileName);
     uint64_t fileSize = 0;
     if (!file.GetSize(fileSize)) CloseAndRaiseLastOSError(file);
     const uint64_t newSize = fileSize + count;

@@ -42,7 +42,10 @@ private:
 };
 
 // Files are shared with other programs of the family: each procedure below waits
-// while another opener holds the file's lock instead of failing.
+// while another opener holds the file's lock instead of failing, at most the
+// platform's bound (LockWaitBound); then it raises the operating-system error
+// kErrorLockTimeout with "Файл [<name>] занят другой программой ..." and touches
+// nothing of the file.
 // The whole file (shared for reading).
 std::string ReadFileToString(const std::string& fileName);
 // The same, after "Файл не найден: [%s]" for a missing file.
@@ -62,4 +65,5 @@ bool SaveStringToNewFile(const std::string& fileName, const std::string& text);
 // Appends count bytes to an existing file (opened exclusively). A write that fails
 // (disk full, file-size limit) sets the file back to its old end and raises
 // "Не удалось записать в файл [%s]: [%s]" with the system's text of the error.
-void AppendToFile(const std::string& fileName, const void* buffer, uint32_t count);
+// Without waitForLock a lock held elsewhere fails at once (kErrorSharingViolation).
+void AppendToFile(const std::string& fileName, const void* buffer, uint32_t count, bool waitForLock = true);

@@ -208,6 +208,10 @@ void CMainQRBActorDoc::Run() {
     }
 
     verifier_->WaitForLoader();
+    // A store that no one loaded, or whose background load failed, holds no
+    // certificate at all: every document would come out as not checkable. It is
+    // loaded here, and a load that raises ends the run before any check.
+    if (!verifier_->IsLoaded()) verifier_->LoadStore();
     verifier_->FailedUrls()->Clear();
     verifier_->Signers()->Clear();
 

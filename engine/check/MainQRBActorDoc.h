@@ -63,6 +63,8 @@ public:
     // ---- The run ---------------------------------------------------------------------
     // Collects the candidates, checks them, writes the protocols. No candidate:
     // "Ни одного подходящего пакета либо документа для обработки не найдено".
+    // A running loader of the store is waited for; a store still not loaded is
+    // loaded before the first check (its failure raises).
     void Run();
     // Appends every certificate of the verifier's collection that is an entry
     // of the authority root list (serial number and common name), in list order.

@@ -142,7 +142,8 @@ public:
     // ---- Loading --------------------------------------------------------------------------
     // Waits for a running loader, then loads on a new background thread.
     void LoadStoreAsync();
-    // Waits for a running loader, then loads on the caller's thread.
+    // Waits for a running loader, then loads on the caller's thread; OnStoreLoaded
+    // is called when the load did not raise.
     void LoadStore();
     // Ends a running loader (its end notification runs during the wait).
     void WaitForLoader();
@@ -187,8 +188,9 @@ public:
     CQRBChainEngine* ChainEngine() const { return chainEngine_.get(); }
     CStrArray* FailedUrls() const { return failedUrls_.get(); }
 
-    // Called when a background load ends (on the main thread where the program
-    // has a main-thread poster); LoadStore does not call it.
+    // Called when a load has ended: a background one on the main thread where the
+    // program has a main-thread poster, LoadStore's on the caller's thread after
+    // the load (not when it raised).
     StoreLoadedEvent OnStoreLoaded;
 
     // How long the background loader waits before it reads the cache, in

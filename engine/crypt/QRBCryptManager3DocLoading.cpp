@@ -44,6 +44,8 @@ void CQRBCryptManager3Doc::LoadStore() {
     WaitForLoader();
     isLoaded_.store(false);
     LoaderBody(nullptr);
+    // Whoever shows the store's state learns of this load as of a background one.
+    if (!destroying_.load() && OnStoreLoaded) OnStoreLoaded(this);
 }
 
 void CQRBCryptManager3Doc::WaitForLoader() {

@@ -456,14 +456,17 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t share, Dispos
     if (readExisting && (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))) return Fail(kErrorAccessDenied);
     // The lock is taken before truncating, so an exclusive holder's content survives.
     const bool wait = (share & kWaitForLock) != 0;
-    int lock = (share & kShareReadWrite) == kShareNone ? LOCK_EX : LOCK_SH;
-    if (!wait) lock |= LOCK_NB;
-    int locked;
-    while ((locked = ::flock(fd.get(), lock)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
-        uint32_t code = (errno == EWOULDBLOCK) ? kErrorSharingViolation : uint32_t(errno);
-        return Fail(code);
+    const int lock = (share & kShareReadWrite) == kShareNone ? LOCK_EX : LOCK_SH;
+    if (wait) {
+        if (!LockWithin(fd.get(), lock)) return false;
+    } else {
+        int locked;
+        while ((locked = ::flock(fd.get(), lock | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            uint32_t code = (errno == EWOULDBLOCK) ? kErrorSharingViolation : uint32_t(errno);
+            return Fail(code);
+        }
     }
     // An empty (new) file is left alone: truncating it would make the file system
     // flush its blocks when it is closed, a wait for nothing.

@@ -2,6 +2,7 @@
 // thread's last error (platform::win::GetLastError) when it fails.
 #pragma once
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -77,10 +78,22 @@ bool IsSymbolicLink(const std::string& path);
 // Mask matching alone (used by FindFiles).
 bool MatchesMask(const std::string& name, const std::string& mask);
 
+// The longest wait for another program's lock on a shared file (kWaitForLock
+// below, the lock of a profile file's update): 30 seconds, or the milliseconds
+// given in the environment variable VELT_LOCK_WAIT_MS. SetLockWaitBound sets
+// another for the whole process; a negative bound goes back to those.
+std::chrono::milliseconds LockWaitBound();
+void SetLockWaitBound(std::chrono::milliseconds bound);
+// Takes the flock lock (LOCK_SH or LOCK_EX) of the descriptor, waiting for
+// another holder at most LockWaitBound. False with the last error
+// kErrorLockTimeout when the lock was not granted within the bound.
+bool LockWithin(int fd, int operation);
+
 // An open file. Share modes: none = exclusive lock (another opener fails at once
 // with kErrorSharingViolation), read = shared lock. With kWaitForLock added to the
 // share mode, an opener whose lock is held elsewhere waits until it is free
-// instead of failing: for files that several programs write in turn.
+// instead of failing (for files that several programs write in turn), at most
+// LockWaitBound: then the open fails with kErrorLockTimeout.
 class File {
 public:
     enum Access : uint32_t { kRead = 1, kWrite = 2, kReadWrite = 3 };

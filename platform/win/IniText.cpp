@@ -233,8 +233,10 @@ namespace {
 // An exclusive lock on the folder of the file (after its links), held while the
 // descriptor lives. The file itself cannot carry the lock: it is replaced by a
 // new one on every write. Empty when the folder cannot be opened; the write then
-// goes on unlocked and succeeds or fails by itself.
-UniqueFd LockFolderOf(const std::string& path1251) {
+// goes on unlocked and succeeds or fails by itself. timedOut is set when another
+// program held the lock longer than the bound (the last error tells it too).
+UniqueFd LockFolderOf(const std::string& path1251, bool& timedOut) {
+    timedOut = false;
     std::string target = ToSystemPath(path1251);
     MallocString real(::realpath(target.c_str(), nullptr));
     if (real) target = real.get();
@@ -242,8 +244,9 @@ UniqueFd LockFolderOf(const std::string& path1251) {
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) return fd;
-    while (::flock(fd.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return UniqueFd();
+    if (!LockWithin(fd.get(), LOCK_EX)) {
+        timedOut = GetLastError() == kErrorLockTimeout;
+        return UniqueFd();
     }
     return fd;
 }
@@ -256,7 +259,10 @@ bool UpdateFile(const std::string& path1251, const std::function<void(IniText&)>
     // happens whole under both locks, so no edit of another writer is lost.
     static std::mutex lock;
     std::lock_guard guard(lock);
-    const UniqueFd folderLock = LockFolderOf(path1251);
+    bool timedOut = false;
+    const UniqueFd folderLock = LockFolderOf(path1251, timedOut);
+    // Nothing is written past another writer's lock: its edit would be lost.
+    if (timedOut) return false;
     std::string old;
     if (!ReadFileText(path1251, old)) return false;
     IniText ini(old);

@@ -53,7 +53,9 @@ bool ReadFileText(const std::string& path1251, std::string& text);
 bool ReplaceFileText(const std::string& path1251, const std::string& text);
 
 // Reads the file, applies the edit and writes the result back when it changed;
-// one edit at a time in this process. False (last error set) when it cannot.
+// one edit at a time in this process, and under a lock that other programs take
+// too. False (last error set) when it cannot, and with kErrorLockTimeout when
+// another program held that lock longer than LockWaitBound (nothing is written).
 bool UpdateFile(const std::string& path1251, const std::function<void(IniText&)>& edit);
 
 }  // namespace platform::win::ini

@@ -73,6 +73,8 @@ std::string SystemErrorText(uint32_t code) {
         auto it = r.texts.find(code);
         if (it != r.texts.end()) return it->second;
     }
+    if (code == kErrorLockTimeout)
+        return text::Utf8ToCp1251("Файл занят другой программой: блокировка не снята за отведённое время");
     if (code < kErrnoLimit) {
         const std::string text = ErrnoText(int(code));
         if (!text.empty()) return text::Utf8ToCp1251(text);

@@ -15,6 +15,7 @@ enum : uint32_t {
     kErrorFileExists = 17,        // EEXIST
     kErrorSharingViolation = 11,  // EAGAIN/EWOULDBLOCK: the file is locked by another opener
     kErrorInvalidParameter = 22,  // EINVAL
+    kErrorLockTimeout = 1460,     // another program held a shared file's lock longer than the bound
 };
 
 void SetLastError(uint32_t code) noexcept;

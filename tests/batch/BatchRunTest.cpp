@@ -12,6 +12,7 @@
 #include "Velt.Sys/QRBAppConfig.h"
 #include "engine/check/CheckResultEnum.h"
 #include "engine/crypt/CryptObjects.h"
+#include "engine/crypt/QRBCryptManager3Doc.h"
 #include "platform/win/Exception.h"
 
 namespace fs = std::filesystem;
@@ -358,6 +359,66 @@ TEST_F(BatchRun, RootCertificates) {
     roots.clear();
     doc->GetRootCertificates(roots);
     EXPECT_TRUE(roots.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A run on a store that no one loaded (no background loader was started, as on
+// the wizard's start with a document) loads it before the first check: the
+// verdicts are those of the cache, and the store-loaded callback hears of it.
+TEST_F(BatchRun, AStoreNoOneLoadedIsLoadedBeforeTheFirstCheck) {
+    DocPtr<ScriptedDoc> doc(new ScriptedDoc(config.get()));
+    ASSERT_TRUE(doc->OpenDocument(0));
+    ASSERT_FALSE(doc->Verifier()->IsLoaded());
+    int loads = 0;
+    int certificatesAtCallback = -1;
+    doc->Verifier()->OnStoreLoaded = [&](CQRBCryptManager3Doc* sender) {
+        ++loads;
+        certificatesAtCallback = sender->Certificates()->Count();
+    };
+    CopyPackage("decl_good", "unloaded/good");
+    CopyPackage("decl_revoked_authority", "unloaded/revoked");
+    doc->AddFolder(In("unloaded"));
+    doc->Run();
+
+    EXPECT_TRUE(doc->Verifier()->IsLoaded());
+    EXPECT_EQ(loads, 1);
+    EXPECT_GT(certificatesAtCallback, 0);
+    // An empty store would give 304 ("root must be installed") to both.
+    const auto records = BySource(*doc);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records.at(In("unloaded/good/") + kGoodId + ".xml")->GetResultCode2(), 101);
+    EXPECT_EQ(records.at(In("unloaded/revoked/") + kRevokedId + ".xml")->GetResultCode2(), 201);
+
+    // A loaded store is not loaded again by the next run.
+    doc->Run();
+    EXPECT_EQ(loads, 1);
+}
+
+// A store that cannot be loaded ends the run with the load's error: no document
+// is checked against an empty store and no protocol is written.
+TEST_F(BatchRun, AStoreThatCannotBeLoadedEndsTheRunBeforeAnyCheck) {
+    DocPtr<ScriptedDoc> doc(new ScriptedDoc(config.get()));
+    ASSERT_TRUE(doc->OpenDocument(0));
+    int loads = 0;
+    doc->Verifier()->OnStoreLoaded = [&](CQRBCryptManager3Doc*) { ++loads; };
+    // The memory store without its handle: the load raises at its first step.
+    doc->Verifier()->MemoryStore()->Detach();
+    int checks = 0;
+    doc->script = [&](uint8_t, CCheckResult*) {
+        ++checks;
+        return 15;
+    };
+    const std::string folder = CopyPackage("decl_good", "broken");
+    doc->AddFolder(folder);
+    EXPECT_THROW(doc->Run(), std::exception);
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(loads, 0);
+    EXPECT_FALSE(doc->Verifier()->IsLoaded());
+    EXPECT_FALSE(IsFile(folder + "/" + kGoodId + "_prot.txt"));
+    EXPECT_FALSE(fs::exists(config->WorkDir + "PROTOCOL") && !fs::is_empty(config->WorkDir + "PROTOCOL"));
 }
 
 }  // namespace

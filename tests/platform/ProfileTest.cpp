@@ -4,13 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "LockWaiter.h"
 #include "TempFolder.h"
 #include "TestUtil.h"
+#include "platform/win/Files.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
@@ -208,6 +211,26 @@ TEST_F(ProfileTest, WritersInSeveralProcessesLoseNoKey) {
             EXPECT_EQ(GetPrivateProfileInt("ZQ", "w" + std::to_string(w) + "k" + std::to_string(k), -1, Ini()),
                       w * 100 + k);
     EXPECT_EQ(Entries(), 1u);  // no temporary file left
+}
+
+// A program stopped while it holds the file's update lock is waited for only up
+// to the bound: the write fails with the lock timeout and changes nothing; once
+// the holder is gone the same write goes through.
+TEST_F(ProfileTest, AStoppedHolderOfTheUpdateLockIsWaitedForOnlyUpToTheBound) {
+    Write("[ZQ]\r\nkept=1\r\n");
+    lock_test::StoppedHolder holder(Dir());  // the update lock is the folder's
+    ASSERT_TRUE(holder.Holds());
+    SetLockWaitBound(std::chrono::milliseconds(200));
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileString("ZQ", "new", "2", Ini()));
+    EXPECT_EQ(GetLastError(), kErrorLockTimeout);
+    EXPECT_EQ(Read(), "[ZQ]\r\nkept=1\r\n");
+    EXPECT_EQ(Entries(), 1u);  // no temporary file left
+
+    holder.Kill();
+    EXPECT_TRUE(WritePrivateProfileString("ZQ", "new", "2", Ini()));
+    EXPECT_EQ(Read(), "[ZQ]\r\nkept=1\r\nnew=2\r\n");
+    SetLockWaitBound(std::chrono::milliseconds(-1));
 }
 
 TEST_F(ProfileTest, UnwritablePlacesFailWithTheLastError) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -126,6 +128,71 @@ TEST(SharedFileTest, ProceduresWaitForTheHolderAndThenDoTheirWork) {
         EXPECT_EQ(error, "");
         EXPECT_EQ(result.empty() ? tmp.Read("f.log") : result, c.expected);
     }
+}
+
+// A holder stopped while it holds the file's lock is waited for only up to the
+// bound: then the procedure raises the lock timeout with the file's name and
+// leaves the file as the holder has it; once the holder is gone, the same call
+// does its work.
+TEST(SharedFileTest, AStoppedHolderIsWaitedForOnlyUpToTheBound) {
+    struct Case {
+        const char* name;
+        int holderLock;  // the lock the stopped program holds
+        std::function<std::string(const std::string&)> call;  // returns what it read
+        const char* expected;  // the file afterwards, or what was read
+    };
+    const Case cases[] = {
+        {.name = "append after an exclusive holder",
+         .holderLock = LOCK_EX,
+         .call = [](const std::string& f) { AppendToFile(f, "new", 3); return std::string(); },
+         .expected = "oldnew"},
+        {.name = "save after a reader",
+         .holderLock = LOCK_SH,
+         .call = [](const std::string& f) { SaveStringToFile(f, "other"); return std::string(); },
+         .expected = "other"},
+        {.name = "read after an exclusive holder",
+         .holderLock = LOCK_EX,
+         .call = [](const std::string& f) { return ReadFileToString(f); },
+         .expected = "old"},
+    };
+    win::SetLockWaitBound(std::chrono::milliseconds(200));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        tmp.MakeFile("f.log", "old");
+        const std::string file = tmp.Child("f.log");
+        lock_test::StoppedHolder holder(tmp.Disk("f.log"), c.holderLock);
+        ASSERT_TRUE(holder.Holds());
+        try {
+            c.call(file);
+            ADD_FAILURE() << "no error past the bound";
+        } catch (const EOSError& e) {
+            EXPECT_EQ(e.ErrorCode(), win::kErrorLockTimeout);
+            EXPECT_EQ(U(e.Message()), "Файл [" + U(file) + "] занят другой программой: блокировка не снята за 200 мс");
+        }
+        EXPECT_EQ(tmp.Read("f.log"), "old");
+        holder.Kill();
+        const std::string result = c.call(file);
+        EXPECT_EQ(result.empty() ? tmp.Read("f.log") : result, c.expected);
+    }
+    win::SetLockWaitBound(std::chrono::milliseconds(-1));
+}
+
+// The bound: a process-wide setting first, else the environment, else 30 seconds.
+TEST(SharedFileTest, TheBoundComesFromTheSettingTheEnvironmentOrTheDefault) {
+    using std::chrono::milliseconds;
+    ::unsetenv("VELT_LOCK_WAIT_MS");
+    EXPECT_EQ(win::LockWaitBound(), milliseconds(30000));
+    ::setenv("VELT_LOCK_WAIT_MS", "1500", 1);
+    EXPECT_EQ(win::LockWaitBound(), milliseconds(1500));
+    ::setenv("VELT_LOCK_WAIT_MS", "soon", 1);
+    EXPECT_EQ(win::LockWaitBound(), milliseconds(30000));
+    ::setenv("VELT_LOCK_WAIT_MS", "1500", 1);
+    win::SetLockWaitBound(milliseconds(40));
+    EXPECT_EQ(win::LockWaitBound(), milliseconds(40));
+    win::SetLockWaitBound(milliseconds(-1));
+    EXPECT_EQ(win::LockWaitBound(), milliseconds(1500));
+    ::unsetenv("VELT_LOCK_WAIT_MS");
 }
 
 TEST(AppendToFileTest, TooLargeFilesAreRefusedAndKeepTheirSize) {

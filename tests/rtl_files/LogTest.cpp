@@ -1,10 +1,12 @@
 // The log: entry bytes, entries waiting for another writer, two writing threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
@@ -163,6 +165,45 @@ TEST_F(LogTest, EntryWaitsWhileAnotherProcessHasTheFile) {
     for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
     EXPECT_TRUE(waited);
     EXPECT_EQ(tmp_.Read("day.log"), "\r\nbefore\r\nheld\r\n05.03.2024 12:00:00: waited");
+}
+
+// A program stopped while it holds the day's log: an entry waits only up to the
+// bound and is dropped; the next entries are dropped without waiting again, and
+// once the file is free entries are written as before. Nothing is left half.
+TEST_F(LogTest, AStoppedHolderCostsOneBoundAndDropsEntriesUntilItIsGone) {
+    SetClock({At(12, 0, 0)});
+    tmp_.MakeFile("day.log", "\r\nbefore");
+    CLog log(tmp_.Child("day.log"));
+    lock_test::StoppedHolder holder(tmp_.Disk("day.log"));
+    ASSERT_TRUE(holder.Holds());
+    win::SetLockWaitBound(std::chrono::milliseconds(200));
+    log.Write("dropped after the bound");
+    EXPECT_EQ(tmp_.Read("day.log"), "\r\nbefore");
+
+    // With a bound no test would outlast, a second entry that waited would show
+    // up as a waiter of the file's lock.
+    win::SetLockWaitBound(std::chrono::hours(1));
+    struct stat st;
+    ASSERT_EQ(::stat(tmp_.Disk("day.log").c_str(), &st), 0);
+    std::atomic<bool> done{false};
+    std::thread second([&] {
+        log.Write("dropped at once");
+        done = true;
+    });
+    bool waited = false;
+    while (!done && !waited) {
+        waited = lock_test::SomeoneWaitsFor(st.st_ino);
+        sched_yield();
+    }
+    if (waited) holder.Kill();  // lets the waiting entry go
+    second.join();
+    EXPECT_FALSE(waited) << "the second entry waited for the stopped holder";
+    EXPECT_EQ(tmp_.Read("day.log"), "\r\nbefore");
+
+    holder.Kill();
+    log.Write("written");
+    EXPECT_EQ(tmp_.Read("day.log"), "\r\nbefore\r\n05.03.2024 12:00:00: written");
+    win::SetLockWaitBound(std::chrono::milliseconds(-1));
 }
 
 TEST_F(LogTest, TwoThreadsLoseNothingAndNeverInterleave) {

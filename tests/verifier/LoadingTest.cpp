@@ -157,8 +157,9 @@ TEST_F(Loading, BackgroundLoaderReportsItsEnd) {
     // A new load waits for the previous one.
     V()->LoadStoreAsync();
     V()->LoadStoreAsync();
+    // A load on the caller's thread reports its end as well.
     V()->LoadStore();
-    EXPECT_EQ(loaded.load(), 3);
+    EXPECT_EQ(loaded.load(), 4);
     EXPECT_EQ(V()->Certificates()->Count(), 1);
 }
 

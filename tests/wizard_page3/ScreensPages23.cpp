@@ -14,8 +14,10 @@
 #include <utility>
 
 #include "ScreenCapture.h"
+#include "engine/check/CheckResult.h"
 #include "engine/check/MainQRBActorDoc.h"
 #include "platform/win/LastError.h"
+#include "platform/win/System.h"
 #include "wizard/FileExistFormUnit.h"
 #include "wizard/Page3FrameUnit.h"
 #include "wizard/QRBCopyMoveFormUnit.h"
@@ -142,6 +144,18 @@ int main(int argc, char** argv) {
             dialog.show();
             ok &= Save(&dialog, out, "wizard_fileexist.png");
         }
+    }
+    // Started with a package on the command line: page 2 after its run, with
+    // the publication date of the root's revocation list in the status line.
+    {
+        platform::win::SetParams({"VeltZQSignCheckWizard", "/f:" + documents + "/01_authentic_declaration"});
+        wizardscreens::WizardSession session;
+        TQRBWizardForm* form = session.form.get();
+        QCoreApplication::processEvents();
+        const CMainQRBActorDoc* batch = form->Document()->BatchCheck();
+        ok &= form->Page() == 2 && batch->ResultCount() == 1 && batch->GetResult(0)->GetResultCode2() == 101;
+        ok &= Save(form, out, "wizard_page2_command_line.png");
+        platform::win::SetParams({"VeltZQSignCheckWizard"});
     }
     return ok ? 0 : 1;
 }

@@ -17,10 +17,16 @@
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
+#include <sys/wait.h>
 
 #include "platform/text/CodePage.h"
+#include "engine/check/CheckResultEnum.h"
+#include "engine/check/MainQRBActorDoc.h"
+#include "engine/crypt/CryptObjects.h"
+#include "engine/crypt/QRBCryptManager3Doc.h"
 #include "wizard/Page2FrameUnit.h"
 #include "wizard/Page3FrameUnit.h"
 #include "wizard/QRBBrowserFormUnit.h"
@@ -55,6 +61,32 @@ std::set<std::string> FilesBelow(const std::string& folder) {
 
 std::string ReadAll(const std::string& path) { return TempFolder::ReadFile(path); }
 
+// The XML protocols of a settings folder.
+std::set<std::string> XmlProtocols(const std::string& settingsDir) {
+    std::set<std::string> files;
+    const fs::path folder = fs::path(settingsDir) / "PROTOCOL";
+    if (!fs::exists(folder)) return files;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".xml") files.insert(e.path().string());
+    return files;
+}
+
+// The result codes of the XML protocol a run added to the settings folder since
+// the protocols before; empty when it added none or more than one.
+std::vector<int> NewProtocolCodes(const std::string& settingsDir, const std::set<std::string>& before) {
+    std::vector<std::string> added;
+    for (const std::string& file : XmlProtocols(settingsDir))
+        if (!before.count(file)) added.push_back(file);
+    EXPECT_EQ(added.size(), 1u) << "XML protocols written by the run";
+    std::vector<int> codes;
+    if (added.size() != 1) return codes;
+    const std::string text = TempFolder::ReadFile(added[0]);
+    const std::regex code("<resultCode2>(-?\\d+)</resultCode2>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it)
+        codes.push_back(std::stoi((*it)[1]));
+    return codes;
+}
+
 void CopyTree(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -86,6 +118,15 @@ protected:
                 return ParseSummary(platform::text::Cp1251ToUtf8(ReadAll(e.path().string())));
         ADD_FAILURE() << "the console checker wrote no summary";
         return {};
+    }
+
+    // The console checker over one package of its copy: its exit status.
+    int ConsoleExit(const std::string& entry) {
+        const std::string base = tmp.Path() + "/console";
+        const std::string command = "XDG_DATA_HOME='" + base + "/data' '" + VELT_CONSOLE_CHECKER + "' '/f:" + base +
+                                    "/documents/" + entry + "' /s:1 > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     void SetZq(const std::string& key, const std::string& value) {
@@ -296,4 +337,74 @@ TEST_F(WizardRoad, WholeRoadOnTheBundledSample) {
     EXPECT_EQ(form->Document()->BatchCheck()->ResultCount(), documents - movedDocuments);
     EXPECT_EQ(Progress()->topLevelItemCount(), documents - movedDocuments);
     EXPECT_TRUE(Child<QPushButton>("btnNext")->isEnabled());
+}
+
+// The wizard started with a package on the command line goes straight to page
+// 2 and checks it: the store must be loaded first, as on the road through page
+// 1. Every package of the sample gives exactly the console checker's result,
+// read from the XML protocol each program writes, and the status line shows the
+// publication date of the root's revocation list.
+TEST_F(WizardRoad, StartWithEachSamplePackageGivesTheConsoleCheckersCodes) {
+    // The results the sample is made for (scripts/main.sh).
+    const std::map<std::string, int> expected = {
+        {"01_authentic_declaration", 101}, {"02_authentic_answer", 101},
+        {"03_authentic_zip", 101},         {"04_document_changed", 204},
+        {"05_authority_certificate_revoked", 201}, {"06_receipt_missing", 403},
+        {"07_not_a_zip", 416},
+    };
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(Docs()))
+        if (e.is_directory()) entries.push_back(e.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    ASSERT_EQ(entries.size(), expected.size()) << "a package of the sample has no expected result here";
+
+    for (const std::string& entry : entries) {
+        SCOPED_TRACE(entry);
+        // One configuration per program: the old one's end empties the
+        // process's temporary folder, which the new one shares.
+        form.reset();
+        config.reset();
+        const std::set<std::string> wizardBefore = XmlProtocols(SettingsDir());
+        MakeForm({"/f:" + Docs() + "/" + entry});
+        ASSERT_EQ(form->Page(), 2);
+        ProcessEvents();
+        ASSERT_FALSE(Page2()->IsRunning());
+        ASSERT_EQ(form->Page(), 2) << platform::text::Cp1251ToUtf8(form->Document()->ErrorText);
+        EXPECT_TRUE(std::regex_match(U8(Child<QLabel>("labLurnCert")->text()),
+                                     std::regex("\\d\\d\\.\\d\\d\\.\\d{4}")))
+            << U8(Child<QLabel>("labLurnCert")->text());
+
+        const std::vector<int> wizard = NewProtocolCodes(SettingsDir(), wizardBefore);
+        const std::string consoleSettings = tmp.Path() + "/console/data/ZQ";
+        const std::set<std::string> consoleBefore = XmlProtocols(consoleSettings);
+        const int exitStatus = ConsoleExit(entry);
+        const std::vector<int> console = NewProtocolCodes(consoleSettings, consoleBefore);
+        EXPECT_EQ(wizard, console);
+        EXPECT_EQ(wizard, std::vector<int>{expected.at(entry)});
+        EXPECT_EQ(exitStatus, expected.at(entry) % 256);
+        ASSERT_EQ(form->Document()->BatchCheck()->ResultCount(), 1);
+        const CCheckResult* record = form->Document()->BatchCheck()->GetResult(0);
+        EXPECT_EQ(record->GetResultCode2(), expected.at(entry))
+            << platform::text::Cp1251ToUtf8(
+                   CCheckResultEnumTool2::GetExtText(record->GetResultCode2(), &record->TemplateArgs()));
+    }
+}
+
+// A store that cannot be loaded ends the start with a package like any failed
+// run: page 100, and no document checked against an empty store.
+TEST_F(WizardRoad, StartWithAPackageAndAStoreThatCannotBeLoadedEndsOnPage100) {
+    const std::string folder = Docs() + "/01_authentic_declaration";
+    MakeForm({"/f:" + folder});
+    ASSERT_EQ(form->Page(), 2);
+    // The memory store without its handle: the load raises at its first step.
+    form->Document()->BatchCheck()->Verifier()->MemoryStore()->Detach();
+    ProcessEvents();  // the run, which posts its failure
+    ProcessEvents();  // the failure's page
+    EXPECT_EQ(form->Page(), 100);
+    EXPECT_EQ(platform::text::Cp1251ToUtf8(form->Document()->ErrorText).rfind("Ошибка при обработке", 0), 0u)
+        << platform::text::Cp1251ToUtf8(form->Document()->ErrorText);
+    EXPECT_TRUE(XmlProtocols(SettingsDir()).empty()) << "a run was protocolled";
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().string().find("_prot.txt"), std::string::npos) << "a document was checked: " << e.path();
+    EXPECT_FALSE(Page2()->IsRunning());
 }
