@@ -14,6 +14,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core
   python3-xlrd python3-olefile python3-pil libreoffice-calc-nogui poppler-utils
   libspreadsheet-writeexcel-perl libole-storage-lite-perl python3-xlwt
+  dpkg-dev lintian desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
