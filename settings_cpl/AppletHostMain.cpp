@@ -1,8 +1,8 @@
 // VeltZQAppletHost: shows the settings applet's item like the desktop's
 // control panel does and lets the applet start the settings program.
 //   VeltZQAppletHost [applet library]
-// Without an argument the library is looked for beside the program and in
-// "../lib" from it.
+// Without an argument the library is looked for beside the program, in
+// "../lib/veltzq" from it (the installed tree) and in "../lib" (the build tree).
 #include <QApplication>
 #include <QMessageBox>
 
@@ -20,7 +20,8 @@ constexpr const char* kLibrary = "libVeltZQSettingsCPL.so";
 std::string FindLibrary() {
     const std::string program = platform::win::GetProgramFileName();
     const std::string folder = program.substr(0, program.rfind('/') + 1);
-    for (const std::string& candidate : {CombinePath(folder, kLibrary), CombinePath(folder, std::string("../lib/") + kLibrary)})
+    for (const std::string& candidate : {CombinePath(folder, kLibrary), CombinePath(folder, std::string("../lib/veltzq/") + kLibrary),
+                                          CombinePath(folder, std::string("../lib/") + kLibrary)})
         if (platform::win::FileExists(candidate)) return candidate;
     return CombinePath(folder, kLibrary);
 }

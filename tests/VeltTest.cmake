@@ -12,7 +12,8 @@ function(velt_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   velt_source_root(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE VELT_TEST_TMP="${VELT_TEST_TMP}")
+  target_compile_definitions(${name} PRIVATE VELT_TEST_TMP="${VELT_TEST_TMP}"
+                                             VELT_TEST_DATA_DEFAULT="${CMAKE_SOURCE_DIR}/tests/data")
   # gtest_discover_tests hands its PROPERTIES on as one flat list, so an
   # ENVIRONMENT of several variables would reach the tests cut to the first one.
   # The variables are set instead by a file CTest reads after the listed tests.

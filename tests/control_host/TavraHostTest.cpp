@@ -10,12 +10,12 @@
 
 #include "CupsServer.h"
 #include "HostRun.h"
+#include "TestData.h"
 
 namespace {
 
 std::string SampleTemplate() {
-    const char* data = std::getenv("VELT_TEST_DATA");
-    return std::string(data ? data : VELT_SOURCE_DIR "/tests/data") + "/tavra/sample.txt";
+    return TestDataDir() + "/tavra/sample.txt";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "TestUtil.h"
 #include "controls/tavra/ctl/TavraCtrl.h"
 #include "platform/wnd/WindowQt.h"
+#include "TestData.h"
 
 using namespace platform::wnd;
 using Rect = platform::gdi::Rect;
@@ -27,8 +28,7 @@ using Rect = platform::gdi::Rect;
 namespace {
 
 std::string Data(const std::string& file) {
-    const char* root = std::getenv("VELT_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/" + file;
+    return TestDataDir() + "/" + file;
 }
 
 // Every event as a line of text; a hook may act inside the host's handler.

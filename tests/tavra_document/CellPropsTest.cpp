@@ -12,12 +12,12 @@
 #include "controls/tavra/CellProps.h"
 #include "controls/tavra/SlotTable.h"
 #include "tavra_sheet/TavraLoad.h"
+#include "TestData.h"
 
 namespace {
 
 std::string DocumentFixture() {
-    const char* root = std::getenv("VELT_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/tavra_document/document.txt";
+    return TestDataDir() + "/tavra_document/document.txt";
 }
 
 class CellProps : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "controls/tavra/ScrollBarPort.h"
 #include "controls/tavra/SheetDocument.h"
 #include "platform/gdi/Gdi.h"
+#include "TestData.h"
 
 struct RecordingBar : ScrollBarPort {
     bool shown = false;
@@ -26,8 +27,7 @@ struct RecordingBar : ScrollBarPort {
 };
 
 inline std::string DocumentData(const std::string& file) {
-    const char* root = std::getenv("VELT_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/" + file;
+    return TestDataDir() + "/" + file;
 }
 
 struct DocHarness {

@@ -60,8 +60,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
-    // The fixtures of the source tree unless VELT_TEST_DATA names others.
-    if (!std::getenv("VELT_TEST_DATA")) setenv("VELT_TEST_DATA", VELT_DEFAULT_TEST_DATA, 1);
     const std::string out = argv[1];
     std::filesystem::create_directories(out);
     const std::filesystem::path data = std::filesystem::path(TavraData(""));

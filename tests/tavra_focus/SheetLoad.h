@@ -13,6 +13,7 @@
 #include "controls/tavra/DocFontList.h"
 #include "controls/tavra/Sheet.h"
 #include "controls/tavra/TemplateReader.h"
+#include "TestData.h"
 
 struct SheetHolder {
     CDocFontList fonts;
@@ -20,8 +21,7 @@ struct SheetHolder {
 };
 
 inline std::string FocusData(const std::string& file) {
-    const char* root = std::getenv("VELT_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/tavra/" + file;
+    return TestDataDir() + "/tavra/" + file;
 }
 
 // The first sheet of the file, with its sub-sheets built and laid out at a

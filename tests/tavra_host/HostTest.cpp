@@ -35,14 +35,14 @@
 #include "platform/com/Registration.h"
 #include "platform/wnd/WindowQt.h"
 #include "wnd/RussianKeys.h"
+#include "TestData.h"
 
 using namespace platform::com;
 
 namespace {
 
 std::string Data(const std::string& file) {
-    const char* root = std::getenv("VELT_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/" + file;
+    return TestDataDir() + "/" + file;
 }
 
 // Every event as a line: its name and arguments, texts in quotes (UTF-8). A

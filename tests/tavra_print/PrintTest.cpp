@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,12 @@
 #include "controls/tavra/TemplateReader.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Printers.h"
+#include "TestData.h"
 
 namespace {
 
 std::string Data(const std::string& file) {
-    const char* root = std::getenv("VELT_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/tavra/" + file;
+    return TestDataDir() + "/tavra/" + file;
 }
 
 // Output of a command (stdout only).
@@ -123,7 +124,9 @@ struct TavraPrint : ::testing::Test {
         auto doc = std::make_unique<Document>();
         doc->list.SetGridPainter(&screenGrid);
         CTemplateReader reader;
-        EXPECT_TRUE(reader.Open(path)) << path;
+        // A missing fixture ends the test as a failure (GoogleTest reports the
+        // exception) before anything reads an empty sheet list.
+        if (!reader.Open(path)) throw std::runtime_error("no template fixture at " + path);
         std::string tag;
         reader.ReadLine(tag);
         while (tag != "end") {

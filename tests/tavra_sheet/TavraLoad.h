@@ -12,6 +12,7 @@
 #include "controls/tavra/DocFontList.h"
 #include "controls/tavra/Sheet.h"
 #include "controls/tavra/TemplateReader.h"
+#include "TestData.h"
 
 struct LoadedSheet {
     std::string id;
@@ -65,6 +66,5 @@ inline bool LoadTemplate(const std::string& path, LoadedDoc& doc) {
 }
 
 inline std::string TavraData(const std::string& file) {
-    const char* root = std::getenv("VELT_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/tavra/" + file;
+    return TestDataDir() + "/tavra/" + file;
 }
