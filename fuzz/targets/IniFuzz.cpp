@@ -1,0 +1,62 @@
+// INI files (code page 1251, CR LF or LF line ends): the text model with its
+// reads and edits, then the settings file "ZQ.ini" as the programs load it
+// (upgraded to the current settings version, then read).
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "Velt.Sys/QRBAppConfig.h"
+#include "fuzz/FuzzUtil.h"
+#include "platform/win/IniText.h"
+#include "platform/win/System.h"
+
+namespace {
+
+CQRBAppConfig* config = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::string& folder = fuzz::ScratchFolder("ini");
+    ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    ::setenv("TMP", (folder + "/temp").c_str(), 1);
+    ::setenv("VELT_REGISTRY_DIR", (folder + "/reg").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+    std::filesystem::create_directories(folder + "/run");
+    platform::win::SetParams({"VeltZQSignCheck"});
+    config = new CQRBAppConfig();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(fuzz::AsView(data, size));
+    platform::win::ini::IniText ini(text);
+    const auto sections = ini.SectionNames();
+    for (const std::string& section : sections) {
+        if (!ini.HasSection(section)) __builtin_trap();
+        for (const auto& [key, value] : ini.Entries(section)) {
+            std::string found;
+            ini.Find(section, key, found);
+        }
+    }
+    const std::string section = sections.empty() ? std::string("ZQ") : sections.front();
+    ini.Set(section, "WorkDir", "value");
+    std::string value;
+    if (!ini.Find(section, "WorkDir", value) || value != "value") __builtin_trap();
+    ini.DeleteKey(section, "WorkDir");
+    ini.DeleteSection(section);
+    if (ini.HasSection(section)) __builtin_trap();
+
+    fuzz::WriteFile(config->IniPath, text);
+    try {
+        config->LurnRoots.Clear();
+        config->LurnSpecRoots.Clear();
+        config->KorvelRoots.Clear();
+        config->LoadSettings();
+        config->ReadTreeState("Page1");
+        config->ReadFormState("Wizard");
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
