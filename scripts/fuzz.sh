@@ -24,6 +24,8 @@ configure_and_build() {
         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
     local exes=()
     for t in "$@"; do exes+=("fuzz_$t"); done
+    # Several targets are built as one (make would build them one after another).
+    [ $# -gt 1 ] && exes=(fuzz_all)
     cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-6}" --target "${exes[@]}"
 }
 
@@ -31,7 +33,8 @@ if [ "${1:-}" = "--merge" ]; then
     t=${2:?target}
     configure_and_build "$t"
     merged=$(mktemp -d)
-    "$build/bin/fuzz_$t" -merge=1 -timeout=1 -rss_limit_mb=512 -malloc_limit_mb=512 \
+    mkdir -p "$build/logs" "$build/campaign/$t"
+    QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp "$build/bin/fuzz_$t" -merge=1 -timeout=1 -rss_limit_mb=512 -malloc_limit_mb=512 \
         "$merged" "fuzz/corpus/$t" "$build/campaign/$t" >"$build/logs/$t.merge.log" 2>&1
     rm -rf "fuzz/corpus/$t"
     mkdir -p "fuzz/corpus/$t"
@@ -51,12 +54,15 @@ mkdir -p "$build/logs"
 run_one() {  # run_one <target> <seconds>
     local t=$1 s=$2
     mkdir -p "$build/campaign/$t" "$build/artifacts/$t"
-    QT_QPA_PLATFORM=offscreen "$build/bin/fuzz_$t" "$build/campaign/$t" "fuzz/corpus/$t" \
+    QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp "$build/bin/fuzz_$t" "$build/campaign/$t" "fuzz/corpus/$t" \
         -max_total_time="$s" -timeout=1 -rss_limit_mb=512 -malloc_limit_mb=512 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$t/" >"$build/logs/$t.log" 2>&1
 }
 export -f run_one
 export build
+# The targets' scratch files go to memory where there is a memory file system,
+# so that a busy disk does not count as a slow run.
+[ -d /dev/shm ] && export TMPDIR=${TMPDIR_FUZZ:-/dev/shm}
 
 status=0
 # shellcheck disable=SC2086

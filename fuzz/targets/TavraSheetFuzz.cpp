@@ -1,6 +1,8 @@
 // A sheet-form template as the control loads it: the template reader, the
 // loading of every sheet, each sheet activated and every sub-sheet of it laid
 // out, then the export of the loaded document as the host drives it.
+#include <QFont>
+#include <QFontMetrics>
 #include <string>
 
 #include "controls/tavra/BorderStyleTable.h"
@@ -28,12 +30,10 @@ Screen* screen = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     screen = new Screen;
-    // The fonts of the templates are looked up once here, not in the first run.
-    const std::string& folder = fuzz::ScratchFolder("tavra");
-    fuzz::WriteFile(folder + "/fonts.txt", "</fonts/>\r\nArial\r\nTimes New Roman\r\nCourier New\r\n");
-    CSheetDocument doc;
-    doc.SetGridPainter(&screen->grid);
-    doc.Load(folder + "/fonts.txt", 100);
+    // The system's font list is read once here (the control's first text
+    // measure does it), not in the first run.
+    for (const char* family : {"Arial", "Times New Roman", "Courier New"})
+        QFontMetrics(QFont(QString::fromLatin1(family), 10)).horizontalAdvance(QLatin1Char('W'));
     return 0;
 }
 
