@@ -4,16 +4,15 @@
 // (which the upgrade leaves as it is), "ZQ.ini" loaded as the programs load it.
 // The upgrade itself rewrites the file dozens of times and is left to its unit
 // tests: under the fuzzer it would take most of each run.
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "Velt.Sys/QRBAppConfig.h"
+#include "fuzz/ConfigUtil.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/win/IniText.h"
 #include "platform/win/Profile.h"
-#include "platform/win/System.h"
 
 namespace {
 
@@ -22,14 +21,7 @@ CQRBAppConfig* config = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string& folder = fuzz::ScratchFolder("ini");
-    ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    ::setenv("TMP", (folder + "/temp").c_str(), 1);
-    ::setenv("VELT_REGISTRY_DIR", (folder + "/reg").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
-    std::filesystem::create_directories(folder + "/run");
-    platform::win::SetParams({"VeltZQSignCheck"});
-    config = new CQRBAppConfig();
+    config = fuzz::MakeConfig("ini");
     return 0;
 }
 
