@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -225,4 +226,100 @@ TEST_F(WinutilBitmaps, IndependentReaderSeesSizeDepthAndPixels) {
               "11111111000001100000110000011111111\n"
               "(7, 5) L\n"
               "[255, 128, 230, 230, 230, 128, 255]\n");
+}
+
+// A file cut off inside its pixel data is refused as other damaged pictures
+// are: the image reader would take it and leave the missing rows undefined.
+TEST_F(WinutilBitmaps, PictureCutInsideItsPixelDataIsRefused) {
+    const std::vector<std::string> rows = {".......", ".#####.", ".#...#.", ".#####.", "......."};
+    const std::string whole = Save("whole.bmp", rows);
+    const std::string mask = Path("whole.msk");
+    ASSERT_EQ(CreateBitmapMask(whole.c_str(), mask.c_str()), 1);
+    const std::vector<uint8_t> picture = ReadAll(whole), maskBytes = ReadAll(mask);
+    // Run-length coded, 8 bits: the rows' runs, then the end-of-bitmap mark.
+    std::vector<uint8_t> rle = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
+                                40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                                0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+                                0, 0, 0, 0, 255, 255, 255, 0,
+                                2, 1, 0, 0, 1, 0, 1, 1, 0, 1};
+    rle[2] = uint8_t(rle.size());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool pictureOnly;  // else it serves as the mask
+    };
+    const Case cases[] = {
+        {"24-bit picture without its last row", {picture.begin(), picture.end() - 24}, true},
+        {"24-bit picture cut inside a row", {picture.begin(), picture.end() - 5}, true},
+        {"24-bit picture without any pixels", {picture.begin(), picture.begin() + 54}, true},
+        {"run-length picture without its end mark", {rle.begin(), rle.end() - 2}, true},
+        {"run-length picture that ends after its first row", {rle.begin(), rle.end() - 6}, true},
+        {"1-bit mask without its last row", {maskBytes.begin(), maskBytes.end() - 4}, false},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "run-length picture that ends after its first row") {
+            c.bytes.push_back(0);
+            c.bytes.push_back(1);
+        }
+        const std::string cut = Path("cut.bmp"), out = Path("cut.msk"), grey = Path("cut_grey.bmp");
+        std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        if (c.pictureOnly) {
+            EXPECT_EQ(CreateBitmapMask(cut.c_str(), out.c_str()), 0);
+            EXPECT_FALSE(std::ifstream(out).good());
+            EXPECT_EQ(CreateDisabledBitmap(cut.c_str(), mask.c_str(), grey.c_str(), 0), 0);
+        } else {
+            EXPECT_EQ(CreateDisabledBitmap(whole.c_str(), cut.c_str(), grey.c_str(), 0), 0);
+        }
+        EXPECT_FALSE(std::ifstream(grey).good());
+    }
+    // The whole files, and the run-length picture with its end mark, are taken.
+    const std::string rlePath = Path("rle.bmp");
+    std::ofstream(rlePath, std::ios::binary).write(reinterpret_cast<const char*>(rle.data()), std::streamsize(rle.size()));
+    EXPECT_EQ(CreateBitmapMask(rlePath.c_str(), Path("rle.msk").c_str()), 1);
+    EXPECT_EQ(CreateDisabledBitmap(whole.c_str(), mask.c_str(), Path("grey.bmp").c_str(), 0), 1);
+}
+
+// A 64-byte run-length file that declares 5600 x 5600 pixels: decoded, it
+// would take hundreds of megabytes. Refused before decoding, as any picture of
+// more than the bound; a whole picture at the bound is taken.
+TEST_F(WinutilBitmaps, PictureLargerThanTheBoundIsRefused) {
+    // The header of a run-length file; with rows, every row given as runs of
+    // colour 1 (the file is then complete), else the end mark at once.
+    auto rleFile = [](uint32_t width, uint32_t height, bool rows) {
+        std::vector<uint8_t> b = {'B', 'M', 64, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0};
+        for (uint32_t v : {width, height}) for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+        const std::vector<uint8_t> rest = {1, 0, 8, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0};
+        b.insert(b.end(), rest.begin(), rest.end());
+        for (uint32_t y = 0; rows && y < height; ++y) {
+            for (uint32_t x = 0; x < width; x += 255) b.insert(b.end(), {uint8_t(std::min<uint32_t>(255, width - x)), 1});
+            if (y + 1 < height) b.insert(b.end(), {0, 0});
+        }
+        b.insert(b.end(), {0, 1});
+        return b;
+    };
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        int result;
+    };
+    const Case cases[] = {
+        {"5600 x 5600", 5600, 5600, 0},
+        {"one pixel over the bound", (8u << 20) + 1, 1, 0},
+        {"at the bound", 4096, 2048, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = rleFile(c.width, c.height, c.result == 1);
+        const std::string picture = Path("big.bmp"), mask = Path("big.msk"), grey = Path("big_grey.bmp");
+        std::remove(mask.c_str());
+        std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        EXPECT_EQ(CreateBitmapMask(picture.c_str(), mask.c_str()), c.result);
+        EXPECT_EQ(std::ifstream(mask).good(), c.result == 1);
+        if (c.result == 0) {
+            EXPECT_EQ(CreateDisabledBitmap(picture.c_str(), picture.c_str(), grey.c_str(), 0), 0);
+            EXPECT_FALSE(std::ifstream(grey).good());
+        }
+    }
 }

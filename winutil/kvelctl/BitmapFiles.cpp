@@ -1,7 +1,10 @@
 #include "winutil/kvelctl/BitmapFiles.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QString>
+#include <algorithm>
+#include <cstdlib>
 
 #include "platform/win/Files.h"
 #include "winutil/common/SysColors.h"
@@ -64,6 +67,83 @@ private:
     std::vector<std::vector<std::pair<int, int>>> blocks_;
     int used_ = 0;
 };
+
+uint32_t Get16(const std::vector<uint8_t>& b, size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; }
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) { return Get16(b, at) | Get16(b, at + 2) << 16; }
+
+// Whether a run-length coded pixel stream gives every pixel of the picture:
+// each row filled to its width before its end-of-line mark, up to the last
+// row, then the end-of-bitmap mark. A stream that ends early, stops before the
+// last row or skips pixels with a move leaves pixels the image reader does not
+// set.
+bool RleStreamComplete(const std::vector<uint8_t>& b, size_t at, bool fourBits, uint64_t width, uint64_t height) {
+    uint64_t x = 0, y = 0;
+    while (at + 2 <= b.size()) {
+        const uint8_t count = b[at], code = b[at + 1];
+        at += 2;
+        if (count != 0) {  // a run
+            x += count;
+            continue;
+        }
+        if (code == 0) {  // the end of a line
+            if (x < width) return false;
+            x = 0;
+            ++y;
+            continue;
+        }
+        if (code == 1) {  // the end of the bitmap, after a full row or an end of line
+            if (x >= width) {
+                x = 0;
+                ++y;
+            }
+            return x == 0 && y >= height;
+        }
+        if (code == 2) return false;  // a move: the pixels it skips stay unset
+        const size_t bytes = fourBits ? (size_t(code) + 1) / 2 : size_t(code);
+        x += code;
+        at += (bytes + 1) / 2 * 2;  // literal pixels, padded to a word
+    }
+    return false;
+}
+
+// False for a BMP file whose pixel data ends before the picture does: the
+// image reader takes such a file and leaves the missing rows undefined.
+bool BmpPixelDataComplete(const std::string& path) {
+    platform::win::File file;
+    uint64_t size = 0;
+    if (!file.Open(path, platform::win::File::kRead, platform::win::File::kShareRead,
+                   platform::win::File::kOpenExisting) ||
+        !file.GetSize(size))
+        return false;
+    std::vector<uint8_t> b(size_t(std::min<uint64_t>(size, 64)));
+    size_t done = 0;
+    if (!file.Read(b.data(), b.size(), done) || done != b.size()) return false;
+    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return true;  // no BMP: the reader judges it
+    const uint64_t offset = Get32(b, 10);
+    const uint32_t header = Get32(b, 14);
+    uint64_t width = 0, height = 0, bits = 0, compression = 0;
+    if (header == 12) {
+        width = Get16(b, 18);
+        height = Get16(b, 20);
+        bits = Get16(b, 24);
+    } else {
+        if (b.size() < 34) return false;
+        width = uint64_t(std::abs(int64_t(int32_t(Get32(b, 18)))));
+        height = uint64_t(std::abs(int64_t(int32_t(Get32(b, 22)))));
+        bits = Get16(b, 28);
+        compression = Get32(b, 30);
+    }
+    if (compression == 1 || compression == 2) {  // run-length coded: the stream must end with its mark
+        if (offset >= size) return false;
+        std::vector<uint8_t> all(size_t(size), 0);
+        if (!file.Seek(0) || !file.Read(all.data(), all.size(), done) || done != all.size()) return false;
+        return RleStreamComplete(all, size_t(offset), compression == 2, width, height);
+    }
+    if (compression != 0 && compression != 3 && compression != 6) return true;  // coded otherwise: the reader judges it
+    const uint64_t stride = (width * bits + 31) / 32 * 4;
+    if (offset > size) return false;
+    return height == 0 || stride <= (size - offset) / height;
+}
 
 }  // namespace
 
@@ -139,8 +219,14 @@ std::vector<uint8_t> GreyFileBytes(const Pixels& p, const std::vector<uint8_t>& 
 }
 
 bool LoadPixels(const std::string& path, Pixels& out, int* depth) {
-    QImage image(QString::fromUtf8(platform::win::ToSystemPath(path)));
-    if (image.isNull()) return false;
+    if (!BmpPixelDataComplete(path)) return false;
+    // A few bytes can declare a huge picture (a run-length file that ends at
+    // once, a compressed image): its size is checked before it is decoded.
+    QImageReader reader(QString::fromUtf8(platform::win::ToSystemPath(path)));
+    const QSize declared = reader.size();
+    if (declared.isValid() && int64_t(declared.width()) * declared.height() > kMaxPicturePixels) return false;
+    const QImage image = reader.read();
+    if (image.isNull() || int64_t(image.width()) * image.height() > kMaxPicturePixels) return false;
     if (depth) *depth = image.depth();
     out.width = image.width();
     out.height = image.height();

@@ -33,7 +33,13 @@ std::vector<uint8_t> MaskFileBytes(int width, int height, const std::vector<uint
 // byte per pixel, rows from the top. tint 0 means the system's grey-text colour.
 std::vector<uint8_t> GreyFileBytes(const Pixels& picture, const std::vector<uint8_t>& maskWhite, ColorRef tint);
 
-// Loads a picture file (1251 path); false when it cannot be read. depth gets its bits per pixel.
+// The largest picture the writers take: toolbar and menu pictures are far
+// smaller, and each pixel costs several bytes of working memory.
+constexpr int64_t kMaxPicturePixels = int64_t(8) << 20;
+
+// Loads a picture file (1251 path); false when it cannot be read, is damaged
+// (a BMP file whose pixel data ends early) or has more than kMaxPicturePixels
+// pixels. depth gets its bits per pixel.
 bool LoadPixels(const std::string& path, Pixels& out, int* depth = nullptr);
 
 // Writes a whole file new (replacing one); a failure removes it. 1251 path.
