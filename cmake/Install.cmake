@@ -93,8 +93,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps sees the libraries linked at build time; these are loaded at
 # run time: the GOST engine by OpenSSL, Qt's platform plugins, the fonts the
-# drawing layer maps to, and the desktop's "open".
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libengine-gost-openssl, qt6-qpa-plugins, fonts-liberation, xdg-utils")
+# drawing layer maps to, the desktop's "open" and the print queue's "lp".
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libengine-gost-openssl, qt6-qpa-plugins, fonts-liberation, xdg-utils, cups-client")
 # The registry file is the administrator's to edit: dpkg keeps their changes.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
