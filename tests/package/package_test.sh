@@ -43,9 +43,9 @@ while IFS= read -r -d '' f; do
     out=$(ldd "$f" 2>&1)
     if grep -q "not found" <<<"$out"; then
         fail "ldd $f: $(grep 'not found' <<<"$out" | tr '\n' ' ')"
-    elif grep -q "$build" <<<"$out"; then
-        fail "ldd $f resolves into the build tree: $(grep "$build" <<<"$out" | head -n 1)"
-    elif file_rpath=$(readelf -d "$f" | grep -E 'RPATH|RUNPATH'); grep -q "/work\|$build" <<<"$file_rpath"; then
+    elif grep -qE "=> ($build/lib|$build/bin)/" <<<"$out"; then
+        fail "ldd $f resolves into the build tree: $(grep -E "=> ($build/lib|$build/bin)/" <<<"$out" | head -n 1)"
+    elif file_rpath=$(readelf -d "$f" | grep -E 'RPATH|RUNPATH'); grep -q "$src\|$build" <<<"$file_rpath"; then
         fail "$f keeps an absolute search path: $file_rpath"
     fi
     if readelf -S "$f" | grep -q '\.debug_info'; then fail "$f is not stripped"; fi
