@@ -84,17 +84,6 @@ std::string ListIssuerName(CCryptCrl* crl) {
     }
 }
 
-// A cached list file that the issuer's key verifies.
-bool IsListOf(const std::string& file, CCryptCertificate* issuer) {
-    try {
-        CCryptCrl cached;
-        cached.LoadFromFile(file);
-        return pc::CrlVerifySignedBy(cached.CrlContext(), issuer->CertContext());
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 // Is, or leads through trusted parents to, a trust anchor of the checker.
 bool LeadsToAnchor(CQRBCryptManager3Doc* verifier, CQRBCert* certificate, std::vector<CQRBCert*>& path) {
     if (verifier->IsTrustAnchor(certificate)) return true;
@@ -397,7 +386,7 @@ bool CQRBRefreshStore::SaveUndatedCrl(CCryptCrl* crl, CCryptCertificate* issuer)
     CStrArray::ListFiles(folder, "*.crl", &listed);
     CStrArray own;
     for (int32_t i = 0; i < listed.Count(); ++i)
-        if (IsListOf(listed.GetString(i), issuer)) own.Add(listed.GetString(i));
+        if (CQRBCryptFileStore::IsListOf(listed.GetString(i), issuer)) own.Add(listed.GetString(i));
     for (int32_t i = 0; i < own.Count(); ++i) {
         if (platform::text::AnsiCompareStr(file, own.GetString(i)) <= 0) {
             log.WriteFmt(texts::crlRefused, {issuerName});

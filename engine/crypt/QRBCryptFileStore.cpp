@@ -83,17 +83,6 @@ bool HoldsCertificate(const std::string& file, const std::string& encoded) {
     }
 }
 
-// A cached list file that the issuer's key verifies.
-bool IsListOf(const std::string& file, CCryptCertificate* issuer) {
-    try {
-        CCryptCrl cached;
-        cached.LoadFromFile(file);
-        return pc::CrlVerifySignedBy(cached.CrlContext(), issuer->CertContext());
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 // A short name part that differs for different contents.
 std::string HashName(const std::string& bytes) {
     return BinToHex(platform::crypt::Sha1(bytes)).substr(0, 16);
@@ -102,6 +91,16 @@ std::string HashName(const std::string& bytes) {
 }  // namespace
 
 CQRBCryptFileStore::CQRBCryptFileStore(CQRBAppConfig* config) : config_(config) {}
+
+bool CQRBCryptFileStore::IsListOf(const std::string& file, CCryptCertificate* issuer) {
+    try {
+        CCryptCrl cached;
+        cached.LoadFromFile(file);
+        return pc::CrlVerifySignedBy(cached.CrlContext(), issuer->CertContext());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 std::string CQRBCryptFileStore::SanitizeName(const std::string& text) {
     std::string result = text.substr(0, 30);

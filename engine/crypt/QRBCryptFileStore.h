@@ -50,6 +50,10 @@ public:
     // A certificate of the cache's certificate folder that signed the list, or none.
     std::unique_ptr<CCryptCertificate> FindCachedIssuer(CCryptCrl* crl);
 
+    // A cached list file that the issuer's key verifies (false for a file that
+    // cannot be read as a list).
+    static bool IsListOf(const std::string& file, CCryptCertificate* issuer);
+
     // The first 30 characters with " * / : < > ? \ | each replaced by "_".
     static std::string SanitizeName(const std::string& text);
 
