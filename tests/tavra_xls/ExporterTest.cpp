@@ -402,35 +402,6 @@ TEST(XlsExporter, OnlyWrittenCellsAddTheirTexts) {
     EXPECT_EQ(x->SharedStrings().Total(), 2u);
 }
 
-TEST(XlsExporter, SecondOpenIsRefused) {
-    TempDir dir;
-    CXlsExportSteps steps;
-    ASSERT_TRUE(steps.Begin(dir.File("one.xls"), "P", "A", 1, 0));
-    EXPECT_FALSE(steps.Begin(dir.File("two.xls"), "P", "A", 1, 0));
-    EXPECT_EQ(U(steps.ErrorText()), "Предыдущий экспорт не завершен");
-    EXPECT_FALSE(FileExists(dir.File("two.xls")));
-    // The first export goes on undisturbed.
-    XlsExporter* x = steps.Exporter();
-    ASSERT_NE(x, nullptr);
-    x->AddSheet("A");
-    x->SetRowHeights(std::vector<CXlsRowSize>{{15, 0, 0, 0}});
-    x->SetColumnWidths(std::vector<CXlsColumnSize>{{50, 0}});
-    Cell(*x, 0, 0, "text");
-    EXPECT_TRUE(steps.CheckSheet());
-    for (int i = 0; i < CXlsExportSteps::kSaveXlsCount; ++i) EXPECT_TRUE(steps.Save()) << i;
-    EXPECT_FALSE(steps.Save());  // the 18th
-    EXPECT_EQ(U(steps.ErrorText()), "Выполнен лишний такт сохранения");
-    EXPECT_EQ(steps.Exporter(), nullptr);
-    EXPECT_FALSE(FileExists(dir.File("one.xls")));
-    // After the failure a new export may begin.
-    ASSERT_TRUE(steps.Begin(dir.File("three.xls"), "P", "A", 1, 0));
-    EXPECT_FALSE(steps.End());
-    EXPECT_EQ(U(steps.ErrorText()), "Выполнено недостаточное количество тактов сохранения");
-    EXPECT_FALSE(FileExists(dir.File("three.xls")));
-    EXPECT_FALSE(steps.End());
-    EXPECT_EQ(steps.ErrorText(), "");
-}
-
 TEST(XlsExporter, DocumentSummaryListsTheSheets) {
     TempDir dir;
     std::string path = dir.File("doc.xls");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "platform/text/CodePage.h"
 
@@ -273,58 +272,3 @@ uint32_t XlsExporter::Close(bool commit) {
     if (first != 0) KeepError(first);
     return m_error;
 }
-
-// ---- CXlsExportSteps ----
-
-bool CXlsExportSteps::Failed(uint32_t code) {
-    char text[256];
-    CXlsObject::FormatError(code, text, sizeof text);
-    m_error = text;
-    m_exporter.reset();
-    return false;
-}
-
-bool CXlsExportSteps::Begin(const std::string& path, const std::string& program, const std::string& author,
-                            uint16_t majorVersion, uint16_t minorVersion) {
-    m_error.clear();
-    if (m_exporter) {
-        char text[256];
-        CXlsObject::FormatError(kXlsErrExportOpen, text, sizeof text);
-        m_error = text;
-        return false;
-    }
-    m_exporter.reset(new (std::nothrow) XlsExporter(path, program, author, minorVersion, majorVersion));
-    if (!m_exporter) {
-        m_error = platform::text::Utf8ToCp1251("Не удалось создать XlsExporter");
-        return false;
-    }
-    if (uint32_t e = m_exporter->Error()) return Failed(e);
-    return true;
-}
-
-bool CXlsExportSteps::CheckSheet() {
-    m_error.clear();
-    if (!m_exporter) return false;
-    if (uint32_t e = m_exporter->Error()) return Failed(e);
-    return true;
-}
-
-bool CXlsExportSteps::Save() {
-    m_error.clear();
-    if (!m_exporter) return false;
-    m_exporter->SaveStep();
-    if (uint32_t e = m_exporter->Error()) return Failed(e);
-    return true;
-}
-
-bool CXlsExportSteps::End() {
-    m_error.clear();
-    if (!m_exporter) return false;
-    m_exporter->Finish();
-    uint32_t e = m_exporter->Error();
-    m_exporter.reset();
-    if (e != 0) return Failed(e);
-    return true;
-}
-
-void CXlsExportSteps::Abort() { m_exporter.reset(); }

@@ -101,30 +101,3 @@ private:
     RecentFormat m_recentFormats[kRecentFormats];
     uint32_t m_nextRecent = 0;
 };
-
-// What the control's document does around the exporter: at most one export at
-// a time, the code turned into the text the host reads, the exporter freed after
-// a failure and at the end.
-class CXlsExportSteps {
-public:
-    static constexpr int kSaveXlsCount = 17;
-    static constexpr int kXlsMaxLvCount = 4094;
-
-    // A second open while one export runs is refused; the running one stays as it is.
-    bool Begin(const std::string& path, const std::string& program, const std::string& author,
-               uint16_t majorVersion, uint16_t minorVersion);
-    // The running export (null without one), for handing over one sheet.
-    XlsExporter* Exporter() { return m_exporter.get(); }
-    // After a sheet has been handed over: false (and freed) when the export failed.
-    bool CheckSheet();
-    bool Save();
-    bool End();
-    // Frees a running export without commit.
-    void Abort();
-    const std::string& ErrorText() const { return m_error; }
-
-private:
-    bool Failed(uint32_t code);
-    std::unique_ptr<XlsExporter> m_exporter;
-    std::string m_error;
-};
