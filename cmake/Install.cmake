@@ -5,6 +5,10 @@
 # themselves, so an installed tree works wherever it is unpacked.
 include(GNUInstallDirs)
 
+# Installing (and cpack) takes the tree as built: it builds nothing itself, so
+# a package made during a test run never relinks what other tests run.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 set(VELT_PACKAGE veltzq)
 set(VELT_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/${VELT_PACKAGE})
 
