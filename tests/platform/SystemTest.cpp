@@ -133,12 +133,16 @@ TEST(Clock, TestClockReplacesTheRealOne) {
               std::make_tuple(2024, 2, 29, 0, 0, 0, 5, 4));
     SetClockForTests(nullptr);
 
-    // The real clock lies between two readings of the C library's clock.
+    // The real clock lies between two readings of the system's clock, both in
+    // local time. std::time() reads a coarser clock that may still show the
+    // previous second, so the readings take the same clock the layer does.
     auto stamp = [](const LocalTime& l) {
         return std::make_tuple(l.year, l.month, l.day, l.hour, l.minute, l.second);
     };
     auto local = [] {
-        std::time_t now = std::time(nullptr);
+        struct timespec ts;
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        std::time_t now = ts.tv_sec;
         struct tm tm;
         ::localtime_r(&now, &tm);
         return std::make_tuple(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
