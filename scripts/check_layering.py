@@ -9,7 +9,11 @@ window layers) <- Velt.Sys.Rtl <- Velt.Sys <- engine/
 (controls/, winutil/) stand on platform/ alone. Library headers of OpenSSL,
 libcurl, libxml2, libxslt and libzip are seen only by platform/; Qt only by
 platform/ and the window units of the programs and controls; a
-platform/<layer>/Internal* header only by its own layer. Tests, benchmarks and
+platform/<layer>/Internal* header only by its own layer. Inside engine/ the
+order is xml <- crypt <- check, but for the result record (engine/check/
+CheckResult*.h, its own target), which the verifier in engine/crypt fills:
+engine/crypt may include that record and no other engine/check header, and the
+record itself includes nothing of engine/ beside itself. Tests, benchmarks and
 scripts are not checked. Prints one line per fault and exits 1 when there is
 any, else 0.
 """
@@ -39,6 +43,10 @@ ALLOWED = {
 PLATFORM_BELOW = {"base": {"base"}, "text": {"base", "text"}, "win": {"base", "text", "win"}}
 PLATFORM_LIBRARY = {"base", "text", "win"}
 PLATFORM_WINDOW = {"base", "text", "win", "gdi", "ui", "wnd", "com"}
+# Inside engine/: xml <- crypt <- check; the result record sits under check/
+# but below crypt/.
+ENGINE_BELOW = {"xml": {"xml"}, "crypt": {"xml", "crypt"}, "check": {"xml", "crypt", "check"}}
+RESULT_RECORD = re.compile(r"^engine/check/CheckResult[^/]*\.(h|cpp)$")
 THIRD_PARTY = re.compile(r"^(openssl|curl|libxml|libxslt|libexslt)/|^zip\.h$|^zipconf\.h$")
 QT = re.compile(r"^(Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/.*|qt[a-z0-9_]*\.h)$")
 # Window units: the places besides platform/ where Qt may be included. The
@@ -60,6 +68,25 @@ def platform_may_see(layer):
     if layer in ("ui", "wnd", "com"):
         return PLATFORM_WINDOW
     return PLATFORM_LIBRARY | {layer}
+
+
+def engine_fault(relative, header):
+    """The fault of an include inside engine/, or None."""
+    source, target = relative.split("/"), header.split("/")
+    if len(source) < 3 or len(target) < 3:
+        return None
+    if RESULT_RECORD.match(relative):
+        if not RESULT_RECORD.match(header):
+            return "the result record may include from engine/ only engine/check/CheckResult*.h"
+        return None
+    if target[1] == "check" and source[1] != "check":
+        if RESULT_RECORD.match(header):
+            return None
+        return f"engine/{source[1]} may include from engine/check/ only the result record (CheckResult*.h)"
+    below = ENGINE_BELOW.get(source[1])
+    if below is not None and target[1] in ENGINE_BELOW and target[1] not in below:
+        return f"engine/{source[1]} may not include from engine/{target[1]}/"
+    return None
 
 
 def faults_of(root, relative):
@@ -87,6 +114,10 @@ def faults_of(root, relative):
                         faults.append(f"{where}: an internal header of platform/{parts[1]} outside its layer")
                     elif platform_layer and len(parts) >= 3 and parts[1] not in platform_may_see(platform_layer):
                         faults.append(f"{where}: platform/{platform_layer} may not include from platform/{parts[1]}/")
+                elif top == "engine" and area == "engine":
+                    fault = engine_fault(relative, header)
+                    if fault:
+                        faults.append(f"{where}: {fault}")
     return faults
 
 
