@@ -15,6 +15,7 @@
 #include "GridTestUtil.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "settings/VTPropertyEditors.h"
 
 namespace {
 
