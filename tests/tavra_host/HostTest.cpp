@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "CupsServer.h"
-#include "com/RegistryFixture.h"
+#include "com/HostedControlFixture.h"
 #include "controls/tavra/com/TavraDispatch.h"
 #include "platform/com/Control.h"
 #include "platform/com/Dispatch.h"
@@ -38,6 +38,7 @@
 #include "TestData.h"
 
 using namespace platform::com;
+using namespace hosttest;
 
 namespace {
 
@@ -45,28 +46,14 @@ std::string Data(const std::string& file) {
     return TestDataDir() + "/" + file;
 }
 
-// Every event as a line: its name and arguments, texts in quotes (UTF-8). A
-// hook may act inside the host's handler.
-class Sink : public Dispatch {
-public:
-    const TypeInfo& GetTypeInfo() const override { return TavraEventsTypeInfo(); }
-    std::vector<std::string> got;
-    std::function<void(const std::string&)> inHandler;
-
-protected:
-    HResult Call(const MemberInfo& m, bool, const std::vector<Variant>& args, Variant&) override {
-        std::string line = m.name;
-        for (const Variant& a : args)
-            line += ' ' + (a.type == VarType::Bstr ? "\"" + U(FromBstr(a.str)) + "\"" : std::to_string(a.num));
-        got.push_back(line);
-        if (inHandler) inHandler(line);
-        return kOk;
-    }
-};
-
-struct Closer {
-    void operator()(void* h) const { ::dlclose(h); }
-};
+// An event's arguments as the sink writes them: each after a space, texts in
+// quotes (UTF-8).
+std::string SpacedArguments(const std::vector<Variant>& args) {
+    std::string out;
+    for (const Variant& a : args)
+        out += ' ' + (a.type == VarType::Bstr ? "\"" + U(FromBstr(a.str)) + "\"" : std::to_string(a.num));
+    return out;
+}
 
 Variant T(const char* utf8) { return Variant::Text(W(utf8)); }
 // A string of the boundary as a host passes it, with every character it has.
@@ -104,50 +91,26 @@ void Type(QWidget* widget, const QString& text) {
 
 // The control registered, created by ProgID and activated in a host's widget
 // of 700 by 500 pixels at (0, 0, 600, 400); TMP is the test's folder.
-class TavraInHost : public RegistryFixture {
+class TavraInHost : public HostedControlFixture {
 protected:
     void SetUp() override {
-        RegistryFixture::SetUp();
+        HostedControlFixture::SetUp();
         const char* tmp = std::getenv("TMP");
         savedTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
         ::setenv("TMP", folder_.Path().c_str(), 1);
-        lib_.reset(::dlopen(TAVRA_LIBRARY, RTLD_NOW | RTLD_LOCAL));
-        ASSERT_TRUE(lib_) << ::dlerror();
-        auto reg = reinterpret_cast<DllRegisterServerFn>(::dlsym(lib_.get(), "DllRegisterServer"));
-        ASSERT_EQ(reg(), kOk);
-        Object* raw = nullptr;
-        ASSERT_EQ(CreateInstance("TAVRA.TavraCtrl.1", kIidDispatch, &raw), kOk);
-        obj_ = Ref<Dispatch>::Adopt(static_cast<Dispatch*>(raw));
-        ASSERT_EQ(obj_->QueryInterface(kIidOleObject, &raw), kOk);
-        control_ = Ref<ControlObject>::Adopt(static_cast<ControlObject*>(raw));
-        ASSERT_EQ(obj_->QueryInterface(kIidConnectionPointContainer, &raw), kOk);
-        Ref<ConnectableDispatch> container = Ref<ConnectableDispatch>::Adopt(static_cast<ConnectableDispatch*>(raw));
-        ConnectionPoint* cp = container->FindConnectionPoint(TavraEventsTypeInfo().Iid());
-        ASSERT_NE(cp, nullptr);
-        sink_ = MakeRef<Sink>();
-        uint32_t cookie = 0;
-        ASSERT_EQ(cp->Advise(sink_, cookie), kOk);
+        ASSERT_NO_FATAL_FAILURE(Open(TAVRA_LIBRARY));
+        ASSERT_EQ(reg_(), kOk);
+        ASSERT_NO_FATAL_FAILURE(Create("TAVRA.TavraCtrl.1", TavraEventsTypeInfo(), SpacedArguments));
         Activate();
     }
     void TearDown() override {
-        control_.reset();
-        obj_.reset();
-        host_.reset();
-        QApplication::processEvents();
+        HostedControlFixture::TearDown();
         if (savedTmp_) ::setenv("TMP", savedTmp_->c_str(), 1);
         else ::unsetenv("TMP");
-        RegistryFixture::TearDown();
     }
     void Activate() {
-        host_ = std::make_unique<QWidget>();
+        ASSERT_NO_FATAL_FAILURE(HostedControlFixture::Activate(QSize(700, 500), SiteRect{0, 0, 600, 400}));
         host_->setObjectName("host");
-        host_->resize(700, 500);
-        host_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
-        ASSERT_EQ(control_->InPlaceActivate(host_.get(), SiteRect{0, 0, 600, 400}), kOk);
-        widget_ = static_cast<QWidget*>(control_->ControlWidget());
-        ASSERT_NE(widget_, nullptr);
-        ASSERT_EQ(widget_->parentWidget(), host_.get());
     }
 
     Variant Get(const char16_t* name) {
@@ -193,12 +156,6 @@ protected:
     }
     QLineEdit* Editor() { return widget_ ? widget_->findChild<QLineEdit*>("cellEditor") : nullptr; }
 
-    std::unique_ptr<void, Closer> lib_;
-    Ref<Dispatch> obj_;
-    Ref<ControlObject> control_;
-    Ref<Sink> sink_;
-    std::unique_ptr<QWidget> host_;
-    QWidget* widget_ = nullptr;
     size_t seen_ = 0;
     std::optional<std::string> savedTmp_;
 };
@@ -777,33 +734,25 @@ TEST_F(TavraInHost, ReleasingAfterTheHostsWidgetWentRemovesAPartialExport) {
 }
 
 TEST_F(TavraInHost, ThePropertiesVerbOpensTheFrameWithThePage) {
-    std::string title, tab, text;
-    bool applyEnabled = true, textFits = false;
+    PropertyFrameSeen seen;
+    bool textFits = false;
     QTimer::singleShot(0, [&] {
         auto* frame = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(frame, nullptr);
-        title = frame->windowTitle().toStdString();
-        auto* tabs = frame->findChild<QTabWidget*>("pages");
-        ASSERT_NE(tabs, nullptr);
-        ASSERT_EQ(tabs->count(), 1);
-        tab = tabs->tabText(0).toStdString();
-        auto* label = frame->findChild<QLabel*>("pageText");
-        ASSERT_NE(label, nullptr);
-        text = label->text().toStdString();
+        ASSERT_NO_FATAL_FAILURE(ReadPropertyFrame(frame, seen));
+        const QLabel* label = seen.page;
         textFits = label->height() >= label->heightForWidth(label->width()) &&
                    label->geometry().right() < label->parentWidget()->width() &&
                    label->geometry().bottom() < label->parentWidget()->height();
-        applyEnabled = frame->findChild<QPushButton*>("btnApply")->isEnabled();
         // The frame has OK, Cancel and Apply, nothing more.
         EXPECT_EQ(frame->findChildren<QPushButton*>().size(), 3);
         QTest::mouseClick(frame->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
     });
     EXPECT_EQ(control_->DoVerb(kVerbProperties, host_.get()), kOk);
-    EXPECT_EQ(title, "Tavra 1.19 Properties");
-    EXPECT_EQ(tab, "General");
-    EXPECT_EQ(text, "TODO: Place controls to manipulate properties of Tavra Control on this dialog.");
+    EXPECT_EQ(seen.title, "Tavra 1.19 Properties");
+    EXPECT_EQ(seen.tab, "General");
+    EXPECT_EQ(seen.text, "TODO: Place controls to manipulate properties of Tavra Control on this dialog.");
     EXPECT_TRUE(textFits);
-    EXPECT_FALSE(applyEnabled);
+    EXPECT_FALSE(seen.applyEnabled);
     EXPECT_EQ(control_->DoVerb(12345, nullptr), kNotImpl);
     EXPECT_EQ(control_->DoVerb(kVerbShow, nullptr), kOk);
 }

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "TabsTestUtil.h"
-#include "com/RegistryFixture.h"
+#include "com/HostedControlFixture.h"
 #include "controls/tabs/TavraTabsDispatch.h"
 #include "platform/com/Control.h"
 #include "platform/com/ControlModule.h"
@@ -27,12 +27,9 @@
 #include "platform/wnd/Window.h"
 
 using namespace platform::com;
+using namespace hosttest;
 
 namespace {
-
-struct Closer {
-    void operator()(void* h) const { ::dlclose(h); }
-};
 
 std::string Read(const std::string& key, const std::string& value = kDefaultValue) {
     std::string out;
@@ -42,23 +39,14 @@ std::string Read(const std::string& key, const std::string& value = kDefaultValu
     return out;
 }
 
-// Every event as a line of text; a hook may act inside the host's handler.
-class Sink : public Dispatch {
-public:
-    const TypeInfo& GetTypeInfo() const override { return TavraTabsEventsTypeInfo(); }
-    std::vector<std::string> got;
-    std::function<void(const std::string&)> inHandler;
-
-protected:
-    HResult Call(const MemberInfo& m, bool, const std::vector<Variant>& args, Variant&) override {
-        std::string line = m.name;
-        for (size_t i = 0; i < args.size(); ++i) line += (i ? "," : "(") + std::to_string(args[i].num);
-        if (!args.empty()) line += ")";
-        got.push_back(line);
-        if (inHandler) inHandler(line);
-        return kOk;
-    }
-};
+// An event's arguments as the sink writes them: in brackets, separated by
+// commas; nothing for none.
+std::string BracketedArguments(const std::vector<Variant>& args) {
+    std::string out;
+    for (size_t i = 0; i < args.size(); ++i) out += (i ? "," : "(") + std::to_string(args[i].num);
+    if (!args.empty()) out += ")";
+    return out;
+}
 
 std::string Mouse(const char* event, int button, int shift, QPoint p) {
     return std::string(event) + "(" + std::to_string(button) + "," + std::to_string(shift) + "," +
@@ -79,18 +67,12 @@ const char* const kControl = "CLSID\\{25B68EE2-FD5E-4D6D-8EB4-9BE0839E6815}";
 const char* const kPage = "CLSID\\{4A1196CC-2C0C-4283-9A09-1258A7B17D5A}";
 const char* const kLib = "TypeLib\\{4BC4D4F9-9DD9-4938-8C43-766C969E99AB}\\1.0";
 
-class TavraTabsLibrary : public RegistryFixture {
+class TavraTabsLibrary : public HostedControlFixture {
 protected:
     void SetUp() override {
-        RegistryFixture::SetUp();
-        lib_.reset(::dlopen(TAVRATABS_LIBRARY, RTLD_NOW | RTLD_LOCAL));
-        ASSERT_TRUE(lib_) << ::dlerror();
-        reg_ = reinterpret_cast<DllRegisterServerFn>(::dlsym(lib_.get(), "DllRegisterServer"));
-        unreg_ = reinterpret_cast<DllRegisterServerFn>(::dlsym(lib_.get(), "DllUnregisterServer"));
-        ASSERT_TRUE(reg_ && unreg_);
+        HostedControlFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Open(TAVRATABS_LIBRARY));
     }
-    std::unique_ptr<void, Closer> lib_;
-    DllRegisterServerFn reg_ = nullptr, unreg_ = nullptr;
 };
 
 // The control created by its ProgID and activated in a host window.
@@ -99,36 +81,11 @@ protected:
     static constexpr int kWidth = 400, kHeight = 20;
 
     void SetUp() override {
-        TavraTabsLibrary::SetUp();
+        ASSERT_NO_FATAL_FAILURE(TavraTabsLibrary::SetUp());
         ASSERT_EQ(reg_(), kOk);
-        Object* raw = nullptr;
-        ASSERT_EQ(CreateInstance("TAVRATABS.TavraTabsCtrl.1", kIidDispatch, &raw), kOk);
-        obj_ = Ref<Dispatch>::Adopt(static_cast<Dispatch*>(raw));
-        ASSERT_EQ(obj_->QueryInterface(kIidOleObject, &raw), kOk);
-        control_ = Ref<ControlObject>::Adopt(static_cast<ControlObject*>(raw));
-        ASSERT_EQ(obj_->QueryInterface(kIidConnectionPointContainer, &raw), kOk);
-        auto container = Ref<ConnectableDispatch>::Adopt(static_cast<ConnectableDispatch*>(raw));
-        ConnectionPoint* cp = container->FindConnectionPoint(TavraTabsEventsTypeInfo().Iid());
-        ASSERT_NE(cp, nullptr);
-        sink_ = MakeRef<Sink>();
-        uint32_t cookie = 0;
-        ASSERT_EQ(cp->Advise(sink_, cookie), kOk);
-
-        host_ = std::make_unique<QWidget>();
-        host_->resize(kWidth, 60);
-        host_->show();
-        ASSERT_EQ(control_->InPlaceActivate(host_.get(), SiteRect{0, 0, kWidth, kHeight}), kOk);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
-        widget_ = host_->findChild<QWidget*>("TavraTabs");
-        ASSERT_NE(widget_, nullptr);
-        ASSERT_EQ(static_cast<void*>(widget_), control_->ControlWidget());
-    }
-    void TearDown() override {
-        control_.reset();
-        obj_.reset();
-        host_.reset();
-        QApplication::processEvents();
-        RegistryFixture::TearDown();
+        ASSERT_NO_FATAL_FAILURE(Create("TAVRATABS.TavraTabsCtrl.1", TavraTabsEventsTypeInfo(), BracketedArguments));
+        ASSERT_NO_FATAL_FAILURE(Activate(QSize(kWidth, 60), SiteRect{0, 0, kWidth, kHeight}));
+        ASSERT_EQ(host_->findChild<QWidget*>("TavraTabs"), widget_);
     }
     Variant Call(const char16_t* name, uint16_t flags, std::vector<Variant> args = {}) {
         Variant v;
@@ -149,11 +106,6 @@ protected:
     }
 
     DialogWatcher dialogs_;
-    Ref<Dispatch> obj_;
-    Ref<ControlObject> control_;
-    Ref<Sink> sink_;
-    std::unique_ptr<QWidget> host_;
-    QWidget* widget_ = nullptr;
 };
 
 }  // namespace
@@ -458,29 +410,19 @@ TEST_F(TavraTabsHost, AHostThatReleasesTheObjectInAHandler) {
 // The properties verb opens the frame with the control's one page, which shows
 // only its static text.
 TEST_F(TavraTabsHost, ThePropertiesVerbOpensTheFrameWithThePage) {
-    std::string title, tab, text;
-    bool applyEnabled = true;
+    PropertyFrameSeen seen;
     QWidget* parent = nullptr;
     QTimer::singleShot(0, [&] {
         auto* frame = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ReadPropertyFrame(frame, seen));
         parent = frame->parentWidget();
-        title = frame->windowTitle().toStdString();
-        auto* tabs = frame->findChild<QTabWidget*>("pages");
-        ASSERT_NE(tabs, nullptr);
-        ASSERT_EQ(tabs->count(), 1);
-        tab = tabs->tabText(0).toStdString();
-        auto* label = frame->findChild<QLabel*>("pageText");
-        ASSERT_NE(label, nullptr);
-        text = label->text().toStdString();
-        applyEnabled = frame->findChild<QPushButton*>("btnApply")->isEnabled();
         QTest::mouseClick(frame->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
     });
     EXPECT_EQ(control_->DoVerb(kVerbProperties, host_.get()), kOk);
     EXPECT_EQ(parent, host_.get());
-    EXPECT_EQ(title, "TavraTabs 1.03 Properties");
-    EXPECT_EQ(tab, "General");
-    EXPECT_EQ(text, "TODO: Place controls to manipulate properties of TavraTabs Control on this dialog.");
-    EXPECT_FALSE(applyEnabled);
+    EXPECT_EQ(seen.title, "TavraTabs 1.03 Properties");
+    EXPECT_EQ(seen.tab, "General");
+    EXPECT_EQ(seen.text, "TODO: Place controls to manipulate properties of TavraTabs Control on this dialog.");
+    EXPECT_FALSE(seen.applyEnabled);
     EXPECT_EQ(control_->DoVerb(12345, nullptr), kNotImpl);
 }

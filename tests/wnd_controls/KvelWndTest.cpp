@@ -9,7 +9,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include "WndTestUtil.h"
+#include "HostControlFixture.h"
 #include "controls/wnd/KvelWndControl.h"
 #include "controls/wnd/KvelWndModule.h"
 #include "platform/com/Control.h"
@@ -24,61 +24,28 @@ const std::string kClsid = "{7146136D-9DF9-4FA3-A839-2A1B6BDD7ADE}";
 const std::string kAppId = "{75A9109D-36B6-497E-8679-B3AF01713A99}";
 const std::string kLib = "TypeLib\\{4FC6819D-E5C1-4E73-A11C-6F5DEA811553}\\1.0";
 
-class KvelWndLibrary : public RegistryFixture {
+class KvelWndLibrary : public LibraryFixture {
 protected:
-    void SetUp() override {
-        RegistryFixture::SetUp();
-        ASSERT_TRUE(lib.Complete()) << ::dlerror();
-        path = RealPath(KVELWND_ATL_LIBRARY);
-    }
-    Library lib{KVELWND_ATL_LIBRARY};
-    std::string path;
+    KvelWndLibrary() : LibraryFixture(KVELWND_ATL_LIBRARY) {}
 };
 
 // A registered control created by ProgID and activated in a shown host window.
-class KvelWndHosted : public KvelWndLibrary {
+class KvelWndHosted : public HostedFixture {
 protected:
+    KvelWndHosted() : HostedFixture(KVELWND_ATL_LIBRARY) {}
     void SetUp() override {
-        KvelWndLibrary::SetUp();
-        ASSERT_EQ(lib.reg(), kOk);
-        host = std::make_unique<QWidget>();
-        host->resize(400, 300);
-        host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-        Object* raw = nullptr;
-        ASSERT_EQ(CreateInstance(CKvelWndModule::kProgId, kIidOleObject, &raw), kOk);
-        control = Ref<ControlObject>::Adopt(static_cast<ControlObject*>(raw));
-        ASSERT_EQ(control->InPlaceActivate(host.get(), SiteRect{20, 10, 220, 160}), kOk);
-        widget = static_cast<QWidget*>(control->ControlWidget());
-        ASSERT_NE(widget, nullptr);
+        ASSERT_NO_FATAL_FAILURE(HostedFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(Embed(CKvelWndModule::kProgId, SiteRect{20, 10, 220, 160}));
         client = widget->findChild<QWidget*>(CKvelWndControl::kClientName);
         ASSERT_NE(client, nullptr);
     }
-    void TearDown() override {
-        control.reset();
-        host.reset();
-        QApplication::processEvents();
-        KvelWndLibrary::TearDown();
-    }
+    // A new sink on the control's events.
     Ref<Sink> Connect() {
-        auto* container = static_cast<ConnectableDispatch*>(control.get());
-        ConnectionPoint* point = container->FindConnectionPoint(CKvelWndModule::kEventsIid);
-        EXPECT_NE(point, nullptr);
         Ref<Sink> sink = MakeRef<Sink>(KvelWndControlEventsTypeInfo());
-        uint32_t cookie = 0;
-        if (point) {
-            EXPECT_EQ(point->Advise(sink, cookie), kOk);
-        }
+        Advise(sink, CKvelWndModule::kEventsIid);
         return sink;
     }
-    Variant Hwnd(HResult expected = kOk) {
-        Variant v;
-        EXPECT_EQ(control->InvokeName(u"HWND", kPropertyGet, {}, &v), expected);
-        return v;
-    }
-    std::unique_ptr<QWidget> host;
-    Ref<ControlObject> control;
-    QWidget* widget = nullptr;
+    Variant Hwnd(HResult expected = kOk) { return Get(u"HWND", expected); }
     QWidget* client = nullptr;
 };
 
@@ -226,30 +193,14 @@ TEST_F(KvelWndHosted, TheDispatchMembersByName) {
     // The handle of the client window inside the edge, from the one window
     // layer of the process.
     const Variant expected = Variant::I8(int64_t(reinterpret_cast<std::intptr_t>(platform::wnd::FromWidget(client))));
-    struct Case {
-        const char16_t* name;
-        uint16_t flags;
-        std::vector<Variant> args;
-        HResult hr;
-        Variant result;
-    };
-    const Case cases[] = {
+    ExpectMembers({
         {.name = u"HWND", .flags = kPropertyGet, .args = {}, .hr = kOk, .result = expected},
         {.name = u"hwnd", .flags = kPropertyGet, .args = {}, .hr = kOk, .result = expected},
         {.name = u"HWND", .flags = kPropertyPut, .args = {Variant::I8(1)}, .hr = kSetNotSupported, .result = {}},
         {.name = u"HWND", .flags = kMethod, .args = {}, .hr = kMemberNotFound, .result = {}},
         {.name = u"HWND", .flags = kPropertyGet, .args = {Variant::I4(1)}, .hr = kBadParamCount, .result = {}},
         {.name = u"Universal", .flags = kMethod, .args = {Variant::I4(1)}, .hr = kUnknownName, .result = {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) + " " +
-                     std::to_string(c.flags));
-        Variant v;
-        EXPECT_EQ(control->InvokeName(c.name, c.flags, c.args, &v), c.hr);
-        if (c.hr == kOk) {
-            EXPECT_EQ(v, c.result);
-        }
-    }
+    });
     int32_t dispid = 0;
     EXPECT_EQ(control->GetIDsOfNames(u"HWND", dispid), kOk);
     EXPECT_EQ(dispid, -515);
@@ -334,19 +285,9 @@ TEST_F(KvelWndHosted, AHostWhoseWindowGoesFirstLeavesAControlThatAnswersSafely) 
 }
 
 TEST_F(KvelWndHosted, AHostReleasingTheControlInsideItsHandler) {
-    struct Releasing : Sink {
-        using Sink::Sink;
-        Ref<ControlObject>* holder = nullptr;
-        HResult Call(const MemberInfo& m, bool put, const std::vector<Variant>& args, Variant& r) override {
-            if (holder) holder->reset();
-            return Sink::Call(m, put, args, r);
-        }
-    };
-    Ref<Releasing> releasing = MakeRef<Releasing>(KvelWndControlEventsTypeInfo());
+    Ref<ReleasingSink> releasing = MakeRef<ReleasingSink>(KvelWndControlEventsTypeInfo());
     releasing->holder = &control;
-    uint32_t cookie = 0;
-    auto* container = static_cast<ConnectableDispatch*>(control.get());
-    ASSERT_EQ(container->FindConnectionPoint(CKvelWndModule::kEventsIid)->Advise(releasing, cookie), kOk);
+    ASSERT_NO_FATAL_FAILURE(Advise(releasing, CKvelWndModule::kEventsIid));
     Ref<Sink> after = Connect();  // a second sink still hears the event
     Wheel(client, QPoint(3, 4), QPoint(0, 120));
     EXPECT_FALSE(control);
@@ -375,13 +316,10 @@ TEST_F(KvelWndHosted, DeactivationDropsTheWindowAndActivationBringsItBack) {
 // The control linked in directly: its painting fills the client area white over
 // whatever was drawn there.
 TEST(KvelWndPainting, TheClientAreaIsPaintedWhite) {
-    QWidget host;
-    host.resize(200, 200);
-    host.show();
-    Ref<CKvelWndControl> control = MakeRef<CKvelWndControl>();
-    ASSERT_EQ(control->InPlaceActivate(&host, SiteRect{0, 0, 120, 100}), kOk);
+    LinkedControl<CKvelWndControl> linked;
+    ASSERT_EQ(linked.activated, kOk);
     using namespace platform::wnd;
-    HWND window = control->Window();
+    HWND window = linked.control->Window();
     ASSERT_NE(window, nullptr);
     platform::gdi::Dc* dc = GetDC(window);
     ASSERT_NE(dc, nullptr);

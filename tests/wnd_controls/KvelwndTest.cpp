@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "WndTestUtil.h"
+#include "HostControlFixture.h"
 #include "controls/wnd/KvelwndCtrl.h"
 #include "controls/wnd/KvelwndIdentity.h"
 #include "platform/wnd/WindowQt.h"
@@ -28,62 +28,30 @@ const std::string kClsid = "{95567F03-E7EB-4CF1-AE75-38BFA4A3EB3C}";
 const std::string kPageClsid = "{9E9A1F73-051E-4D86-8B66-AF0221B18414}";
 const std::string kLib = "TypeLib\\{130AF3EF-0DD6-4BE3-B6D2-C2F0BF61924E}\\1.0";
 
-class KvelwndLibrary : public RegistryFixture {
+class KvelwndLibrary : public LibraryFixture {
 protected:
-    void SetUp() override {
-        RegistryFixture::SetUp();
-        ASSERT_TRUE(lib.Complete()) << ::dlerror();
-        path = RealPath(KVELWND_LIBRARY);
-    }
-    Library lib{KVELWND_LIBRARY};
-    std::string path;
+    KvelwndLibrary() : LibraryFixture(KVELWND_LIBRARY) {}
 };
 
 // A registered control created by ProgID, activated in a shown host window
 // beside an edit box that would take the focus on Tab, with a sink attached.
-class KvelwndHosted : public KvelwndLibrary {
+class KvelwndHosted : public HostedFixture {
 protected:
+    KvelwndHosted() : HostedFixture(KVELWND_LIBRARY) {}
     void SetUp() override {
-        KvelwndLibrary::SetUp();
-        ASSERT_EQ(lib.reg(), kOk);
-        host = std::make_unique<QWidget>();
-        host->resize(400, 300);
+        ASSERT_NO_FATAL_FAILURE(HostedFixture::SetUp());
         auto* edit = new QLineEdit(host.get());
         edit->setObjectName("otherField");
         edit->setGeometry(250, 10, 100, 24);
-        host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-        Object* raw = nullptr;
-        ASSERT_EQ(CreateInstance(KvelwndIdentityRecord().controlProgId, kIidOleObject, &raw), kOk);
-        control = Ref<ControlObject>::Adopt(static_cast<ControlObject*>(raw));
-        ASSERT_EQ(control->InPlaceActivate(host.get(), SiteRect{10, 10, 210, 160}), kOk);
-        widget = static_cast<QWidget*>(control->ControlWidget());
-        ASSERT_NE(widget, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Embed(KvelwndIdentityRecord().controlProgId, SiteRect{10, 10, 210, 160}));
         EXPECT_EQ(widget->objectName(), CKvelwndCtrl::kWindowName);
-        auto* container = static_cast<ConnectableDispatch*>(control.get());
-        ConnectionPoint* point = container->FindConnectionPoint(KvelwndIdentityRecord().eventsIid);
-        ASSERT_NE(point, nullptr);
         sink = MakeRef<Sink>(KvelwndEventsTypeInfo());
-        uint32_t cookie = 0;
-        ASSERT_EQ(point->Advise(sink, cookie), kOk);
+        ASSERT_NO_FATAL_FAILURE(Advise(sink, KvelwndIdentityRecord().eventsIid));
         widget->setFocus();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        control.reset();
-        host.reset();
-        QApplication::processEvents();
-        KvelwndLibrary::TearDown();
-    }
-    Variant Hwnd() {
-        Variant v;
-        EXPECT_EQ(control->InvokeName(u"hWnd", kPropertyGet, {}, &v), kOk);
-        return v;
-    }
-    std::unique_ptr<QWidget> host;
-    Ref<ControlObject> control;
+    Variant Hwnd() { return Get(u"hWnd"); }
     Ref<Sink> sink;
-    QWidget* widget = nullptr;
 };
 
 }  // namespace
@@ -155,28 +123,13 @@ TEST_F(KvelwndHosted, TheDispatchMembersByName) {
     // widget is the one the control made for its window.
     const platform::wnd::HWND window = platform::wnd::FromWidget(widget);
     const Variant expected = Variant::I8(int64_t(reinterpret_cast<std::intptr_t>(window)));
-    struct Case {
-        const char16_t* name;
-        uint16_t flags;
-        std::vector<Variant> args;
-        HResult hr;
-        Variant result;
-    };
-    const Case cases[] = {
+    ExpectMembers({
         {.name = u"hWnd", .flags = kPropertyGet, .args = {}, .hr = kOk, .result = expected},
         {.name = u"HWND", .flags = kPropertyGet, .args = {}, .hr = kOk, .result = expected},
         {.name = u"hWnd", .flags = kPropertyPut, .args = {Variant::I8(7)}, .hr = kSetNotSupported, .result = {}},
         {.name = u"hWnd", .flags = kMethod, .args = {}, .hr = kMemberNotFound, .result = {}},
         {.name = u"OnMouseDown", .flags = kMethod, .args = {}, .hr = kUnknownName, .result = {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.flags));
-        Variant v;
-        EXPECT_EQ(control->InvokeName(c.name, c.flags, c.args, &v), c.hr);
-        if (c.hr == kOk) {
-            EXPECT_EQ(v, c.result);
-        }
-    }
+    });
     int32_t dispid = 0;
     EXPECT_EQ(control->GetIDsOfNames(u"hWnd", dispid), kOk);
     EXPECT_EQ(dispid, -515);
@@ -411,19 +364,9 @@ TEST_F(KvelwndHosted, MovingSizingAndTakingTheControlToAnotherHost) {
 
 TEST_F(KvelwndHosted, AHostReleasingTheControlInsideItsHandler) {
     // The sink lets go of the host's last reference while the event is fired.
-    struct Releasing : Sink {
-        using Sink::Sink;
-        Ref<ControlObject>* holder = nullptr;
-        HResult Call(const MemberInfo& m, bool put, const std::vector<Variant>& args, Variant& r) override {
-            if (holder) holder->reset();
-            return Sink::Call(m, put, args, r);
-        }
-    };
-    Ref<Releasing> releasing = MakeRef<Releasing>(KvelwndEventsTypeInfo());
+    Ref<ReleasingSink> releasing = MakeRef<ReleasingSink>(KvelwndEventsTypeInfo());
     releasing->holder = &control;
-    uint32_t cookie = 0;
-    auto* container = static_cast<ConnectableDispatch*>(control.get());
-    ASSERT_EQ(container->FindConnectionPoint(KvelwndIdentityRecord().eventsIid)->Advise(releasing, cookie), kOk);
+    ASSERT_NO_FATAL_FAILURE(Advise(releasing, KvelwndIdentityRecord().eventsIid));
     QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     EXPECT_FALSE(control);
     QApplication::processEvents();
@@ -462,12 +405,9 @@ TEST(KvelwndWindow, PreTranslationTakesTabAndTheArrowKeysOnly) {
 
 TEST(KvelwndWindow, TheWindowIsPaintedWhite) {
     using namespace platform::wnd;
-    QWidget host;
-    host.resize(200, 200);
-    host.show();
-    Ref<CKvelwndCtrl> control = MakeRef<CKvelwndCtrl>();
-    ASSERT_EQ(control->InPlaceActivate(&host, SiteRect{0, 0, 120, 100}), kOk);
-    HWND window = control->Window();
+    LinkedControl<CKvelwndCtrl> linked;
+    ASSERT_EQ(linked.activated, kOk);
+    HWND window = linked.control->Window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(UpdateWindow(window));  // the first paint of the whole window
     platform::gdi::Dc* dc = GetDC(window);
