@@ -2,7 +2,8 @@
 // socket, run in the foreground and stopped by its process id, with PDF queues
 // whose every job's PDF lands unchanged in a file of the queue (a "file:"
 // device with a PPD whose one filter passes PDF through). While it runs,
-// CUPS_SERVER points this process and the programs it starts at its socket.
+// CUPS_SERVER points this process and the programs it starts at its socket
+// (see CupsSocketPath).
 //
 // Its folder is below /tmp, not the test's own folder: the filters run as the
 // print system's user, who must reach the spool, and a socket path is short.
@@ -21,13 +22,20 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 extern char** environ;
+
+// One print server address for the whole test program: the print library reads
+// CUPS_SERVER once and keeps that name for the life of the process, so every
+// server a test starts answers at this path, and before the first one (or
+// between two) the program sees a server that is not there, never the
+// machine's own print system.
+inline std::string CupsSocketPath() { return "/tmp/velt-cups-" + std::to_string(::getpid()) + ".sock"; }
+inline const bool cupsServerNamed = ::setenv("CUPS_SERVER", CupsSocketPath().c_str(), 1) == 0;
 
 class CupsServer {
 public:
@@ -40,7 +48,8 @@ public:
             std::filesystem::create_directories(root_ + "/" + sub);
         std::filesystem::permissions(root_ + "/out", std::filesystem::perms(0777));
         std::filesystem::permissions(root_ + "/tmp", std::filesystem::perms(0777));
-        socket_ = root_ + "/cups.sock";
+        socket_ = CupsSocketPath();
+        ::unlink(socket_.c_str());
         Write("cupsd.conf", "Listen " + socket_ +
                                 "\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
                                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
@@ -59,9 +68,6 @@ public:
         }
         Write("pass.ppd", ppd.str());
 
-        const char* saved = std::getenv("CUPS_SERVER");
-        if (saved) savedServer_ = saved;
-        ::setenv("CUPS_SERVER", socket_.c_str(), 1);
         const std::string conf = root_ + "/cupsd.conf", files = root_ + "/cups-files.conf";
         std::vector<const char*> argv{"/usr/sbin/cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
         if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) {
@@ -77,8 +83,7 @@ public:
             int status = 0;
             ::waitpid(pid_, &status, 0);
         }
-        if (savedServer_) ::setenv("CUPS_SERVER", savedServer_->c_str(), 1);
-        else ::unsetenv("CUPS_SERVER");
+        if (!socket_.empty()) ::unlink(socket_.c_str());
         std::error_code ec;
         if (!root_.empty()) std::filesystem::remove_all(root_, ec);
     }
@@ -92,9 +97,9 @@ public:
 
     // A PDF queue whose jobs land in Output(name); the default when asked.
     bool AddQueue(const std::string& name, bool makeDefault) {
-        if (Run("lpadmin -p '" + name + "' -v 'file://" + Output(name) + "' -P '" + root_ + "/pass.ppd' -E") != 0)
+        if (Run("/usr/sbin/lpadmin -p '" + name + "' -v 'file://" + Output(name) + "' -P '" + root_ + "/pass.ppd' -E") != 0)
             return false;
-        return !makeDefault || Run("lpadmin -d '" + name + "'") == 0;
+        return !makeDefault || Run("/usr/sbin/lpadmin -d '" + name + "'") == 0;
     }
     std::string Output(const std::string& name) const { return root_ + "/out/" + name + ".pdf"; }
 
@@ -153,7 +158,6 @@ private:
 
     std::string root_;
     std::string socket_;
-    std::optional<std::string> savedServer_;
     pid_t pid_ = 0;
     bool ready_ = false;
 };
