@@ -423,14 +423,32 @@ TEST_F(ControlFixture, DoubleClickFiresOnlyWhenTheDocumentAllowsIt) {
     EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "DblClick"), 0);
 }
 
+// Every kind of scrolling ends an open editor with one OnFocusDone.
 TEST_F(ControlFixture, ScrollingEndsAnOpenEditorWithAnEmptyText) {
     CSheetDocument& doc = ctl->Document();
-    for (UINT message : {WM_VSCROLL, WM_HSCROLL}) {
-        SCOPED_TRACE(message);
+    const QPoint inside = widget->mapToGlobal(QPoint(20, 20));
+    struct Case {
+        const char* name;
+        std::function<void()> scroll;
+    };
+    const Case cases[] = {
+        {"vertical bar", [&] { SendMessage(ctl->Window(), WM_VSCROLL, MakeWParam(SB_LINEDOWN, 0), 0); }},
+        {"horizontal bar", [&] { SendMessage(ctl->Window(), WM_HSCROLL, MakeWParam(SB_LINEDOWN, 0), 0); }},
+        {"wheel over the control",
+         [&] {
+             SendMessage(ctl->Window(), WM_MOUSEWHEEL, MakeWParam(0, -120), MakeLParam(inside.x(), inside.y()));
+         }},
+        {"the host's SendMouseWheel",
+         [&] {
+             Invoke(*object, u"SendMouseWheel", {Variant::I4(std::int32_t(MakeWParam(0, -120))), Variant::I4(0)});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(ctl->Call([&](const Rect&) { return doc.SetCellId(CSheetDocument::kSelectFocus, "SUM"); }));
         ASSERT_TRUE(FocusEdit("5")) << U(doc.GetErr());
         events.log.clear();
-        SendMessage(ctl->Window(), message, MakeWParam(SB_LINEDOWN, 0), 0);
+        c.scroll();
         EXPECT_EQ(events.log, std::vector<std::string>{"OnFocusDone(,26,0)"});
         EXPECT_FALSE(editor->isVisible());
     }
