@@ -1,6 +1,7 @@
 // The control in a host's window: mouse presses that move the focus, keys, the
-// wheel, the in-place editor's hand-over, events through the event queue, and
-// destruction with an export or a print job still open.
+// wheel, the in-place editor's hand-over and events through the event queue.
+// The host's members (FocusEdit, HideEdit, SendMouseWheel) are called by name
+// through the control object's dispatch interface, as a host calls them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,20 +11,20 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "TestUtil.h"
 #include "controls/tavra/ctl/TavraCtrl.h"
+#include "controls/tavra/ctl/TavraCtrlObject.h"
 #include "platform/wnd/WindowQt.h"
 #include "TestData.h"
 
 using namespace platform::wnd;
 using Rect = platform::gdi::Rect;
+using platform::com::Variant;
 
 namespace {
 
@@ -67,21 +68,36 @@ struct RecordingEvents : CTavraEvents {
     }
 };
 
+// A method of the control's dispatch interface called by name, as a host calls it.
+Variant Invoke(platform::com::Dispatch& object, const char16_t* name, const std::vector<Variant>& args = {}) {
+    Variant result;
+    EXPECT_EQ(object.InvokeName(name, platform::com::kMethod, args, &result), platform::com::kOk);
+    return result;
+}
+
+// The host's FocusEdit with a text (1251) and any input.
+bool FocusEdit(platform::com::Dispatch& object, const std::string& text) {
+    return Invoke(object, u"FocusEdit", {Variant::Text(text), Variant::I4(CCellEditor::kMaskAny), Variant::Text("")})
+               .num != 0;
+}
+
 std::string Move(int button, int shift, QPoint p) {
     return "OnFocusMove(" + std::to_string(button) + "," + std::to_string(shift) + "," + std::to_string(p.x()) + "," +
            std::to_string(p.y()) + ")";
 }
 
-// A host window with the control on the document fixture, in state 1.
+// A host window with the control object activated in it on the document
+// fixture, in state 1; its control reports the events to `events`.
 class ControlFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         host = std::make_unique<QWidget>();
         host->resize(700, 500);
         host->show();
-        ctl = std::make_unique<CTavraCtrl>();
+        object = platform::com::MakeRef<TavraCtrlObject>();
+        ctl = &object->Control();
         ctl->SetEvents(&events);
-        ASSERT_TRUE(ctl->Create(FromWidget(host.get()), Rect{0, 0, 600, 400}));
+        ASSERT_EQ(object->InPlaceActivate(host.get(), platform::com::SiteRect{0, 0, 600, 400}), platform::com::kOk);
         widget = ToWidget(ctl->Window());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
         CSheetDocument& doc = ctl->Document();
@@ -92,7 +108,8 @@ protected:
         ASSERT_NE(editor, nullptr);
     }
     void TearDown() override {
-        ctl.reset();
+        ctl = nullptr;
+        object.reset();
         host.reset();
         QApplication::processEvents();
     }
@@ -116,8 +133,11 @@ protected:
         return id;
     }
 
+    bool FocusEdit(const std::string& text) { return ::FocusEdit(*object, text); }
+
     std::unique_ptr<QWidget> host;
-    std::unique_ptr<CTavraCtrl> ctl;
+    platform::com::Ref<TavraCtrlObject> object;
+    CTavraCtrl* ctl = nullptr;
     QWidget* widget = nullptr;
     QLineEdit* editor = nullptr;
     RecordingEvents events;
@@ -255,7 +275,7 @@ TEST_F(ControlFixture, TheEditorHandsItsTextOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(ctl->Call([&](const Rect&) { return doc.SetCellId(CSheetDocument::kSelectFocus, "SUM"); }));
-        ASSERT_TRUE(ctl->FocusEdit("", CCellEditor::kMaskAny, "")) << U(doc.GetErr());
+        ASSERT_TRUE(FocusEdit("")) << U(doc.GetErr());
         ASSERT_TRUE(editor->isVisible());
         events.log.clear();
         QTest::keyClicks(editor, "12");
@@ -265,15 +285,15 @@ TEST_F(ControlFixture, TheEditorHandsItsTextOver) {
         EXPECT_FALSE(ctl->Editor().IsShown());
     }
     // A member that ends editing reports an empty text, 26 and 0.
-    ASSERT_TRUE(ctl->FocusEdit("", CCellEditor::kMaskAny, ""));
+    ASSERT_TRUE(FocusEdit(""));
     QTest::keyClicks(editor, "7");
     events.log.clear();
     ctl->Call([&](const Rect& r) { return doc.SetScale(r, 100); });
     EXPECT_EQ(events.log, std::vector<std::string>{"OnFocusDone(,26,0)"});
     // HideEdit hides without an event.
-    ASSERT_TRUE(ctl->FocusEdit("", CCellEditor::kMaskAny, ""));
+    ASSERT_TRUE(FocusEdit(""));
     events.log.clear();
-    ctl->HideEdit();
+    Invoke(*object, u"HideEdit");
     EXPECT_FALSE(editor->isVisible());
     EXPECT_TRUE(events.log.empty());
 }
@@ -282,7 +302,7 @@ TEST_F(ControlFixture, APressWhileEditingEndsItBeforeTheFocusMoves) {
     const QPoint inn = CellPoint("INN");
     CSheetDocument& doc = ctl->Document();
     ASSERT_TRUE(ctl->Call([&](const Rect&) { return doc.SetCellId(CSheetDocument::kSelectFocus, "SUM"); }));
-    ASSERT_TRUE(ctl->FocusEdit("", CCellEditor::kMaskAny, ""));
+    ASSERT_TRUE(FocusEdit(""));
     QTest::keyClicks(editor, "34");
     events.log.clear();
     QTest::mousePress(widget, Qt::LeftButton, {}, inn);
@@ -333,58 +353,6 @@ TEST_F(ControlFixture, AWheelOverAnotherWindowIsReportedAndScrollsNothing) {
     const QPoint inside = widget->mapToGlobal(QPoint(20, 20));
     SendMessage(ctl->Window(), WM_MOUSEWHEEL, MakeWParam(0, -120), MakeLParam(inside.x(), inside.y()));
     EXPECT_TRUE(events.log.empty());
-}
-
-// Destroying the control while an export or a print job is open leaves no
-// partial file behind.
-TEST_F(ControlFixture, DestroyingWithAnOpenExportOrPrintJobRemovesThePartialFile) {
-    TempFolder tmp;
-    struct Case {
-        const char* name;
-        std::string file;
-        std::function<bool(CTavraCtrl&, const std::string&)> open;
-    };
-    const Case cases[] = {
-        {"export", tmp / "open.xls",
-         [](CTavraCtrl& c, const std::string& path) {
-             return c.BeginExport(path, "Tavra", "T", 0, 1) && c.ExportSheet(0, "A") && c.SaveExportStep();
-         }},
-        {"print", tmp / "open.pdf",
-         [](CTavraCtrl& c, const std::string& path) {
-             c.SetPrintFile(path);
-             // Pages are printed in state 0.
-             c.Call([&](const Rect& r) {
-                 return c.Document().SetState(r, 0, "", &c.VerticalBar(), &c.HorizontalBar());
-             });
-             return c.PrintBegin(true) && c.LvPrintBegin() && c.LvPrint();
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!ctl) SetUp();
-        ASSERT_TRUE(c.open(*ctl, c.file)) << U(ctl->Document().GetErr());
-        EXPECT_TRUE(std::ifstream(c.file).good());  // the job has begun its file
-        ctl.reset();
-        EXPECT_FALSE(std::ifstream(c.file).good());
-        host.reset();
-    }
-}
-
-TEST_F(ControlFixture, AFinishedPrintJobKeepsItsFile) {
-    TempFolder tmp;
-    const std::string pdf = tmp / "done.pdf";
-    ctl->SetPrintFile(pdf);
-    ASSERT_TRUE(SetState(0));
-    ASSERT_TRUE(ctl->PrintBegin(true)) << U(ctl->Document().GetErr());
-    ASSERT_TRUE(ctl->LvPrintBegin()) << U(ctl->Document().GetErr());
-    ASSERT_TRUE(ctl->LvPrint());
-    ASSERT_TRUE(ctl->LvPrintEnd());
-    ASSERT_TRUE(ctl->PrintEnd(false)) << U(ctl->Document().GetErr());
-    ctl.reset();
-    std::ifstream in(pdf, std::ios::binary);
-    std::string head(4, '\0');
-    in.read(head.data(), 4);
-    EXPECT_EQ(head, "%PDF");
 }
 
 }  // namespace
@@ -441,7 +409,7 @@ TEST_F(ScrollFixture, BarsAndWheelScrollTheSheetAndEndEditing) {
         ctl->Document().ScrollTo(r, false, 0, &ctl->VerticalBar());
         return true;
     });
-    ctl->SendMouseWheel(std::int32_t(MakeWParam(0, -120)), 0);
+    Invoke(*object, u"SendMouseWheel", {Variant::I4(std::int32_t(MakeWParam(0, -120))), Variant::I4(0)});
     EXPECT_EQ(TopRow(), afterDown);
     EXPECT_TRUE(events.log.empty());
 }
@@ -455,14 +423,32 @@ TEST_F(ControlFixture, DoubleClickFiresOnlyWhenTheDocumentAllowsIt) {
     EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "DblClick"), 0);
 }
 
+// Every kind of scrolling ends an open editor with one OnFocusDone.
 TEST_F(ControlFixture, ScrollingEndsAnOpenEditorWithAnEmptyText) {
     CSheetDocument& doc = ctl->Document();
-    for (UINT message : {WM_VSCROLL, WM_HSCROLL}) {
-        SCOPED_TRACE(message);
+    const QPoint inside = widget->mapToGlobal(QPoint(20, 20));
+    struct Case {
+        const char* name;
+        std::function<void()> scroll;
+    };
+    const Case cases[] = {
+        {"vertical bar", [&] { SendMessage(ctl->Window(), WM_VSCROLL, MakeWParam(SB_LINEDOWN, 0), 0); }},
+        {"horizontal bar", [&] { SendMessage(ctl->Window(), WM_HSCROLL, MakeWParam(SB_LINEDOWN, 0), 0); }},
+        {"wheel over the control",
+         [&] {
+             SendMessage(ctl->Window(), WM_MOUSEWHEEL, MakeWParam(0, -120), MakeLParam(inside.x(), inside.y()));
+         }},
+        {"the host's SendMouseWheel",
+         [&] {
+             Invoke(*object, u"SendMouseWheel", {Variant::I4(std::int32_t(MakeWParam(0, -120))), Variant::I4(0)});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(ctl->Call([&](const Rect&) { return doc.SetCellId(CSheetDocument::kSelectFocus, "SUM"); }));
-        ASSERT_TRUE(ctl->FocusEdit("5", CCellEditor::kMaskAny, "")) << U(doc.GetErr());
+        ASSERT_TRUE(FocusEdit("5")) << U(doc.GetErr());
         events.log.clear();
-        SendMessage(ctl->Window(), message, MakeWParam(SB_LINEDOWN, 0), 0);
+        c.scroll();
         EXPECT_EQ(events.log, std::vector<std::string>{"OnFocusDone(,26,0)"});
         EXPECT_FALSE(editor->isVisible());
     }
@@ -471,9 +457,9 @@ TEST_F(ControlFixture, ScrollingEndsAnOpenEditorWithAnEmptyText) {
 TEST_F(ControlFixture, FocusEditRefusesASecondEditor) {
     CSheetDocument& doc = ctl->Document();
     ASSERT_TRUE(ctl->Call([&](const Rect&) { return doc.SetCellId(CSheetDocument::kSelectFocus, "SUM"); }));
-    ASSERT_TRUE(ctl->FocusEdit(W("текст"), CCellEditor::kMaskAny, ""));
+    ASSERT_TRUE(FocusEdit(W("текст")));
     EXPECT_EQ(editor->text(), QString::fromUtf8("текст"));
-    EXPECT_FALSE(ctl->FocusEdit("x", CCellEditor::kMaskAny, ""));
+    EXPECT_FALSE(FocusEdit("x"));
     EXPECT_EQ(U(doc.GetErr()), "Ячейка уже редактируется");
     EXPECT_EQ(editor->text(), QString::fromUtf8("текст"));
 }
@@ -486,7 +472,8 @@ namespace {
 // extent; when the window is made, the scroll bars take over the state the
 // holders kept, and when it goes the holders keep it again.
 TEST(WindowlessControl, WorksBeforeItsWindowAndHandsItsStateOver) {
-    CTavraCtrl ctl;
+    platform::com::Ref<TavraCtrlObject> object = platform::com::MakeRef<TavraCtrlObject>();
+    CTavraCtrl& ctl = object->Control();
     RecordingEvents events;
     ctl.SetEvents(&events);
     ctl.SetExtent(500, 300);
@@ -499,7 +486,7 @@ TEST(WindowlessControl, WorksBeforeItsWindowAndHandsItsStateOver) {
     ASSERT_TRUE(ctl.VerticalBar().IsShown());
     // Editing without a window: the editor is open until a member ends it.
     ASSERT_TRUE(ctl.Call([&](const Rect&) { return doc.SetCellId(CSheetDocument::kSelectFocus, "C1_6"); }));
-    ASSERT_TRUE(ctl.FocusEdit("5", CCellEditor::kMaskAny, "")) << U(doc.GetErr());
+    ASSERT_TRUE(FocusEdit(*object, "5")) << U(doc.GetErr());
     EXPECT_TRUE(ctl.Editor().IsShown());
     ctl.EndEditing();
     EXPECT_EQ(events.log, std::vector<std::string>{"OnFocusDone(,26,0)"});
@@ -525,7 +512,7 @@ TEST(WindowlessControl, WorksBeforeItsWindowAndHandsItsStateOver) {
     EXPECT_EQ(bar->maximum(), maximum);
     EXPECT_EQ(bar->value(), position);
     EXPECT_LT(ctl.ClientRect().right, 500);  // the bar takes its part of the window
-    ASSERT_TRUE(ctl.FocusEdit("6", CCellEditor::kMaskAny, "")) << U(doc.GetErr());
+    ASSERT_TRUE(FocusEdit(*object, "6")) << U(doc.GetErr());
     EXPECT_TRUE(widget->findChild<QLineEdit*>("cellEditor")->isVisible());
 
     // The window goes (the host's widget with it): the editor's window goes

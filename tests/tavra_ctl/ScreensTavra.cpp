@@ -11,6 +11,7 @@
 
 #include "controls/tavra/com/TavraIdentity.h"
 #include "controls/tavra/ctl/TavraCtrl.h"
+#include "controls/tavra/ctl/TavraCtrlObject.h"
 #include "platform/com/PropertyFrame.h"
 #include "platform/text/CodePage.h"
 #include "platform/wnd/WindowQt.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     host.setWindowTitle("Tavra");
     host.resize(560, 300);
     host.show();
-    CTavraCtrl ctl;
+    platform::com::Ref<TavraCtrlObject> object = platform::com::MakeRef<TavraCtrlObject>();
+    CTavraCtrl& ctl = object->Control();
     if (!ctl.Create(platform::wnd::FromWidget(&host), Rect{0, 0, 560, 300})) return 1;
     CSheetDocument& doc = ctl.Document();
     auto fail = [&](const char* what) {
@@ -62,7 +64,13 @@ int main(int argc, char** argv) {
     if (!focus("SUM")) return fail("focus");
     platform::wnd::InvalidateRect(ctl.Window(), nullptr, false);
     int status = Save(host, out + "/tavra_control_focus.png") ? 0 : 1;
-    if (!ctl.FocusEdit(platform::text::Utf8ToCp1251("1250,50"), CCellEditor::kMaskAny, "")) return fail("edit");
+    // The editor opens as the host opens it: FocusEdit by name.
+    platform::com::Variant edited;
+    object->InvokeName(u"FocusEdit", platform::com::kMethod,
+                       {platform::com::Variant::Text(platform::text::Utf8ToCp1251("1250,50")),
+                        platform::com::Variant::I4(CCellEditor::kMaskAny), platform::com::Variant::Text("")},
+                       &edited);
+    if (edited.num == 0) return fail("edit");
     status |= Save(host, out + "/tavra_control_editor.png") ? 0 : 1;
 
     platform::com::Ref<platform::com::PropertyPageObject> page =

@@ -540,14 +540,34 @@ TEST_F(TavraHost, ReleasingTheControlEndsOpenJobsAndRemovesPartialFiles) {
     ASSERT_TRUE(Do(u"BeginExport2Xls", {Variant::Text(platform::text::Utf8ToCp1251(xls)), T("p"), T("a"), I2(1), I2(0)}).num);
     ASSERT_TRUE(Do(u"ExportLv2Xls", {I4(1), T("Лист")}).num);
     ASSERT_TRUE(Do(u"SaveXls").num);
+    EXPECT_TRUE(std::filesystem::exists(xls));  // the export has begun its file
     Do(u"SetState", {I2(0), T("")});  // pages print in state 0
     StartPrintServer();
     ASSERT_TRUE(Do(u"PrintBegin", {I4(1)}).num) << Err();
     ASSERT_TRUE(Do(u"LvActivate", {T("FIRST"), I4(-1), I4(-1), I2(1)}).num);
     ASSERT_TRUE(Do(u"LvPrintBegin").num) << Err();
+    ASSERT_TRUE(Do(u"LvPrint").num) << Err();  // a page is on the open document
     obj_.reset();
     EXPECT_FALSE(std::filesystem::exists(xls));
     // The abandoned document never reached the queue.
     ASSERT_TRUE(printServer_->WaitUntilIdle());
     EXPECT_FALSE(std::filesystem::exists(printServer_->Output("pdf")));
+}
+
+// A print job the host ended keeps its document when the control goes.
+TEST_F(TavraHost, AFinishedPrintJobKeepsItsDocumentWhenTheControlGoes) {
+    ASSERT_TRUE(Load());
+    StartPrintServer();
+    ASSERT_TRUE(Do(u"PrintBegin", {I4(1)}).num) << Err();
+    ASSERT_TRUE(Do(u"LvActivate", {T("FIRST"), I4(-1), I4(-1), I2(1)}).num);
+    ASSERT_TRUE(Do(u"LvPrintBegin").num) << Err();
+    ASSERT_TRUE(Do(u"LvPrint").num) << Err();
+    ASSERT_TRUE(Do(u"LvPrintEnd").num) << Err();
+    ASSERT_TRUE(Do(u"PrintEnd", {I4(0)}).num) << Err();
+    obj_.reset();
+    ASSERT_TRUE(printServer_->WaitUntilIdle());
+    std::ifstream in(printServer_->Output("pdf"), std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF");
 }

@@ -600,7 +600,6 @@ Variant TavraDispatch::Method(int32_t id, const std::vector<Variant>& a) {
             return Variant{};
         }
         case 71:
-            EndEditing();
             port_.WheelStep(High(a[0].num) > 0);
             return Variant{};
         case 72: return Variant{};

@@ -36,8 +36,8 @@ public:
     virtual int16_t ShiftState() = 0;
     // A client rectangle in the coordinates of window `window` (0: the screen).
     virtual platform::gdi::Rect MapToWindow(int32_t window, const platform::gdi::Rect& client) = 0;
-    // One step of the mouse wheel, editing already ended: the vertical bar
-    // scrolls a line up or down by the wheel's distance.
+    // One step of the mouse wheel, as over the window: ends editing, then the
+    // vertical bar scrolls a line up or down by the wheel's distance.
     virtual void WheelStep(bool up) = 0;
     // The screen painter's barcode text replacement changed.
     virtual void ViewBarcodeReplacement(bool replace, const std::string& text) = 0;

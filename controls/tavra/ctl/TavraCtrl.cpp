@@ -6,8 +6,6 @@
 #include "controls/tavra/EditorPort.h"
 #include "controls/tavra/ScrollBarPort.h"
 #include "controls/tavra/ctl/QtPorts.h"
-#include "platform/text/CodePage.h"
-#include "platform/win/Files.h"
 #include "platform/wnd/WindowQt.h"
 
 using namespace platform::wnd;
@@ -64,8 +62,6 @@ CTavraCtrl::CTavraCtrl() : windowlessEditor_(std::make_unique<WindowlessEditor>(
 }
 
 CTavraCtrl::~CTavraCtrl() {
-    AbandonExport();
-    AbandonPrint();
     DestroyWindow();
     // A device still attached (a call interrupted by the destruction) is let go.
     if (device_) screenPainter_.Detach();
@@ -166,8 +162,6 @@ void CTavraCtrl::OnCreate() {
     verticalPort_ = std::make_unique<QtScrollBarPort>(window_, SB_VERT);
     horizontalPort_ = std::make_unique<QtScrollBarPort>(window_, SB_HORZ);
     MoveBars(verticalPort_.get(), horizontalPort_.get());
-    printJob_.reset();
-    printDialog_.reset();
 }
 
 void CTavraCtrl::OnDestroyWindow() {
@@ -300,11 +294,6 @@ void CTavraCtrl::OnMouseWheel(WPARAM wp, LPARAM lp) {
     Fire([&](CTavraEvents& e) { e.OnOutMouseWheel(wParam, lParam); });
 }
 
-void CTavraCtrl::SendMouseWheel(int32_t wParam, int32_t lParam) {
-    (void)lParam;
-    WheelStep(std::int16_t(HiWord(std::uint32_t(wParam))) > 0);
-}
-
 void CTavraCtrl::OnButtonDown(int button, int x, int y) {
     if (document_.GetEnabled() == 0) return;
     bool moved = false;
@@ -352,22 +341,6 @@ void CTavraCtrl::EndEditing() {
     if (editor_.HideIfShown()) Fire([](CTavraEvents& e) { e.OnFocusDone(std::string(), kEndedByControl, 0); });
 }
 
-void CTavraCtrl::HideEdit() { editor_.HideIfShown(); }
-
-bool CTavraCtrl::FocusEdit(const std::string& text, int32_t mask, const std::string& emptyChar) {
-    if (editor_.IsShown()) {
-        SetError(platform::text::Utf8ToCp1251("Ячейка уже редактируется"));
-        return false;
-    }
-    const bool ok = Call(
-        [&](const Rect& client) {
-            return document_.EnsureFocusVisible(client, &vertical_, &horizontal_) && document_.BeginEdit(editor_);
-        },
-        false);
-    if (ok) editor_.Start(text, mask, emptyChar.substr(0, 1));
-    return ok;
-}
-
 bool CTavraCtrl::Call(const std::function<bool(const Rect& client)>& call, bool endEditing, bool movesFocus) {
     if (endEditing) EndEditing();
     bool ok = false;
@@ -377,103 +350,4 @@ bool CTavraCtrl::Call(const std::function<bool(const Rect& client)>& call, bool 
         Fire([&](CTavraEvents& e) { e.OnFocusMove(0, shift, 0, 0); });
     }
     return ok;
-}
-
-void CTavraCtrl::SetError(const std::string& cp1251) {
-    document_.SetErrorText(cp1251);
-}
-
-// ---------------------------------------------------------------- printing
-
-bool CTavraCtrl::PrintBegin(bool useDefault) {
-    // A job left open ends first: its document is abandoned.
-    AbandonPrint();
-    printDialog_ = std::make_unique<CDefaultPrintDialog>(printFile_);
-    printJob_ = std::make_unique<CPrintJob>(printDialog_.get(), &document_);
-    std::string error;
-    if (!printJob_->PrintBegin(useDefault, error)) {
-        document_.SetErrorText(error);
-        printJob_.reset();
-        return false;
-    }
-    return true;
-}
-
-bool CTavraCtrl::LvPrintBegin() {
-    std::string error;
-    if (!printJob_) return false;
-    const bool ok = printJob_->LvPrintBegin(error);
-    if (!ok) document_.SetErrorText(error);
-    return ok;
-}
-
-bool CTavraCtrl::LvPrint() {
-    std::string error;
-    if (!printJob_) return false;
-    const bool ok = printJob_->LvPrint(error);
-    if (!ok) document_.SetErrorText(error);
-    return ok;
-}
-
-bool CTavraCtrl::LvPrintEnd() {
-    std::string error;
-    if (!printJob_) return false;
-    const bool ok = printJob_->LvPrintEnd(error);
-    if (!ok) document_.SetErrorText(error);
-    return ok;
-}
-
-bool CTavraCtrl::PrintEnd(bool abort) {
-    if (!printJob_) return false;
-    std::string error;
-    const bool started = printJob_->IsDocStarted();
-    const bool ok = printJob_->PrintEnd(abort, error);
-    if (!ok) document_.SetErrorText(error);
-    printJob_.reset();
-    printDialog_.reset();
-    if (abort && started && !printFile_.empty()) platform::win::DeleteFile(printFile_);
-    return ok;
-}
-
-void CTavraCtrl::AbandonPrint() {
-    if (!printJob_) return;
-    const bool started = printJob_->IsDocStarted();
-    printJob_.reset();  // aborts a started document
-    printDialog_.reset();
-    // The aborted document's file is incomplete: it is not left behind.
-    if (started && !printFile_.empty()) platform::win::DeleteFile(printFile_);
-}
-
-// ---------------------------------------------------------------- export
-
-bool CTavraCtrl::BeginExport(const std::string& path, const std::string& program, const std::string& author,
-                             uint16_t minorVersion, uint16_t majorVersion) {
-    exportOpen_ = document_.BeginExport(path, program, author, minorVersion, majorVersion);
-    exportPath_ = exportOpen_ ? path : std::string();
-    return exportOpen_;
-}
-
-bool CTavraCtrl::ExportSheet(int sheet, const std::string& caption) {
-    const bool ok = document_.ExportSheet(sheet, caption);
-    exportOpen_ = document_.HasExport();
-    return ok;
-}
-
-bool CTavraCtrl::SaveExportStep() {
-    const bool ok = document_.SaveExportStep();
-    exportOpen_ = document_.HasExport();
-    return ok;
-}
-
-bool CTavraCtrl::EndExport() {
-    const bool ok = document_.EndExport();
-    exportOpen_ = false;
-    return ok;
-}
-
-void CTavraCtrl::AbandonExport() {
-    if (!exportOpen_ || !document_.HasExport()) return;
-    // Ending the document's export without its last step keeps no file.
-    document_.Unload();
-    exportOpen_ = false;
 }

@@ -1,9 +1,10 @@
 // The sheet-form control object: its window (a child of the host's window) with
 // two scroll bars and the in-place edit window, the document engine, the screen
-// and print painters, the cell editor and the event queue. Window messages and
-// the host's calls become calls of the document; events go to the host through
-// the event queue, so mouse messages that arrive during a host's handler wait
-// until it returns.
+// painter, the cell editor and the event queue. Window messages become calls of
+// the document; the host's members reach the document, the editor and the bars
+// through the dispatch layer (TavraDispatch), which also owns the print job.
+// Events go to the host through the event queue, so mouse messages that arrive
+// during a host's handler wait until it returns.
 //
 // A host may call the control before its window exists and after the window has
 // been destroyed through DestroyWindow (the host deactivated it). The control then
@@ -24,7 +25,6 @@
 #include "controls/tavra/CellEditor.h"
 #include "controls/tavra/DcPainter.h"
 #include "controls/tavra/EventQueue.h"
-#include "controls/tavra/PrintJob.h"
 #include "controls/tavra/ScrollBarHolder.h"
 #include "controls/tavra/SheetDocument.h"
 #include "platform/wnd/Window.h"
@@ -60,8 +60,7 @@ public:
     static constexpr const char* kProgId = "TAVRA.TavraCtrl.1";
 
     CTavraCtrl();
-    // Ends an open export and an open print job (their partial files removed)
-    // and destroys the window.
+    // Destroys the window.
     ~CTavraCtrl() override;
     CTavraCtrl(const CTavraCtrl&) = delete;
     CTavraCtrl& operator=(const CTavraCtrl&) = delete;
@@ -93,40 +92,12 @@ public:
     bool Call(const std::function<bool(const Rect& client)>& call, bool endEditing = true, bool movesFocus = false);
     // Hides the editor, when shown, and fires OnFocusDone(its text... empty, 26, 0).
     void EndEditing();
-    // Hides the editor without an event.
-    void HideEdit();
-    // Opens the editor on the focus cell (brought into view) with the text, the
-    // input mask and the first character of emptyChar as placeholder.
-    bool FocusEdit(const std::string& text, int32_t mask, const std::string& emptyChar);
 
     // Properties of the control object itself.
     int32_t& FreezeOnMouseMove() { return freezeOnMouseMove_; }
     int32_t& SkipRedraw() { return skipRedraw_; }
     int32_t IsFocusPrevId() const { return previousFocusFlag_; }
     std::string FocusPrevId() const { return previousFocusId_; }
-    // Scrolls one wheel step as a wheel message over the control does.
-    void SendMouseWheel(int32_t wParam, int32_t lParam);
-
-    // Printing: the job prints to the PDF file set here when no print queue is
-    // chosen (the default printer of this system).
-    void SetPrintFile(const std::string& pdfPath) { printFile_ = pdfPath; }
-    bool PrintBegin(bool useDefault);
-    bool LvPrintBegin();
-    bool LvPrint();
-    bool LvPrintEnd();
-    bool PrintEnd(bool abort);
-    bool IsPrintOpen() const { return printJob_ && printJob_->IsOpen(); }
-
-    // The spreadsheet export through the document; the path is kept so that a
-    // control destroyed in the middle leaves no partial file.
-    bool BeginExport(const std::string& path, const std::string& program, const std::string& author,
-                     uint16_t minorVersion, uint16_t majorVersion);
-    bool ExportSheet(int sheet, const std::string& caption);
-    bool SaveExportStep();
-    bool EndExport();
-
-    // Rejected arguments of the host's members leave their text in the document's error text.
-    void SetError(const std::string& cp1251);
 
     // The client rectangle: the window's, or the extent without a window.
     Rect ClientRect() const;
@@ -168,9 +139,6 @@ private:
     void OnFocusDone(const std::string& text, int key, int shift) override;
     void ValidateClient() override;
 
-    void AbandonPrint();
-    void AbandonExport();
-
     CEventQueue queue_;
     std::string previousFocusId_;
     int32_t previousFocusFlag_ = 0;
@@ -195,11 +163,6 @@ private:
     int extentHeight_ = kDefaultHeight;
     bool destroying_ = false;
     bool windowLost_ = false;
-    std::string printFile_;
-    std::unique_ptr<CDefaultPrintDialog> printDialog_;
-    std::unique_ptr<CPrintJob> printJob_;
-    std::string exportPath_;
-    bool exportOpen_ = false;
     int32_t freezeOnMouseMove_ = 1;
     HWND window_ = nullptr;
     CTavraEvents* events_ = nullptr;
