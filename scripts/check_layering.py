@@ -9,8 +9,11 @@ window layers) <- Velt.Sys.Rtl <- Velt.Sys <- engine/
 (controls/, winutil/) stand on platform/ alone. Library headers of OpenSSL,
 libcurl, libxml2, libxslt and libzip are seen only by platform/; Qt only by
 platform/ and the window units of the programs and controls; a
-platform/<layer>/Internal* header only by its own layer. Tests, benchmarks and
-scripts are not checked. Prints one line per fault and exits 1 when there is
+platform/<layer>/Internal* header only by its own layer. Inside the sheet-form control,
+controls/tavra/: xls <- template <- model <- draw <- layout <- document, with
+ctl and com above them all; a unit in one of these folders includes from its
+own folder and the ones below it only. Tests, benchmarks and scripts are not
+checked. Prints one line per fault and exits 1 when there is
 any, else 0.
 """
 import os
@@ -39,6 +42,11 @@ ALLOWED = {
 PLATFORM_BELOW = {"base": {"base"}, "text": {"base", "text"}, "win": {"base", "text", "win"}}
 PLATFORM_LIBRARY = {"base", "text", "win"}
 PLATFORM_WINDOW = {"base", "text", "win", "gdi", "ui", "wnd", "com"}
+# The folders of the sheet-form control, lowest first: the spreadsheet export,
+# then the engine's folders; the control object (ctl) and its COM side (com)
+# stand above all of them.
+TAVRA_ORDER = ("xls", "template", "model", "draw", "layout", "document")
+TAVRA_TOP = {"ctl", "com"}
 THIRD_PARTY = re.compile(r"^(openssl|curl|libxml|libxslt|libexslt)/|^zip\.h$|^zipconf\.h$")
 QT = re.compile(r"^(Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/.*|qt[a-z0-9_]*\.h)$")
 # Window units: the places besides platform/ where Qt may be included. The
@@ -62,9 +70,28 @@ def platform_may_see(layer):
     return PLATFORM_LIBRARY | {layer}
 
 
+def tavra_folder(path):
+    """The folder of controls/tavra/ a path lies in (None outside one)."""
+    parts = path.split("/")
+    if len(parts) >= 4 and parts[0] == "controls" and parts[1] == "tavra":
+        return parts[2]
+    return None
+
+
+def tavra_may_include(folder, other):
+    if folder in TAVRA_TOP or folder not in TAVRA_ORDER:
+        return True
+    if other in TAVRA_TOP:
+        return False
+    if other not in TAVRA_ORDER:
+        return True
+    return TAVRA_ORDER.index(other) <= TAVRA_ORDER.index(folder)
+
+
 def faults_of(root, relative):
     area = relative.split("/", 1)[0]
     platform_layer = relative.split("/")[1] if area == "platform" and relative.count("/") >= 2 else None
+    folder = tavra_folder(relative)
     faults = []
     with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
         for number, line in enumerate(source, 1):
@@ -87,6 +114,9 @@ def faults_of(root, relative):
                         faults.append(f"{where}: an internal header of platform/{parts[1]} outside its layer")
                     elif platform_layer and len(parts) >= 3 and parts[1] not in platform_may_see(platform_layer):
                         faults.append(f"{where}: platform/{platform_layer} may not include from platform/{parts[1]}/")
+            other = tavra_folder(header)
+            if folder and other and not tavra_may_include(folder, other):
+                faults.append(f"{where}: controls/tavra/{folder} may not include from controls/tavra/{other}/")
     return faults
 
 
