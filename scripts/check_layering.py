@@ -9,12 +9,12 @@ window layers) <- Velt.Sys.Rtl <- Velt.Sys <- engine/
 (controls/, winutil/) stand on platform/ alone. Library headers of OpenSSL,
 libcurl, libxml2, libxslt and libzip are seen only by platform/; Qt only by
 platform/ and the window units of the programs and controls; a
-platform/<layer>/Internal* header only by its own layer. Inside the sheet-form control,
-controls/tavra/: xls <- template <- model <- draw <- layout <- document, with
-ctl and com above them all; a unit in one of these folders includes from its
-own folder and the ones below it only. Tests, benchmarks and scripts are not
-checked. Prints one line per fault and exits 1 when there is
-any, else 0.
+platform/<layer>/Internal* header only by its own layer. Inside the
+sheet-form control, controls/tavra/: xls <- template <- model <- draw <-
+layout <- document, with ctl and com above them all; a unit in one of these
+folders includes from its own folder and the ones below it only. Tests,
+benchmarks and scripts are not checked. Prints one line per fault and exits 1
+when there is any, else 0.
 """
 import os
 import re
