@@ -13,7 +13,10 @@ platform/<layer>/Internal* header only by its own layer. Inside engine/ the
 order is xml <- crypt <- check, but for the result record (engine/check/
 CheckResult*.h, its own target), which the verifier in engine/crypt fills:
 engine/crypt may include that record and no other engine/check header, and the
-record itself includes nothing of engine/ beside itself. Tests, benchmarks and
+record itself includes nothing of engine/ beside itself. Inside the sheet-form
+control, controls/tavra/: xls <- template <- model <- draw <- layout <-
+document, with ctl and com above them all; a unit in one of these folders
+includes from its own folder and the ones below it only. Tests, benchmarks and
 scripts are not checked. Prints one line per fault and exits 1 when there is
 any, else 0.
 """
@@ -47,6 +50,11 @@ PLATFORM_WINDOW = {"base", "text", "win", "gdi", "ui", "wnd", "com"}
 # but below crypt/.
 ENGINE_BELOW = {"xml": {"xml"}, "crypt": {"xml", "crypt"}, "check": {"xml", "crypt", "check"}}
 RESULT_RECORD = re.compile(r"^engine/check/CheckResult[^/]*\.(h|cpp)$")
+# The folders of the sheet-form control, lowest first: the spreadsheet export,
+# then the engine's folders; the control object (ctl) and its COM side (com)
+# stand above all of them.
+TAVRA_ORDER = ("xls", "template", "model", "draw", "layout", "document")
+TAVRA_TOP = {"ctl", "com"}
 THIRD_PARTY = re.compile(r"^(openssl|curl|libxml|libxslt|libexslt)/|^zip\.h$|^zipconf\.h$")
 QT = re.compile(r"^(Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/.*|qt[a-z0-9_]*\.h)$")
 # Window units: the places besides platform/ where Qt may be included. The
@@ -89,9 +97,28 @@ def engine_fault(relative, header):
     return None
 
 
+def tavra_folder(path):
+    """The folder of controls/tavra/ a path lies in (None outside one)."""
+    parts = path.split("/")
+    if len(parts) >= 4 and parts[0] == "controls" and parts[1] == "tavra":
+        return parts[2]
+    return None
+
+
+def tavra_may_include(folder, other):
+    if folder in TAVRA_TOP or folder not in TAVRA_ORDER:
+        return True
+    if other in TAVRA_TOP:
+        return False
+    if other not in TAVRA_ORDER:
+        return True
+    return TAVRA_ORDER.index(other) <= TAVRA_ORDER.index(folder)
+
+
 def faults_of(root, relative):
     area = relative.split("/", 1)[0]
     platform_layer = relative.split("/")[1] if area == "platform" and relative.count("/") >= 2 else None
+    folder = tavra_folder(relative)
     faults = []
     with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
         for number, line in enumerate(source, 1):
@@ -118,6 +145,9 @@ def faults_of(root, relative):
                     fault = engine_fault(relative, header)
                     if fault:
                         faults.append(f"{where}: {fault}")
+            other = tavra_folder(header)
+            if folder and other and not tavra_may_include(folder, other):
+                faults.append(f"{where}: controls/tavra/{folder} may not include from controls/tavra/{other}/")
     return faults
 
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "controls/tavra/BorderStyleTable.h"
-#include "controls/tavra/DcPainter.h"
+#include "controls/tavra/draw/BorderStyleTable.h"
+#include "controls/tavra/draw/DcPainter.h"
 #include "platform/gdi/Gdi.h"
 #include "tavra_sheet/TavraLoad.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/tavra/SubSheetSet.h"
+#include "controls/tavra/layout/SubSheetSet.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "controls/tabs/ControlError.h"
 #include "controls/tabs/TabStrip.h"
 #include "controls/tabs/TavraTabsDispatch.h"
-#include "controls/tavra/EventQueue.h"
+#include "controls/tavra/document/EventQueue.h"
 #include "platform/com/Control.h"
 #include "platform/wnd/Window.h"
 

@@ -5,9 +5,9 @@
 #include <QFontMetrics>
 #include <string>
 
-#include "controls/tavra/BorderStyleTable.h"
-#include "controls/tavra/DcPainter.h"
-#include "controls/tavra/SheetDocument.h"
+#include "controls/tavra/document/SheetDocument.h"
+#include "controls/tavra/draw/BorderStyleTable.h"
+#include "controls/tavra/draw/DcPainter.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/gdi/Gdi.h"
 

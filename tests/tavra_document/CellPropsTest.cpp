@@ -8,11 +8,11 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "TestUtil.h"
-#include "controls/tavra/CellProps.h"
-#include "controls/tavra/SlotTable.h"
-#include "tavra_sheet/TavraLoad.h"
 #include "TestData.h"
+#include "TestUtil.h"
+#include "controls/tavra/model/CellProps.h"
+#include "controls/tavra/model/SlotTable.h"
+#include "tavra_sheet/TavraLoad.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "TestUtil.h"
-#include "controls/tavra/BorderStyleTable.h"
-#include "controls/tavra/DcPainter.h"
-#include "controls/tavra/ScrollBarHolder.h"
-#include "controls/tavra/ScrollBarPort.h"
-#include "controls/tavra/SheetDocument.h"
-#include "platform/gdi/Gdi.h"
 #include "TestData.h"
+#include "TestUtil.h"
+#include "controls/tavra/document/ScrollBarHolder.h"
+#include "controls/tavra/document/ScrollBarPort.h"
+#include "controls/tavra/document/SheetDocument.h"
+#include "controls/tavra/draw/BorderStyleTable.h"
+#include "controls/tavra/draw/DcPainter.h"
+#include "platform/gdi/Gdi.h"
 
 struct RecordingBar : ScrollBarPort {
     bool shown = false;

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "DocHarness.h"
-#include "controls/tavra/CellEditor.h"
-#include "controls/tavra/SheetFocus.h"
+#include "controls/tavra/document/CellEditor.h"
+#include "controls/tavra/model/SheetFocus.h"
 #include "tavra_view/FakeEditWindow.h"
 
 namespace {

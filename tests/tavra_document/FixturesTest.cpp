@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DocHarness.h"
-#include "controls/tavra/SheetFocus.h"
+#include "controls/tavra/model/SheetFocus.h"
 
 namespace {
 

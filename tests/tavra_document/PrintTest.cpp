@@ -7,7 +7,7 @@
 
 #include "DocHarness.h"
 #include "TempFolder.h"
-#include "controls/tavra/PrintJob.h"
+#include "controls/tavra/draw/PrintJob.h"
 #include "tavra_xls/XlsTestSupport.h"
 
 namespace {

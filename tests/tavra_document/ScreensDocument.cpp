@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DocHarness.h"
-#include "controls/tavra/SheetFocus.h"
+#include "controls/tavra/model/SheetFocus.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "TempFolder.h"
 #include "TestUtil.h"
-#include "tavra_xls/XlsTestSupport.h"
-#include "controls/tavra/CellProps.h"
+#include "controls/tavra/model/CellProps.h"
 #include "controls/tavra/xls/XlsExporter.h"
 #include "tavra_sheet/TavraLoad.h"
+#include "tavra_xls/XlsTestSupport.h"
 
 namespace {
 

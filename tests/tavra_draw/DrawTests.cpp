@@ -12,8 +12,8 @@
 
 #include "TempFolder.h"
 #include "TestUtil.h"
-#include "controls/tavra/BorderStyleTable.h"
-#include "controls/tavra/DcPainter.h"
+#include "controls/tavra/draw/BorderStyleTable.h"
+#include "controls/tavra/draw/DcPainter.h"
 #include "platform/gdi/Gdi.h"
 #include "tavra_painter/InkTestUtil.h"
 #include "tavra_sheet/TavraLoad.h"

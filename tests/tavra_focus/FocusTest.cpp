@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "controls/tavra/SheetFocus.h"
+#include "controls/tavra/model/SheetFocus.h"
 #include "tavra_focus/SheetLoad.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "controls/tavra/DocFontList.h"
-#include "controls/tavra/Sheet.h"
-#include "controls/tavra/TemplateReader.h"
 #include "TestData.h"
+#include "controls/tavra/model/DocFontList.h"
+#include "controls/tavra/model/Sheet.h"
+#include "controls/tavra/template/TemplateReader.h"
 
 struct SheetHolder {
     CDocFontList fonts;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "controls/tavra/BorderStyleTable.h"
-#include "controls/tavra/ByteBuffer.h"
-#include "controls/tavra/DcPainter.h"
-#include "controls/tavra/TextHelpers.h"
+#include "controls/tavra/draw/BorderStyleTable.h"
+#include "controls/tavra/draw/DcPainter.h"
+#include "controls/tavra/draw/TextHelpers.h"
+#include "controls/tavra/template/ByteBuffer.h"
 #include "tavra_painter/InkTestUtil.h"
 
 using platform::gdi::ColorRef;

@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "TestData.h"
 #include "TestUtil.h"
-#include "controls/tavra/BorderStyleTable.h"
-#include "controls/tavra/ColorPalette.h"
-#include "controls/tavra/DcPainter.h"
-#include "controls/tavra/DocFontList.h"
-#include "controls/tavra/PrintJob.h"
-#include "controls/tavra/SheetList.h"
-#include "controls/tavra/SubSheetSet.h"
-#include "controls/tavra/TemplateReader.h"
+#include "controls/tavra/document/SheetList.h"
+#include "controls/tavra/draw/BorderStyleTable.h"
+#include "controls/tavra/draw/DcPainter.h"
+#include "controls/tavra/draw/PrintJob.h"
+#include "controls/tavra/layout/SubSheetSet.h"
+#include "controls/tavra/model/ColorPalette.h"
+#include "controls/tavra/model/DocFontList.h"
+#include "controls/tavra/template/TemplateReader.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Printers.h"
-#include "TestData.h"
 
 namespace {
 

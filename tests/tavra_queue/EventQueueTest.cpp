@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "controls/tavra/EventQueue.h"
+#include "controls/tavra/document/EventQueue.h"
 
 namespace {
 

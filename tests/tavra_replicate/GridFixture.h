@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/tavra/AxisSizes.h"
-#include "controls/tavra/BorderList.h"
+#include "controls/tavra/model/AxisSizes.h"
+#include "controls/tavra/model/BorderList.h"
 
 struct BandSpec {
     int kind;                  // band kind of the template (-3..3)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GridFixture.h"
-#include "controls/tavra/ReplicatedLayout.h"
+#include "controls/tavra/layout/ReplicatedLayout.h"
 
 namespace {
 

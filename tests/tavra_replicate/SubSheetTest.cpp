@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "controls/tavra/SubSheetSet.h"
+#include "controls/tavra/layout/SubSheetSet.h"
 #include "tavra_focus/SheetLoad.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "controls/tavra/AxisSizes.h"
-#include "controls/tavra/BorderList.h"
-#include "controls/tavra/SpanBuilder.h"
+#include "controls/tavra/layout/SpanBuilder.h"
+#include "controls/tavra/model/AxisSizes.h"
+#include "controls/tavra/model/BorderList.h"
 
 namespace {
 

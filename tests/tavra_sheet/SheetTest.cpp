@@ -9,7 +9,7 @@
 
 #include "TavraLoad.h"
 #include "TempFolder.h"
-#include "controls/tavra/SlotTable.h"
+#include "controls/tavra/model/SlotTable.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "TestUtil.h"
-#include "controls/tavra/ColorPalette.h"
-#include "controls/tavra/DocFontList.h"
-#include "controls/tavra/Sheet.h"
-#include "controls/tavra/TemplateReader.h"
 #include "TestData.h"
+#include "TestUtil.h"
+#include "controls/tavra/model/ColorPalette.h"
+#include "controls/tavra/model/DocFontList.h"
+#include "controls/tavra/model/Sheet.h"
+#include "controls/tavra/template/TemplateReader.h"
 
 struct LoadedSheet {
     std::string id;

@@ -10,8 +10,8 @@
 
 #include "TemplateFiles.h"
 #include "TestUtil.h"
-#include "controls/tavra/DocFontList.h"
-#include "controls/tavra/TemplateReader.h"
+#include "controls/tavra/model/DocFontList.h"
+#include "controls/tavra/template/TemplateReader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "FakeEditWindow.h"
 #include "TestUtil.h"
-#include "controls/tavra/CellEditor.h"
+#include "controls/tavra/document/CellEditor.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/tavra/CellEditor.h"
-#include "controls/tavra/EditorPort.h"
+#include "controls/tavra/document/CellEditor.h"
+#include "controls/tavra/document/EditorPort.h"
 
 class FakeEditWindow : public EditorPort {
 public:

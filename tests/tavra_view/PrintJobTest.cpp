@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ViewFixture.h"
-#include "controls/tavra/PrintJob.h"
-#include "controls/tavra/PrinterDevice.h"
+#include "controls/tavra/draw/PrintJob.h"
+#include "controls/tavra/draw/PrinterDevice.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 
 #include "TempFolder.h"
 #include "TestUtil.h"
-#include "controls/tavra/BorderStyleTable.h"
-#include "controls/tavra/ColorPalette.h"
-#include "controls/tavra/DcPainter.h"
-#include "controls/tavra/DocFontList.h"
-#include "controls/tavra/ScrollBarHolder.h"
-#include "controls/tavra/ScrollBarPort.h"
-#include "controls/tavra/SheetList.h"
-#include "controls/tavra/TemplateReader.h"
+#include "controls/tavra/document/ScrollBarHolder.h"
+#include "controls/tavra/document/ScrollBarPort.h"
+#include "controls/tavra/document/SheetList.h"
+#include "controls/tavra/draw/BorderStyleTable.h"
+#include "controls/tavra/draw/DcPainter.h"
+#include "controls/tavra/model/ColorPalette.h"
+#include "controls/tavra/model/DocFontList.h"
+#include "controls/tavra/template/TemplateReader.h"
 #include "platform/gdi/Gdi.h"
 
 // A scroll bar that remembers what it was told.

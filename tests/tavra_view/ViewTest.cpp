@@ -7,8 +7,8 @@
 
 #include "FakeEditWindow.h"
 #include "ViewFixture.h"
-#include "controls/tavra/CellEditor.h"
-#include "controls/tavra/SheetFocus.h"
+#include "controls/tavra/document/CellEditor.h"
+#include "controls/tavra/model/SheetFocus.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "Sample.h"
 #include "XlsTestSupport.h"
-#include "controls/tavra/AxisSizes.h"
+#include "controls/tavra/model/AxisSizes.h"
 
 using namespace xlstest;
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "controls/tavra/CellEditor.h"
-#include "controls/tavra/PrintJob.h"
-#include "controls/tavra/SheetDocument.h"
+#include "controls/tavra/document/CellEditor.h"
+#include "controls/tavra/document/SheetDocument.h"
+#include "controls/tavra/draw/PrintJob.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Utf16.h"
 

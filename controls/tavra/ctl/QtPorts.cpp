@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 
-#include "controls/tavra/CellEditor.h"
+#include "controls/tavra/document/CellEditor.h"
 #include "platform/text/CodePage.h"
 #include "platform/wnd/WindowQt.h"
 

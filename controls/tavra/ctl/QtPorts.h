@@ -3,8 +3,8 @@
 
 #include <QLineEdit>
 
-#include "controls/tavra/EditorPort.h"
-#include "controls/tavra/ScrollBarPort.h"
+#include "controls/tavra/document/EditorPort.h"
+#include "controls/tavra/document/ScrollBarPort.h"
 #include "platform/wnd/Window.h"
 
 class CCellEditor;

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "controls/tavra/PrintJob.h"
+#include "controls/tavra/draw/PrintJob.h"
 
 class CSystemPrintDialog : public PrintDialogPort {
 public:

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "controls/tavra/EditorPort.h"
-#include "controls/tavra/ScrollBarPort.h"
 #include "controls/tavra/ctl/QtPorts.h"
+#include "controls/tavra/document/EditorPort.h"
+#include "controls/tavra/document/ScrollBarPort.h"
 #include "platform/wnd/WindowQt.h"
 
 using namespace platform::wnd;

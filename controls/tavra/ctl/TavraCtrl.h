@@ -21,12 +21,12 @@
 #include <memory>
 #include <string>
 
-#include "controls/tavra/BorderStyleTable.h"
-#include "controls/tavra/CellEditor.h"
-#include "controls/tavra/DcPainter.h"
-#include "controls/tavra/EventQueue.h"
-#include "controls/tavra/ScrollBarHolder.h"
-#include "controls/tavra/SheetDocument.h"
+#include "controls/tavra/document/CellEditor.h"
+#include "controls/tavra/document/EventQueue.h"
+#include "controls/tavra/document/ScrollBarHolder.h"
+#include "controls/tavra/document/SheetDocument.h"
+#include "controls/tavra/draw/BorderStyleTable.h"
+#include "controls/tavra/draw/DcPainter.h"
 #include "platform/wnd/Window.h"
 
 // The control's events as the host receives them (the dispatch layer turns

@@ -1,3 +1,0 @@
-#include "controls/tavra/Painter.h"
-
-CPainter::~CPainter() = default;

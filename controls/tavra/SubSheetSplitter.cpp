@@ -1,9 +1,0 @@
-#include "controls/tavra/SubSheetSplitter.h"
-
-void CSubSheetSplitter::Clear() {
-    entries_.Reset();
-    hasPrevious_ = false;
-    previousLast_ = {};
-    selected_ = -1;
-    stretchFrom_ = 0;
-}

@@ -1,0 +1,3 @@
+#include "controls/tavra/draw/Painter.h"
+
+CPainter::~CPainter() = default;
