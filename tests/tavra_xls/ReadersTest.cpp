@@ -232,7 +232,9 @@ TEST(XlsReaders, LibreOfficeReadsTextsLinesAndPageSetup) {
         files += " '" + path + "'";
     }
     // Two runs of LibreOffice for all files: CSV of every sheet, and flat ODS.
-    std::string soffice = "soffice -env:UserInstallation=file://" + dir.Path() + "/profile --headless ";
+    // LibreOffice names the CSV files after the sheets in the locale's encoding:
+    // UTF-8, whatever locale the test program was started in.
+    std::string soffice = "LC_ALL=C.UTF-8 soffice -env:UserInstallation=file://" + dir.Path() + "/profile --headless ";
     int status = 0;
     xlstest::Run(soffice + "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' --outdir '" +
             dir.Path() + "/csv'" + files + " 2>&1",
