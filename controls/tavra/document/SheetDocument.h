@@ -167,6 +167,10 @@ private:
     // or the document has no sheet.
     CSheetView* Active(const char* notLoaded);
     CSheetView* SheetAt(int index, const char* badIndex);
+    // The active view a page may be printed from (state 0), or null with the text.
+    CSheetView* PrintableView();
+    // The open export may take its next step; a document no longer loaded drops it.
+    bool ExportOpenForStep();
     void Discard();
     void ShowBars(CScrollBarHolder* vertical, CScrollBarHolder* horizontal, bool show);
     // Applies masked values with the texts of the caller's operation.

@@ -62,14 +62,18 @@ bool CSheetDocument::ExportSheet(int sheet, const std::string& caption, const st
     return true;
 }
 
-bool CSheetDocument::SaveExportStep() {
+bool CSheetDocument::ExportOpenForStep() {
     ClearError();
     if (!loaded_) {
         Fail(kNotLoaded);
         exporter_.reset();
         return false;
     }
-    if (!exporter_) return false;
+    return exporter_ != nullptr;
+}
+
+bool CSheetDocument::SaveExportStep() {
+    if (!ExportOpenForStep()) return false;
     exporter_->SaveStep();
     if (exporter_->Error() != kXlsErrNone) {
         FailExport();
@@ -80,13 +84,7 @@ bool CSheetDocument::SaveExportStep() {
 }
 
 bool CSheetDocument::EndExport() {
-    ClearError();
-    if (!loaded_) {
-        Fail(kNotLoaded);
-        exporter_.reset();
-        return false;
-    }
-    if (!exporter_) return false;
+    if (!ExportOpenForStep()) return false;
     exporter_->Finish();
     const bool ok = exporter_->Error() == kXlsErrNone;
     if (!ok) FailExport();

@@ -12,14 +12,20 @@ namespace {
 constexpr const char* kNeedState0 = "Необходимо установить состояние 0";
 }
 
-bool CSheetDocument::PrintPageBegin(CBorderStyleTable* printGrid, CPrintDialog* dialog) {
+CSheetView* CSheetDocument::PrintableView() {
     ClearError();
     CSheetView* view = Active(kNotLoaded);
-    if (!view) return false;
+    if (!view) return nullptr;
     if (state_ != 0) {
         Fail(kNeedState0);
-        return false;
+        return nullptr;
     }
+    return view;
+}
+
+bool CSheetDocument::PrintPageBegin(CBorderStyleTable* printGrid, CPrintDialog* dialog) {
+    CSheetView* view = PrintableView();
+    if (!view) return false;
     std::string error;
     const bool ok = view->PrintPageBegin(printGrid, dialog, error);
     if (!ok) FailText(error);
@@ -27,13 +33,8 @@ bool CSheetDocument::PrintPageBegin(CBorderStyleTable* printGrid, CPrintDialog* 
 }
 
 bool CSheetDocument::PrintPage(CBorderStyleTable* printGrid) {
-    ClearError();
-    CSheetView* view = Active(kNotLoaded);
+    CSheetView* view = PrintableView();
     if (!view) return false;
-    if (state_ != 0) {
-        Fail(kNeedState0);
-        return false;
-    }
     std::string error;
     const bool ok = view->PrintPage(printGrid, error);
     if (!ok) FailText(error);
@@ -41,13 +42,8 @@ bool CSheetDocument::PrintPage(CBorderStyleTable* printGrid) {
 }
 
 bool CSheetDocument::PrintPageEnd(CBorderStyleTable* printGrid) {
-    ClearError();
-    CSheetView* view = Active(kNotLoaded);
+    CSheetView* view = PrintableView();
     if (!view) return false;
-    if (state_ != 0) {
-        Fail(kNeedState0);
-        return false;
-    }
     std::string error;
     const bool ok = view->PrintPageEnd(printGrid, error);
     if (!ok) FailText(error);
