@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "DefaultPrintDialog.h"
 #include "DocHarness.h"
 #include "TempFolder.h"
 #include "controls/tavra/draw/PrintJob.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DefaultPrintDialog.h"
 #include "TempFolder.h"
 #include "TestData.h"
 #include "TestUtil.h"

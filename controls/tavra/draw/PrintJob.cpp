@@ -1,6 +1,5 @@
 #include "controls/tavra/draw/PrintJob.h"
 
-#include "platform/gdi/Printers.h"
 #include "platform/text/Cp1251Literal.h"
 
 using namespace platform::text::literals;
@@ -28,22 +27,6 @@ std::string DialogErrorText(uint32_t code) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- default printer
-
-CDefaultPrintDialog::CDefaultPrintDialog(std::string pdfPath, int dpi) : pdfPath_(std::move(pdfPath)), dpi_(dpi) {}
-
-bool CDefaultPrintDialog::Run(CPrintDialog& dialog, uint32_t& extendedError) {
-    extendedError = 0;
-    const std::string queue = platform::gdi::DefaultPrintQueue();
-    if (queue.empty() && pdfPath_.empty()) {
-        extendedError = kPdErrNoDefaultPrn;
-        return false;
-    }
-    // A printer that cannot be opened leaves no context: the job reports that.
-    dialog.device = OpenPrinterDevice(queue, queue.empty() ? pdfPath_ : std::string(), dpi_);
-    return true;
-}
 
 // ---------------------------------------------------------------- print job
 

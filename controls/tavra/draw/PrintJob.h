@@ -54,19 +54,6 @@ public:
     virtual bool Run(CPrintDialog& dialog, uint32_t& extendedError) = 0;
 };
 
-// The default printer without a window: the system's default print queue, or a
-// PDF file at pdfPath when there is none. It shows no dialog, so it answers both
-// kinds of request with the default printer.
-class CDefaultPrintDialog : public PrintDialogPort {
-public:
-    explicit CDefaultPrintDialog(std::string pdfPath, int dpi = 300);
-    bool Run(CPrintDialog& dialog, uint32_t& extendedError) override;
-
-private:
-    std::string pdfPath_;
-    int dpi_;
-};
-
 // What the print job asks of the document: the active sheet's page members (with
 // the document's own checks) and forgetting every open page.
 class CPrintPages {
