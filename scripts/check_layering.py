@@ -48,7 +48,7 @@ PLATFORM_LIBRARY = {"base", "text", "win"}
 PLATFORM_WINDOW = {"base", "text", "win", "gdi", "ui", "wnd", "com"}
 # Inside engine/: xml <- crypt <- check; the result record sits under check/
 # but below crypt/.
-ENGINE_BELOW = {"xml": {"xml"}, "crypt": {"xml", "crypt"}, "check": {"xml", "crypt", "check"}}
+ENGINE_ORDER = ("xml", "crypt", "check")
 RESULT_RECORD = re.compile(r"^engine/check/CheckResult[^/]*\.(h|cpp)$")
 # The folders of the sheet-form control, lowest first: the spreadsheet export,
 # then the engine's folders; the control object (ctl) and its COM side (com)
@@ -78,6 +78,14 @@ def platform_may_see(layer):
     return PLATFORM_LIBRARY | {layer}
 
 
+def order_allows(order, folder, other):
+    """Whether a unit of folder may include from folder other, both of one
+    ordered area (lowest first); folders outside the order are not judged."""
+    if folder not in order or other not in order:
+        return True
+    return order.index(other) <= order.index(folder)
+
+
 def engine_fault(relative, header):
     """The fault of an include inside engine/, or None."""
     source, target = relative.split("/"), header.split("/")
@@ -91,8 +99,7 @@ def engine_fault(relative, header):
         if RESULT_RECORD.match(header):
             return None
         return f"engine/{source[1]} may include from engine/check/ only the result record (CheckResult*.h)"
-    below = ENGINE_BELOW.get(source[1])
-    if below is not None and target[1] in ENGINE_BELOW and target[1] not in below:
+    if not order_allows(ENGINE_ORDER, source[1], target[1]):
         return f"engine/{source[1]} may not include from engine/{target[1]}/"
     return None
 
@@ -106,13 +113,9 @@ def tavra_folder(path):
 
 
 def tavra_may_include(folder, other):
-    if folder in TAVRA_TOP or folder not in TAVRA_ORDER:
-        return True
-    if other in TAVRA_TOP:
+    if folder in TAVRA_ORDER and other in TAVRA_TOP:
         return False
-    if other not in TAVRA_ORDER:
-        return True
-    return TAVRA_ORDER.index(other) <= TAVRA_ORDER.index(folder)
+    return order_allows(TAVRA_ORDER, folder, other)
 
 
 def faults_of(root, relative):
