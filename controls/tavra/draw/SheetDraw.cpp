@@ -189,25 +189,6 @@ bool IsPrintPainter(CBorderStyleTable* table) {
     return p && p->IsPrintMode();
 }
 
-// Pixel geometry for explicit factors (a printer page), as the scale computation lays it out.
-void ScaleAxisBy(CAxisSizes* axis, double factor, CAxisList*& firstVisible, CAxisList*& lastVisible) {
-    firstVisible = lastVisible = nullptr;
-    if (!axis) return;
-    double sum = 0;
-    int end = 0;
-    for (CAxisList* it = axis->First(); it; it = it->next) {
-        sum += std::max(it->size, 0.0);
-        int next = CSheet::SheetRound(factor * sum);
-        it->pixelStart = end;
-        it->pixelSize = next - end;
-        end = next;
-        if (it->pixelSize != 0) {
-            if (!firstVisible) firstVisible = it;
-            lastVisible = it;
-        }
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- geometry
@@ -685,8 +666,8 @@ bool CSheet::PrintPage(CBorderStyleTable* context, const Rect& page, int lineWid
         for (CCell* c = r->firstCell; c; c = c->next) screenMarks.push_back(c->marks);
 
     CBorderStyleTable* screen = drawingContext;
-    ScaleAxisBy(Columns(), fx, firstVisibleColumn, lastVisibleColumn);
-    ScaleAxisBy(Rows(), fy, firstVisibleRow, lastVisibleRow);
+    ScaleAxis(Columns(), fx, 1.0, firstVisibleColumn, lastVisibleColumn);
+    ScaleAxis(Rows(), fy, 1.0, firstVisibleRow, lastVisibleRow);
     for (CAxisList* r = Rows()->First(); r; r = r->next)
         for (CCell* c = r->firstCell; c; c = c->next) c->fontHeight = -SheetRound((c->IsTurned() ? fx : fy) * c->fontSize);
     drawingContext = context;

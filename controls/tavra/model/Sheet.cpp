@@ -415,19 +415,18 @@ int CSheet::ResolveScale(int mode, const CSheetExtent* size, int logPixelsX, int
     return std::clamp(s, kMinScale, kMaxScale);
 }
 
-namespace {
 // Pixel starts and sizes from the running sum, so that rounding errors never add
-// up; numerator / 7200 is the factor (scale percent times pixels per inch over
-// 100 times 72 points per inch), applied after the multiplication so that whole
-// results stay whole. Returns the first and last items with a pixel size.
-void ScaleAxis(CAxisSizes* axis, double numerator, CAxisList*& firstVisible, CAxisList*& lastVisible) {
+// up; the factor is applied as sum * numerator / denominator, the division last,
+// so that whole results stay whole.
+void CSheet::ScaleAxis(CAxisSizes* axis, double numerator, double denominator, CAxisList*& firstVisible,
+                       CAxisList*& lastVisible) {
     firstVisible = lastVisible = nullptr;
     if (!axis) return;
     double sum = 0;
     int end = 0;
     for (CAxisList* it = axis->First(); it; it = it->next) {
         sum += std::max(it->size, 0.0);
-        int next = CSheet::SheetRound(sum * numerator / 7200.0);
+        int next = SheetRound(sum * numerator / denominator);
         it->pixelStart = end;
         it->pixelSize = next - end;
         end = next;
@@ -437,14 +436,14 @@ void ScaleAxis(CAxisSizes* axis, double numerator, CAxisList*& firstVisible, CAx
         }
     }
 }
-}  // namespace
 
 void CSheet::ApplyScale(int newScale, int logPixelsX, int logPixelsY) {
     scale = int16_t(std::clamp(newScale, kMinScale, kMaxScale));
     double x = double(scale) * std::max(logPixelsX, 1);
     double y = double(scale) * std::max(logPixelsY, 1);
-    ScaleAxis(columns_.get(), x, firstVisibleColumn, lastVisibleColumn);
-    ScaleAxis(rows_.get(), y, firstVisibleRow, lastVisibleRow);
+    // numerator / 7200: scale percent times pixels per inch over 100 times 72 points per inch.
+    ScaleAxis(columns_.get(), x, 7200.0, firstVisibleColumn, lastVisibleColumn);
+    ScaleAxis(rows_.get(), y, 7200.0, firstVisibleRow, lastVisibleRow);
     if (!rows_) return;
     for (CAxisList* r = rows_->First(); r; r = r->next)
         for (CCell* c = r->firstCell; c; c = c->next)

@@ -134,6 +134,11 @@ public:
     // Floor of v, or its ceiling when the fractional part exceeds 0.555555;
     // limited to the range that pixel arithmetic can hold.
     static int SheetRound(double v);
+    // Pixel starts and sizes of an axis at numerator / denominator pixels per
+    // point; firstVisible and lastVisible get the first and last items with a
+    // pixel size (null when none has).
+    static void ScaleAxis(CAxisSizes* axis, double numerator, double denominator, CAxisList*& firstVisible,
+                          CAxisList*& lastVisible);
 
     // ---- Focus moves, hit tests and scrolling (SheetFocus.cpp)
     // Moves the focus (15) or the current cell (16) by a direction code of
