@@ -361,6 +361,42 @@ const std::string& ConsoleCodeset() {
 
 }  // namespace
 
+namespace {
+
+bool IsControlByte(unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7F || c == 0x98;
+}
+
+}  // namespace
+
+bool HasControls(std::string_view text) {
+    for (char c : text)
+        if (IsControlByte(static_cast<unsigned char>(c))) return true;
+    return false;
+}
+
+std::string EscapeControls(std::string_view text) {
+    if (!HasControls(text)) return std::string(text);
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!IsControlByte(c)) {
+            out += ch;
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
 std::string ToConsole(std::string_view text) {
     const std::string& codeset = ConsoleCodeset();
     if (codeset.empty()) return Cp1251ToUtf8(text);

@@ -32,6 +32,17 @@ int AnsiCompareStr(std::string_view a, std::string_view b);   // with case
 int AnsiCompareText(std::string_view a, std::string_view b);  // without case
 bool AnsiSameText(std::string_view a, std::string_view b);
 
+// Outside text (a certificate name, a file or entry name, a document field, a
+// server's answer) made safe to put into a line-based text, the terminal or the
+// log: every control byte (0x00-0x1F but TAB, 0x7F, and 0x98, which 1251 leaves
+// unassigned) becomes a visible escape: "\r", "\n", else "\x" and two upper-case
+// hex digits ("\x1B", "\x00"). Everything else, the 1251 letters and punctuation
+// of 0x80-0x9F included, stays. Apply it to each value, never to a finished line,
+// so a format's own CR LF stays exact.
+std::string EscapeControls(std::string_view text);
+// True when EscapeControls would change the text.
+bool HasControls(std::string_view text);
+
 // Text for the console: 1251 converted to the terminal's encoding (the locale's codeset).
 std::string ToConsole(std::string_view text);
 

@@ -173,3 +173,35 @@ TEST(CodePage, ConsoleTextIsTheTerminalsUtf8) {
     if (codeset != "UTF-8" && codeset != "ANSI_X3.4-1968") GTEST_SKIP() << "terminal codeset " << codeset;
     EXPECT_EQ(ToConsole(W("Проверка: №1 «ок»")), "Проверка: №1 «ок»");
 }
+
+TEST(CodePage, EscapeControlsMakesEveryControlByteVisible) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain text stays", W("Иванов И.И. <b>%4:s</b>"), W("Иванов И.И. <b>%4:s</b>")},
+        {"TAB stays", "a\tb", "a\tb"},
+        {"CR LF forging a protocol line", W("X\r\nКОДВОЗВРАТА: 101"), W("X\\r\\nКОДВОЗВРАТА: 101")},
+        {"lone CR", "a\rb", "a\\rb"},
+        {"ESC sequence", "\x1B[2J\x1B]0;t\x07", "\\x1B[2J\\x1B]0;t\\x07"},
+        {"NUL", std::string("a\0b", 3), "a\\x00b"},
+        {"DEL and the unassigned 0x98", "a\x7F\x98z", "a\\x7F\\x98z"},
+        {"every 1251 letter and sign of 0x80-0x9F but 0x98 stays", "\x80\x97\x99\x9F\xC0\xFF", "\x80\x97\x99\x9F\xC0\xFF"},
+        {"0x1F", "\x1F", "\\x1F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapeControls(c.in), c.expected);
+        EXPECT_EQ(HasControls(c.in), c.in != c.expected);
+    }
+    // Every byte below 0x20 but TAB, 0x7F and 0x98 leaves no control byte behind.
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += char(c);
+    const std::string escaped = EscapeControls(all);
+    for (char ch : escaped) {
+        const auto c = static_cast<unsigned char>(ch);
+        EXPECT_TRUE(c == '\t' || (c >= 0x20 && c != 0x7F && c != 0x98)) << int(c);
+    }
+}
