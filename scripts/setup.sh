@@ -16,7 +16,7 @@ packages=(
   python3-xlrd python3-olefile python3-pil libreoffice-calc-nogui poppler-utils
   libspreadsheet-writeexcel-perl libole-storage-lite-perl python3-xlwt
   locales-all libc-l10n
-  cups printer-driver-cups-pdf
+  cups cups-ipp-utils printer-driver-cups-pdf
   dpkg-dev lintian desktop-file-utils
 )
 missing=()
