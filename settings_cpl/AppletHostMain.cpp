@@ -8,6 +8,7 @@
 
 #include "Velt.Sys.Rtl/Utils.h"
 #include "platform/text/CodePage.h"
+#include "platform/ui/Application.h"
 #include "platform/win/Files.h"
 #include "platform/win/System.h"
 #include "settings_cpl/AppletHost.h"
@@ -29,7 +30,7 @@ std::string FindLibrary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    platform::ui::Application application(argc, argv);
     platform::win::SetCommandLine(argc, argv);
     const std::string library = platform::win::ParamCount() >= 1 ? platform::win::ParamStr(1) : FindLibrary();
     CAppletHost host;

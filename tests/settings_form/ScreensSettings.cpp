@@ -99,12 +99,15 @@ int main(int argc, char** argv) {
     platform::ui::InstallMessageBoxSink();
     int status = 0;
     if (noProvider) {
-        TMainForm form;
-        form.show();
-        QApplication::processEvents();
-        const fs::path file = out / "settings_no_provider.png";
-        status = form.grab().save(QString::fromStdString(file.string())) ? 0 : 1;
-        std::printf("%s\n", file.c_str());
+        // The form logs its end when it goes, so the sandbox goes after it.
+        {
+            TMainForm form;
+            form.show();
+            QApplication::processEvents();
+            const fs::path file = out / "settings_no_provider.png";
+            status = form.grab().save(QString::fromStdString(file.string())) ? 0 : 1;
+            std::printf("%s\n", file.c_str());
+        }
         fs::remove_all(sandbox);
         return status;
     }
