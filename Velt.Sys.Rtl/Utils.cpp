@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
@@ -158,6 +159,18 @@ int32_t PosText(const std::string& part, const std::string& s) {
 }
 
 std::string StrToOem(const std::string& s) { return text::ToConsole(s); }
+
+std::string FormatEscaped(std::string_view format, std::initializer_list<text::FormatArg> args) {
+    std::vector<text::FormatArg> escaped;
+    escaped.reserve(args.size());
+    for (const text::FormatArg& arg : args) {
+        if (const auto* value = std::get_if<std::string>(&arg.Value()))
+            escaped.emplace_back(text::EscapeControls(*value));
+        else
+            escaped.push_back(arg);
+    }
+    return text::FormatArgs(format, escaped.data(), escaped.size());
+}
 
 bool VarIsEqual(const Variant& a, const Variant& b) {
     return a.GetType() == b.GetType() && a == b;
