@@ -68,8 +68,13 @@ int HexDigitValue(char c);
 std::string AddTrailingBackslash(const std::string& path);  // appends "/"
 std::string ExcludeTrailingBackslashes(const std::string& path);
 // Joins with exactly one "/" at the seam and resolves "." and ".." parts. An
-// empty folder keeps the name as given (an absolute name stays absolute).
+// empty folder keeps the name as given (an absolute name stays absolute). Both
+// are trimmed first: for configured and typed paths.
 std::string CombinePath(const std::string& folder, const std::string& name);
+// The folder joined with a name read from the file system or an archive (a
+// listed file, a package's companion, an unpacked entry): the name's bytes are
+// kept exactly, leading and trailing blanks included; one "/" at the seam.
+std::string JoinListedName(const std::string& folder, const std::string& name);
 std::string ExtractFileNameNoExt(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Creates the folder and its missing parents; false when any level fails.

@@ -288,7 +288,7 @@ int32_t CCheckResult::CopyOrMoveFiles(const std::string& destination, bool move,
     for (int32_t i = 0; i < files_->Count(); ++i) {
         const std::string source = files_->GetString(i);
         const std::string name = ExtractFileName(source);
-        std::string target = CombinePath(folder, name);
+        std::string target = JoinListedName(folder, name);
 
         // A file copied or moved onto itself would be deleted first and lost.
         if (SamePath(source, target)) continue;
@@ -308,7 +308,7 @@ int32_t CCheckResult::CopyOrMoveFiles(const std::string& destination, bool move,
                 replacement = answer;
             }
             if (!replacement.empty()) {
-                target = CombinePath(replacement, name);
+                target = JoinListedName(replacement, name);
                 // The operator agreed to replace files at the first target only;
                 // one already lying in the other folder needs its own answer.
                 std::set<std::string> tried{ExcludeTrailingBackslashes(ExpandFileName(replacement)),
@@ -324,7 +324,7 @@ int32_t CCheckResult::CopyOrMoveFiles(const std::string& destination, bool move,
                         break;
                     }
                     replacement = answer;
-                    target = CombinePath(replacement, name);
+                    target = JoinListedName(replacement, name);
                 }
                 if (SamePath(source, target)) skipFile = true;
             }

@@ -190,7 +190,9 @@ void CMainQRBActorDoc::CollectCandidates() {
             CStrArray names;
             CStrArray::ListFileNames(folder, "*.*", 39, &names);
             FilterFolderNames(names);
-            for (int32_t n = 0; n < names.Count(); ++n) add(CombinePath(folder, names.GetString(n)), packageFolder);
+            // A listed name is joined as it is: a name may begin or end with a blank.
+            for (int32_t n = 0; n < names.Count(); ++n)
+                add(JoinListedName(folder, names.GetString(n)), packageFolder);
         }
     }
 }
@@ -347,7 +349,7 @@ void CMainQRBActorDoc::CheckOne(CCheckResult* record) {
 }
 
 void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
-    const std::string copy = CombinePath(Config()->TempDir, NameOf(record->GetSourcePath()));
+    const std::string copy = JoinListedName(Config()->TempDir, NameOf(record->GetSourcePath()));
     AtExit removeCopy{[&] { platform::win::DeleteFile(copy); }};
     platform::win::SetLastError(0);
     if (!platform::win::CopyFile(record->GetSourcePath(), copy, false)) {
