@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev
   libxml2-dev libxslt1-dev
   libzip-dev zlib1g-dev zip
-  python3
+  python3 python3-cryptography
   clang libclang-rt-14-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation fonts-dejavu-core
   python3-xlrd python3-olefile python3-pil libreoffice-calc-nogui poppler-utils

@@ -200,6 +200,9 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
         return 0;
     }
     if (!walked) {
+        // Folded into 304 "get the root certificate of %13:s": the authority whose
+        // certificate valid in the period is missing is this certificate's issuer.
+        record->SetTemplateArg(taRootName, issuerName());
         record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(
             Format(texts::noIssuerForPeriod, {certificate->IssuerDN(), ShortDateText(start), ShortDateText(end)}));

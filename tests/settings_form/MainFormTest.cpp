@@ -332,7 +332,7 @@ TEST_F(SettingsFormTest, TheCertificateUpdateRunsEveryKindAndReportsByTheFirstFa
         platform::ui::BoxKind kind;
         const char* box;
         const char* caption;
-        const char* logged;  // nullptr: nothing logged
+        const char* logged;  // nullptr: nothing logged; a log entry is one line ("\r\n" escaped)
     };
     const char* kSuccess = "Корневой сертификат и список отозванных сертификатов ЛУРН успешно установлены";
     const Case cases[] = {
@@ -340,15 +340,15 @@ TEST_F(SettingsFormTest, TheCertificateUpdateRunsEveryKindAndReportsByTheFirstFa
          nullptr},
         {"roots failed, lists installed", false, true, true, "http://lurn/b.crt: 404",
          platform::ui::BoxKind::Error, "Не удалось скачать корневой сертификат\r\nhttp://lurn/b.crt: 404", "Ошибка",
-         "Не удалось скачать корневой сертификат\r\nhttp://lurn/b.crt: 404"},
+         "Не удалось скачать корневой сертификат\\r\\nhttp://lurn/b.crt: 404"},
         {"roots and lists failed", false, false, false, "http://lurn/a.crt: 404\r\nhttp://lurn/a.crl: 500",
          platform::ui::BoxKind::Error, "Не удалось скачать корневой сертификат\r\nhttp://lurn/a.crt: 404\r\nhttp://lurn/a.crl: 500",
          "Ошибка", "Не удалось скачать корневой сертификат"},
         {"lists failed", true, false, true, "http://lurn/a.crl: 500", platform::ui::BoxKind::Error,
          "Не удалось скачать список отозванных сертификатов\r\nhttp://lurn/a.crl: 500", "Ошибка",
-         "Не удалось скачать список отозванных сертификатов\r\nhttp://lurn/a.crl: 500"},
+         "Не удалось скачать список отозванных сертификатов\\r\\nhttp://lurn/a.crl: 500"},
         {"cross-certificates failed", true, true, false, "http://korvel/x.p7b: 404", platform::ui::BoxKind::Information,
-         kSuccess, "Информация", "Не удалось скачать список кросс-сертификатов\r\nhttp://korvel/x.p7b: 404"},
+         kSuccess, "Информация", "Не удалось скачать список кросс-сертификатов\\r\\nhttp://korvel/x.p7b: 404"},
     };
     WriteIni(kIni);
     MakeForm();
