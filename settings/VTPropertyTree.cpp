@@ -194,6 +194,8 @@ CVTPropertyTree::CVTPropertyTree(QWidget* parent) : QTreeView(parent) {
     setRootIsDecorated(true);
     setExpandsOnDoubleClick(true);
     setAnimated(true);
+    // A long folder path keeps its start and its last folders; the hint holds it whole.
+    setTextElideMode(Qt::ElideMiddle);
 
     QHeaderView* head = header();
     head->setMinimumSectionSize(200);

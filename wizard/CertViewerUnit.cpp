@@ -10,16 +10,21 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "Velt.Sys.Rtl/Utils.h"
 #include "engine/crypt/QRBChainEngine.h"
+#include "engine/crypt/QRBCryptManager3Doc.h"
 #include "platform/crypt/Objects.h"
 #include "platform/crypt/ViewerTexts.h"
 #include "platform/text/Cp1251Literal.h"
+#include "platform/ui/TreeLines.h"
 #include "platform/ui/UiText.h"
+#include "wizard/QRBCertListFrameUnit.h"
+#include "wizard/QRBImagesDMUnit.h"
 
 using namespace platform::text::literals;
 using platform::ui::FromQ;
@@ -36,6 +41,25 @@ QString OneLine(const std::string& text) {
 QString DateText(TDateTime date) {
     return ToQ(FormatDateTime("dd.mm.yyyy hh:nn:ss", CryptDateToFields(date), RussianFormat));
 }
+
+// The certificate's picture as the certificate list shows it.
+int ImageOf(CCryptCertificate* certificate) {
+    if (auto* qrb = dynamic_cast<CQRBCert*>(certificate)) return CertImageIndex(qrb);
+    const TDateTime now = CryptDateFromUnix(static_cast<int64_t>(std::time(nullptr)));
+    return now >= certificate->NotAfter() ? TQRBImagesDM::imgCertExpired : TQRBImagesDM::imgCertValid;
+}
+
+// The chain with the dotted lines of a tree.
+class TChainTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override {
+        QTreeWidget::drawBranches(painter, rect, index);
+        platform::ui::DrawTreeLines(painter, this, rect, index);
+    }
+};
 
 QString NameOf(CCryptCertificate* certificate) {
     if (auto* qrb = dynamic_cast<CQRBCert*>(certificate)) return ToQ(qrb->GetDisplayName());
@@ -105,7 +129,6 @@ TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate)
     tvFields_->setColumnCount(2);
     tvFields_->setHeaderLabels({ToQ("Поле"_cp), ToQ("Значение"_cp)});
     tvFields_->setRootIsDecorated(false);
-    tvFields_->header()->resizeSection(0, 290);
     fields->addWidget(tvFields_, 2);
     memValue_ = new QPlainTextEdit(tsFields);
     memValue_->setObjectName("memValue");
@@ -116,10 +139,28 @@ TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate)
     });
     tabs->addTab(tsFields, ToQ("Состав"_cp));
 
-    tvChain_ = new QTreeWidget(tabs);
+    // Certification path: the chain as a tree with its lines, and what the
+    // chain check says of the certificate.
+    auto* tsPath = new QWidget(tabs);
+    tsPath->setObjectName("tsPath");
+    auto* path = new QVBoxLayout(tsPath);
+    tvChain_ = new TChainTree(tsPath);
     tvChain_->setObjectName("tvChain");
     tvChain_->setHeaderHidden(true);
-    tabs->addTab(tvChain_, ToQ("Путь сертификации"_cp));
+    if (QRBImagesDM) tvChain_->setIconSize(QSize(QRBImagesDM->ilImages16.Width(), QRBImagesDM->ilImages16.Height()));
+    path->addWidget(tvChain_, 1);
+    auto* labStatusCaption = new QLabel(ToQ("Состояние сертификата:"_cp), tsPath);
+    labStatusCaption->setObjectName("labStatusCaption");
+    path->addWidget(labStatusCaption);
+    labChainStatus_ = new QLabel(tsPath);
+    labChainStatus_->setObjectName("labChainStatus");
+    labChainStatus_->setTextFormat(Qt::PlainText);
+    labChainStatus_->setWordWrap(true);
+    labChainStatus_->setFrameShape(QFrame::StyledPanel);
+    labChainStatus_->setFrameShadow(QFrame::Sunken);
+    labChainStatus_->setMargin(6);
+    path->addWidget(labChainStatus_);
+    tabs->addTab(tsPath, ToQ("Путь сертификации"_cp));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->setObjectName("btnsClose");
@@ -131,6 +172,7 @@ TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate)
         FillGeneral(certificate);
         FillFields(certificate);
         FillChain(certificate);
+        labChainStatus_->setText(ToQ(ChainStatusText(certificate)));
     }
 }
 
@@ -174,6 +216,8 @@ void TCertViewerForm::FillFields(CCryptCertificate* certificate) {
         addText(name, pc::ExtensionDisplayText(extension));
     }
     addText("Отпечаток (SHA-1)"_cp, certificate->Thumbprint());
+    // The names are read whole; the values have the rest of the width.
+    tvFields_->resizeColumnToContents(0);
 }
 
 std::vector<CCryptCertificate*> TCertViewerForm::ChainOf(CCryptCertificate* certificate) {
@@ -200,10 +244,24 @@ void TCertViewerForm::FillChain(CCryptCertificate* certificate) {
         QTreeWidgetItem* item =
             parent ? new QTreeWidgetItem(parent, {NameOf(*it)}) : new QTreeWidgetItem(tvChain_, {NameOf(*it)});
         item->setToolTip(0, ToQ((*it)->SubjectDN()));
+        if (QRBImagesDM) item->setIcon(0, QRBImagesDM->ilImages16.Icon(ImageOf(*it)));
         parent = item;
     }
     tvChain_->expandAll();
     if (parent) tvChain_->setCurrentItem(parent);
+}
+
+std::string TCertViewerForm::ChainStatusText(CCryptCertificate* certificate) {
+    const TDateTime now = CryptDateFromUnix(static_cast<int64_t>(std::time(nullptr)));
+    switch (CQRBCryptManager3Doc::GetChainState(dynamic_cast<CQRBCert*>(certificate), now)) {
+        case CQRBCryptManager3Doc::csValid: return "Этот сертификат действителен."_cp;
+        case CQRBCryptManager3Doc::csRevoked: return "Этот сертификат или один из сертификатов его цепочки отозван."_cp;
+        case CQRBCryptManager3Doc::csOutsideValidity:
+            return "Срок действия этого сертификата или одного из сертификатов его цепочки истёк или ещё не наступил."_cp;
+        case CQRBCryptManager3Doc::csNoTrustedRoot:
+            break;
+    }
+    return "Не удалось построить цепочку сертификатов до доверенного корневого сертификата."_cp;
 }
 
 void CCryptUITool::ShowCertificate(QWidget* owner, CCryptCertificate* certificate) {

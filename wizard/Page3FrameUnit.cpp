@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -29,6 +28,7 @@
 #include "engine/check/MainQRBActorDoc.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
+#include "platform/ui/ChoiceBox.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiText.h"
@@ -589,17 +589,11 @@ void TPage3Frame::OnFileExists(CCheckResult* /*record*/, const std::string& targ
 }
 
 TPage3Frame::FileErrorAnswer TPage3Frame::AskFileError(const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::Critical, ToQ(caption), ToQ(text), QMessageBox::Abort | QMessageBox::Retry |
-                                                                         QMessageBox::Ignore, this);
-    box.setEscapeButton(QMessageBox::Abort);
-    box.button(QMessageBox::Abort)->setText(ToQ("Прервать"_cp));
-    box.button(QMessageBox::Retry)->setText(ToQ("Повторить"_cp));
-    box.button(QMessageBox::Ignore)->setText(ToQ("Пропустить"_cp));
-    switch (box.exec()) {
-        case QMessageBox::Retry: return FileErrorAnswer::Retry;
-        case QMessageBox::Ignore: return FileErrorAnswer::Ignore;
-        default: return FileErrorAnswer::Abort;
-    }
+    // The answers in this order, whatever the desktop's habit; Esc aborts.
+    static const FileErrorAnswer answers[] = {FileErrorAnswer::Abort, FileErrorAnswer::Retry, FileErrorAnswer::Ignore};
+    const int chosen = platform::ui::AskChoice(this, text, caption, platform::ui::BoxKind::Error,
+                                               {"Прервать"_cp, "Повторить"_cp, "Пропустить"_cp}, 0, 0);
+    return answers[chosen >= 0 && chosen < 3 ? chosen : 0];
 }
 
 void TPage3Frame::OnFileError(const std::string& templ, const std::string& caption, const std::string& target,

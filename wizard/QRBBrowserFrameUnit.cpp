@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -180,8 +181,31 @@ bool TShellTreeView::SetPath(const std::string& wanted) {
         node = next;
     }
     setCurrentIndex(node->index());
-    scrollTo(node->index());
+    ShowWhole(node->index());
     return true;
+}
+
+void TShellTreeView::ShowWhole(const QModelIndex& index) {
+    // The rows just expanded and the column's width from its names come first,
+    // so that the rectangles and the scroll range are current.
+    executeDelayedItemsLayout();
+    header()->resizeSections(QHeaderView::ResizeToContents);
+    updateGeometries();
+    scrollTo(index);
+}
+
+void TShellTreeView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTreeView::scrollTo(index, hint);
+    if (!index.isValid()) return;
+    // The view scrolls to the left edge of a column wider than the pane; a deep
+    // folder's name lies further right: its end, then its start, into view.
+    QScrollBar* bar = horizontalScrollBar();
+    const int left = visualRect(index).left() + bar->value();
+    const int right = left + sizeHintForIndex(index).width();
+    int value = bar->value();
+    if (right > value + viewport()->width()) value = right - viewport()->width();
+    if (left - indentation() < value) value = left - indentation();
+    bar->setValue(value);
 }
 
 void TShellTreeView::RefreshSelected() {
@@ -236,6 +260,9 @@ TQRBBrowserFrame::TQRBBrowserFrame(QWidget* owner, CQRBAppConfig* config, QPushB
     splHorizontal->addWidget(panShell);
     splHorizontal->addWidget(panList);
     splHorizontal->setSizes({209, 472});
+    // A growing dialog widens the list; the folder pane keeps its width.
+    splHorizontal->setStretchFactor(0, 0);
+    splHorizontal->setStretchFactor(1, 1);
 
     tree_->OnChange = [this](const std::string& path) { OnFolderChange(path); };
     list_->OnFocusChanged = [this](QObject*) {

@@ -16,6 +16,7 @@
 #include "platform/text/Cp1251Literal.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/UiText.h"
+#include "platform/win/Files.h"
 
 using namespace platform::text::literals;
 using platform::ui::FromQ;
@@ -142,7 +143,9 @@ void TQRBCopyMoveForm::SetGroup(uint8_t group) {
     group_ = group;
     setWindowTitle(ToQ(texts.caption));
     labMessage_->setText(ToQ(texts.message));
-    edDir_->setText(ToQ(config_->*texts.folder));
+    // The folder as the copy will reach it: "a/b/../c" is proposed as "a/c".
+    const std::string& folder = config_->*texts.folder;
+    edDir_->setText(ToQ(folder.empty() ? folder : platform::win::ExpandFileName(folder)));
     UpdateOkButton();
     FitHeight();
 }

@@ -42,6 +42,11 @@ std::string CertPublicKeyAlgorithm(const CertContext* cert);
 // such extension.
 std::vector<std::string> CertPurposes(const CertContext* cert);
 
+// A general name with the label of its kind ("Имя RFC822=", "DNS-имя=",
+// "Адрес каталога=", "URL=", "Зарегистрированный идентификатор="); a name of
+// another kind as its bare text.
+std::string GeneralNameDisplayText(const GeneralName& name);
+
 // Bytes as upper-case hexadecimal pairs separated by blanks.
 std::string HexBytes(std::string_view bytes);
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -603,4 +605,113 @@ TEST_F(CertList, TheTreeDrawsItsLines) {
     EXPECT_GE(LinePixels(Tree(), ca1, from, to), (to - from) / 3);
     Tree()->SetShowTreeLines(false);
     EXPECT_EQ(LinePixels(Tree(), ca1, from, to), 0);
+}
+
+namespace {
+
+// Pixels of the view's line colour in the middle pixel row of the index's
+// row, from x = from to x = to (viewport coordinates).
+int LinePixels(QTreeView* view, const QModelIndex& index, int from, int to) {
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect row = view->visualRect(index);
+    const QColor line = view->palette().color(QPalette::Dark);
+    int count = 0;
+    for (int x = from; x <= to; ++x)
+        if (image.pixelColor(x, row.top() + row.height() / 2).rgb() == line.rgb()) ++count;
+    return count;
+}
+
+}  // namespace
+
+// The path page: the chain from the root down with the tree's lines, each
+// certificate with the picture of its state in the list, and a status line
+// from the chain check: valid, revoked, outside its validity, or no chain up
+// to a trusted root.
+TEST_F(CertList, ViewerPathShowsLinesIconsAndTheChainStatus) {
+    MakeCache({"root_a", "ca1", "signer", "signer_revoked", "signer_expired"}, {"root_a.crl", "ca1_current.crl"});
+    Open();
+    struct Case {
+        const char* name;
+        const char* status;
+        int image;  // of the certificate itself, at the bottom of the chain
+    };
+    const Case cases[] = {
+        {"Иванов Иван Иванович", "Этот сертификат действителен.", TQRBImagesDM::imgCertValid},
+        {"Test Revoked Signer", "Этот сертификат или один из сертификатов его цепочки отозван.",
+         TQRBImagesDM::imgCertRevoked},
+        {"Test Expired Signer",
+         "Срок действия этого сертификата или одного из сертификатов его цепочки истёк или ещё не наступил.",
+         TQRBImagesDM::imgCertExpired},
+    };
+    auto find = [&](const std::string& name) -> CQRBCert* {
+        for (int32_t i = 0; i < Verifier()->Certificates()->Count(); ++i) {
+            auto* certificate = static_cast<CQRBCert*>(Verifier()->Certificates()->Item(i));
+            if (Cp1251ToUtf8(certificate->GetDisplayName()) == name) return certificate;
+        }
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQRBCert* certificate = find(c.name);
+        ASSERT_NE(certificate, nullptr);
+        TCertViewerForm viewer(dialog.get(), certificate);
+        viewer.findChild<QTabWidget*>("pcPages")->setCurrentIndex(2);
+        viewer.show();
+        ProcessEvents();
+        EXPECT_EQ(U8(viewer.ChainStatus()->text()), c.status);
+        EXPECT_EQ(viewer.ChainStatus()->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(viewer.ChainStatus()->isVisible());
+        // Root, authority, certificate: each with its picture.
+        QTreeWidget* chain = viewer.Chain();
+        std::vector<QTreeWidgetItem*> items;
+        for (QTreeWidgetItem* item = chain->topLevelItem(0); item; item = item->childCount() ? item->child(0) : nullptr)
+            items.push_back(item);
+        ASSERT_EQ(items.size(), 3u);
+        const int pictures[] = {TQRBImagesDM::imgCertValid, TQRBImagesDM::imgCertValid, c.image};
+        for (size_t i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(U8(items[i]->text(0)));
+            EXPECT_EQ(items[i]->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+                      images->ilImages16.Image(pictures[i]).convertToFormat(QImage::Format_ARGB32));
+        }
+        // The authority's row on the second level: the line from its parent's
+        // line runs to its text.
+        const QModelIndex authority = chain->indexFromItem(items[1]);
+        const int indent = chain->indentation();
+        const int from = indent + indent / 2 + 6, to = 2 * indent - 2;
+        EXPECT_GE(LinePixels(chain, authority, from, to), (to - from) / 3);
+    }
+}
+
+// A certificate whose issuer the store lacks has no chain up to a trusted root.
+TEST_F(CertList, ViewerOfACertificateWithoutItsIssuerSaysSo) {
+    MakeCache({"signer"}, {});
+    Open();
+    ASSERT_EQ(Verifier()->Certificates()->Count(), 1);
+    TCertViewerForm viewer(dialog.get(), static_cast<CQRBCert*>(Verifier()->Certificates()->Item(0)));
+    EXPECT_EQ(U8(viewer.ChainStatus()->text()),
+              "Не удалось построить цепочку сертификатов до доверенного корневого сертификата.");
+    ASSERT_EQ(viewer.Chain()->topLevelItemCount(), 1);
+    EXPECT_EQ(viewer.Chain()->topLevelItem(0)->childCount(), 0);
+}
+
+// The fields' names are read whole: the column is as wide as its longest name.
+TEST_F(CertList, ViewerShowsWholeFieldNames) {
+    MakeCache({"root_a", "ca1", "signer"}, {"root_a.crl", "ca1_current.crl"});
+    Open();
+    for (int32_t i = 0; i < Verifier()->Certificates()->Count(); ++i) {
+        auto* certificate = static_cast<CQRBCert*>(Verifier()->Certificates()->Item(i));
+        SCOPED_TRACE(Cp1251ToUtf8(certificate->GetDisplayName()));
+        TCertViewerForm viewer(dialog.get(), certificate);
+        viewer.findChild<QTabWidget*>("pcPages")->setCurrentIndex(1);
+        viewer.show();
+        ProcessEvents();
+        QTreeWidget* fields = viewer.Fields();
+        const QFontMetrics metrics(fields->font());
+        const int margin = fields->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fields) + 1;
+        ASSERT_GT(fields->topLevelItemCount(), 8);
+        for (int row = 0; row < fields->topLevelItemCount(); ++row) {
+            const QString name = fields->topLevelItem(row)->text(0);
+            EXPECT_GE(fields->columnWidth(0), metrics.horizontalAdvance(name) + 2 * margin) << U8(name);
+        }
+    }
 }

@@ -16,15 +16,19 @@
 #include <QMenu>
 #include <QScreen>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
 
+#include "ScreenCapture.h"
 #include "batch/BatchTestUtil.h"
 #include "engine/check/CheckResult.h"
 #include "engine/check/CheckResultEnum.h"
 #include "engine/check/MainQRBActorDoc.h"
+#include "platform/win/LastError.h"
 #include "wizard/FileExistFormUnit.h"
 #include "wizard/Page3FrameUnit.h"
 #include "wizard/QRBCopyMoveFormUnit.h"
@@ -626,6 +630,79 @@ TEST_F(Page3Results, CopyMoveDialogShowsItsWholeWarning) {
 
 // Each counter stands right of its own caption and clear of the next group's
 // captions; the summary's caption lies inside its frame, above the counters.
+// The box of a failed file step offers its answers in the order Прервать,
+// Повторить, Пропустить, whatever the desktop's habit; each answer (and Esc,
+// which aborts) reaches the record operation.
+TEST_F(Page3Results, FileErrorBoxOffersAbortRetryIgnoreInThatOrder) {
+    MakeForm();
+    TPage3Frame page(form.get(), form->Document());
+    const std::string target = tmp.Path() + "/out/declaration.xml";
+    struct Case {
+        const char* name;
+        int button;  // by place from the left; -1 for Esc
+        bool skip, stop;
+    };
+    const Case cases[] = {{"Прервать", 0, false, true},
+                          {"Повторить", 1, false, false},
+                          {"Пропустить", 2, true, false},
+                          {"Esc", -1, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> order;
+        std::string caption, text;
+        bool skip = !c.skip, stop = !c.stop;
+        const int seen = screencapture::WhileModal(
+            [&] {
+                platform::win::SetLastError(5);
+                page.OnCopyError(nullptr, target, skip, stop);
+            },
+            [&](QDialog* box) {
+                caption = U8(box->windowTitle());
+                if (auto* label = box->findChild<QLabel*>("labText")) text = U8(label->text());
+                std::vector<QPushButton*> buttons;
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->isVisible()) buttons.push_back(button);
+                std::sort(buttons.begin(), buttons.end(),
+                          [](QPushButton* a, QPushButton* b) { return a->geometry().x() < b->geometry().x(); });
+                for (QPushButton* button : buttons) order.push_back(U8(button->text()));
+                if (c.button < 0) {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(box, &escape);
+                } else if (static_cast<size_t>(c.button) < buttons.size())
+                    buttons[static_cast<size_t>(c.button)]->click();
+            });
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(order, (std::vector<std::string>{"Прервать", "Повторить", "Пропустить"}));
+        EXPECT_EQ(caption, "Ошибка копирования файла");
+        EXPECT_EQ(text.rfind("Ошибка при копировании файла [" + target + "]: [", 0), 0u) << text;
+        EXPECT_EQ(skip, c.skip);
+        EXPECT_EQ(stop, c.stop);
+    }
+}
+
+// The dialog proposes the group's folder as the copy reaches it: "." and ".."
+// are resolved.
+TEST_F(Page3Results, CopyMoveDialogProposesACleanFolder) {
+    MakeForm();
+    const std::string root = tmp.Path();
+    const struct {
+        const char* name;
+        std::string configured, proposed;
+    } cases[] = {
+        {"a step up", root + "/documents/../authentic", root + "/authentic"},
+        {"a dot and a doubled slash", root + "/./out//authentic/", root + "/out/authentic/"},
+        {"already clean", root + "/authentic", root + "/authentic"},
+        {"none", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config->DirDone = c.configured;
+        TQRBCopyMoveForm dialog(form.get(), config.get());
+        dialog.SetGroup(1);
+        EXPECT_EQ(dialog.GetFolder(), c.proposed);
+    }
+}
+
 TEST_F(Page3Results, SummaryCountersStandBesideTheirCaptions) {
     RunAndShowPage3({{"decl_good", "p1"}});
     auto* box = Child<QGroupBox>("gbTotal");

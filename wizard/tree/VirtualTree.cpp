@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 #include "platform/ui/ImageList.h"
@@ -184,9 +185,37 @@ void CVirtualTreeModel::SortLevel(TVirtualNode* parent, int column, Qt::SortOrde
     for (auto& kid : kids) SortLevel(kid.get(), column, direction);
 }
 
+// ---- header
+
+namespace {
+
+// The sort arrow points up for ascending order and down for descending, as the
+// operator is used to; the toolkit's styles draw it the other way round.
+class CVirtualTreeHeader : public QHeaderView {
+public:
+    // Set up as the tree view's own header.
+    explicit CVirtualTreeHeader(QWidget* owner) : QHeaderView(Qt::Horizontal, owner) {
+        setSectionsMovable(true);
+        setStretchLastSection(true);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->sortIndicator == QStyleOptionHeader::SortDown)
+            option->sortIndicator = QStyleOptionHeader::SortUp;
+        else if (option->sortIndicator == QStyleOptionHeader::SortUp)
+            option->sortIndicator = QStyleOptionHeader::SortDown;
+    }
+};
+
+}  // namespace
+
 // ---- tree
 
 CVirtualTree::CVirtualTree(QWidget* owner) : QTreeView(owner), model_(new CVirtualTreeModel(this)) {
+    setHeader(new CVirtualTreeHeader(this));
     setModel(model_);
     setUniformRowHeights(true);
     setSortingEnabled(false);  // header clicks are handled by the owner of the tree
