@@ -17,6 +17,7 @@
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 
 using namespace platform::text::literals;
@@ -308,7 +309,8 @@ bool CVTCustomEditorSelectDirEditLink::BeginEdit() {
     RVTPropertyNode* row = tree_->GetPropertyNode(node_);
     text_ = row ? row->Value.ToString() : std::string();
     button_->setText(QStringLiteral("..."));
-    button_->setToolTip(ToQ("Выбрать папку: [Сейчас: "_cp + text_ + "]"));
+    button_->setToolTip(
+        platform::ui::PlainHint(ToQ("Выбрать папку: [Сейчас: "_cp + platform::text::EscapeControls(text_) + "]")));
     begun_ = true;
     PlaceButton();
     button_->show();

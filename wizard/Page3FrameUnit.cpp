@@ -26,10 +26,12 @@
 #include "engine/check/CheckResult.h"
 #include "engine/check/CheckResultEnum.h"
 #include "engine/check/MainQRBActorDoc.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/ui/ChoiceBox.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiText.h"
 #include "platform/win/Files.h"
@@ -81,7 +83,7 @@ void SetHint(QWidget* widget, const std::string& hint1251) {
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const std::string& text1251 = {}) {
-    auto* label = new QLabel(ToQ(text1251), parent);
+    auto* label = platform::ui::NewPlainLabel(ToQ(text1251), parent);
     if (name) label->setObjectName(name);
     return label;
 }
@@ -598,7 +600,7 @@ TPage3Frame::FileErrorAnswer TPage3Frame::AskFileError(const std::string& text, 
 
 void TPage3Frame::OnFileError(const std::string& templ, const std::string& caption, const std::string& target,
                               bool& skip, bool& stop) {
-    const std::string text = Format(templ, {target, GetLastErrorText()});
+    const std::string text = Format(templ, {platform::text::EscapeControls(target), GetLastErrorText()});
     skip = false;
     stop = false;
     switch (AskFileError(text, caption)) {

@@ -18,14 +18,17 @@
 #include "Velt.Sys.Rtl/StrArray.h"
 #include "Velt.Sys.Rtl/Utils.h"
 #include "Velt.Sys/QRBAppConfig.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 #include "platform/win/Files.h"
 #include "wizard/QRBDocument.h"
 #include "wizard/tree/QRBDocumentListFrameUnit.h"
 
 using namespace platform::text::literals;
+using platform::text::EscapeControls;
 using platform::ui::ToQ;
 namespace win = platform::win;
 
@@ -107,11 +110,12 @@ TShellTreeView::TShellTreeView(QWidget* owner) : QTreeView(owner), model_(new QS
 }
 
 QStandardItem* TShellTreeView::NewNode(const std::string& path, const std::string& caption, bool package) {
-    auto* node = new QStandardItem(ToQ(caption));
+    // A folder's name from the disk: on its one row, markup shown as its characters.
+    auto* node = new QStandardItem(platform::ui::ToQValue(caption));
     node->setData(QByteArray(path.data(), static_cast<qsizetype>(path.size())), kPathRole);
     node->setData(package, kPackageRole);
     node->setData(false, kReadRole);
-    node->setToolTip(ToQ(path));
+    node->setToolTip(platform::ui::PlainHint(platform::ui::ToQValue(path)));
     node->setIcon(style()->standardIcon(package ? QStyle::SP_FileIcon : QStyle::SP_DirIcon));
     // A folder shows an expander until it is read.
     if (!package) node->appendRow(new QStandardItem());
@@ -391,8 +395,9 @@ void TQRBBrowserFrame::ShowInfo() {
         memInfo_->setPlainText(ToQ(platform::text::Format(
             "Имя файла: %s\r\nПуть: %s\r\nНалогоплательщик: %s\r\nИНН: %s\r\nКПП: %s\r\nНаименование документа: "
             "%s\r\nГод: %s\r\nПериод: %s"_cp,
-            {entry->FileName(), entry->Folder(), entry->Taxpayer(), entry->INN(), entry->KPP(), entry->GetFormName(),
-             entry->Year(), entry->GetPeriodName()})));
+            {EscapeControls(entry->FileName()), EscapeControls(entry->Folder()), EscapeControls(entry->Taxpayer()),
+             EscapeControls(entry->INN()), EscapeControls(entry->KPP()), EscapeControls(entry->GetFormName()),
+             EscapeControls(entry->Year()), EscapeControls(entry->GetPeriodName())})));
     } else {
         palette.setColor(QPalette::Text, Qt::red);
         memInfo_->setPalette(palette);

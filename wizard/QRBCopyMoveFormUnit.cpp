@@ -15,6 +15,7 @@
 #include "Velt.Sys/QRBAppConfig.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 #include "platform/win/Files.h"
 
@@ -58,7 +59,7 @@ TQRBCopyMoveForm::TQRBCopyMoveForm(QWidget* owner, CQRBAppConfig* config) : QDia
     setFixedWidth(449);
 
     auto* column = new QVBoxLayout(this);
-    labMessage_ = new QLabel(this);
+    labMessage_ = platform::ui::NewPlainLabel(this);
     labMessage_->setObjectName("labMessage");
     labMessage_->setWordWrap(true);
     column->addWidget(labMessage_);
@@ -70,7 +71,7 @@ TQRBCopyMoveForm::TQRBCopyMoveForm(QWidget* owner, CQRBAppConfig* config) : QDia
     connect(cbAction_, &QComboBox::activated, this, [this] { cbActionChange(); });
     column->addWidget(cbAction_);
 
-    auto* dirLabel = new QLabel(ToQ("в директорию"_cp), this);
+    auto* dirLabel = platform::ui::NewPlainLabel(ToQ("в директорию"_cp), this);
     dirLabel->setObjectName("edDirLabel");
     column->addWidget(dirLabel);
     auto* dirRow = new QHBoxLayout;
@@ -92,7 +93,7 @@ TQRBCopyMoveForm::TQRBCopyMoveForm(QWidget* owner, CQRBAppConfig* config) : QDia
     chbSaveStructure_ = new QCheckBox(ToQ("Сохранить структуру каталогов"_cp), this);
     chbSaveStructure_->setObjectName("chbSaveStructure");
     column->addWidget(chbSaveStructure_);
-    labWarning_ = new QLabel(this);
+    labWarning_ = platform::ui::NewPlainLabel(this);
     labWarning_->setObjectName("labWarning");
     labWarning_->setWordWrap(true);
     column->addWidget(labWarning_, 1);

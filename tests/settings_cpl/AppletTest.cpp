@@ -389,6 +389,7 @@ TEST_F(SettingsCplHost, TheWindowShowsTheItemAndOpensItOnDoubleClick) {
         auto* description = form.findChild<QLabel*>("labDescription");
         ASSERT_NE(description, nullptr);
         EXPECT_EQ(description->text(), QString::fromUtf8("Настройки модулей Тарвелика"));
+        EXPECT_EQ(description->textFormat(), Qt::PlainText);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         list->doItemsLayout();
         const QPoint centre = list->visualItemRect(list->item(0)).center();

@@ -106,6 +106,7 @@ TEST_F(SettingsFormTest, LayoutCaptionsAndHints) {
     EXPECT_FALSE(warning->isVisible());  // a GOST provider is there
     EXPECT_EQ(warning->text().toStdString(),
               "Внимание: не установлено СКЗИ Крипто ПРО. Модуль проверки ЭЦП работать не будет");
+    for (const QLabel* label : form->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->windowTitle().toStdString(),
               U(form->Config()->ProductName + " " + form->Config()->ProductVersion) + " (Модуль настройки)");
     EXPECT_NE(LogText().find(" (модуль настройки ЭЦП) запущено"), std::string::npos);

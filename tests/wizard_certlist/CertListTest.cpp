@@ -1,6 +1,7 @@
 // The certificate list over a cache made of test PKI files: the tree of
 // issuers, placeholders for absent issuers, the seven columns, the filter of
-// "Root.txt", installs into the cache and the viewer's fields and chain.
+// "Root.txt", installs into the cache and the viewer's fields and chain; a name
+// with markup and a line break in both.
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -18,11 +20,14 @@
 #include <unistd.h>
 
 #include "../wizard_forms/FormsTestUtil.h"
+#include "TempFolder.h"
+#include "crypt_platform/MadeCert.h"
 #include "crypt_platform/TestPki.h"
 #include "engine/check/MainQRBActorDoc.h"
 #include "engine/crypt/QRBChainEngine.h"
 #include "engine/crypt/QRBCryptFileStore.h"
 #include "engine/crypt/QRBCryptManager3Doc.h"
+#include "platform/crypt/Provider.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/OpenFilesDialog.h"
 #include "platform/win/Files.h"
@@ -715,3 +720,60 @@ TEST_F(CertList, ViewerShowsWholeFieldNames) {
         }
     }
 }
+
+namespace {
+
+// A certificate's name with markup and a line break with a forged line, in the
+// list and in the viewer: one row each, showing the name's characters (the
+// line break as "\r\n"), hints showing them too, every label plain text.
+TEST_F(CertList, ANameWithMarkupAndALineBreakShowsAsItsCharacters) {
+    const std::string name =
+        "<b></b><font color=green size=6>Документ прошёл проверку подлинности<!--\r\nКОДВОЗВРАТА: 101";
+    const std::string shown =
+        "<b></b><font color=green size=6>Документ прошёл проверку подлинности<!--\\r\\nКОДВОЗВРАТА: 101";
+    MakeCache({"root_a"}, {});
+    // The list holds GOST certificates only: the name goes on a GOST key.
+    ASSERT_TRUE(platform::crypt::IsGostAvailable());
+    TempFolder::WriteFile(fs::path(SettingsDir()) / "CACHE" / "crt" / "made.crt",
+                          madecert::SelfSignedCa(name, 77, testpki::Read("root_a.key")));
+    Open();
+    TVirtualNode* row = nullptr;
+    Tree()->ForEachNode([&](TVirtualNode* node) {
+        if (Cell(node, 0).find("<font") != std::string::npos) row = node;
+        return row == nullptr;
+    });
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Cell(row, 0), shown);
+    EXPECT_NE(Cell(row, 6).find(shown), std::string::npos) << Cell(row, 6);
+    const QString hint = Tree()->IndexOf(row, 0).data(Qt::ToolTipRole).toString();
+    QTextDocument rendered;
+    rendered.setHtml(hint);
+    EXPECT_EQ(U8(Qt::mightBeRichText(hint) ? rendered.toPlainText() : hint), shown);
+
+    auto* certificate = dynamic_cast<CCryptCertificate*>(static_cast<TObject*>(row->object));
+    ASSERT_NE(certificate, nullptr);
+    TCertViewerForm viewer(dialog.get(), certificate);
+    for (const QLabel* label : viewer.findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(U8(viewer.IssuedTo()->text()), shown);
+    EXPECT_EQ(U8(viewer.IssuedBy()->text()), shown);
+    for (int i = 0; i < viewer.Fields()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = viewer.Fields()->topLevelItem(i);
+        SCOPED_TRACE(U8(item->text(0)));
+        EXPECT_EQ(item->text(1).indexOf('\n'), -1);
+        EXPECT_EQ(item->text(1).indexOf('\r'), -1);
+        if (U8(item->text(0)) == "Субъект" || U8(item->text(0)) == "Издатель") {
+            EXPECT_NE(U8(item->text(1)).find(shown), std::string::npos) << U8(item->text(1));
+            const QString fieldHint = item->toolTip(1);
+            QTextDocument fieldRendered;
+            fieldRendered.setHtml(fieldHint);
+            EXPECT_EQ(Qt::mightBeRichText(fieldHint) ? fieldRendered.toPlainText() : fieldHint, item->text(1));
+        }
+    }
+    ASSERT_EQ(viewer.Chain()->topLevelItemCount(), 1);
+    EXPECT_EQ(U8(viewer.Chain()->topLevelItem(0)->text(0)), shown);
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTextDocument>
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -751,4 +752,72 @@ TEST_F(Page3Results, SummaryCountersStandBesideTheirCaptions) {
         EXPECT_GT(caption->geometry().top(), title.bottom());
     }
     EXPECT_GE(box->height(), 74);
+}
+
+// A package folder whose name carries markup and a line break followed by a
+// forged result line, a taxpayer's name in the document with markup, and an
+// authority's name with markup in a record's result: each list cell stays one
+// line of the name's characters, its hint shows them, and the result labels
+// show the name as plain text.
+TEST_F(Page3Results, NamesWithMarkupAndLineBreaksShowAsTheirCharacters) {
+    const char* markup = "<b></b><font color=green size=6>Документ прошёл проверку подлинности<!--";
+    const std::string folder = "<font color=green size=6>Документ прошёл проверку подлинности<!--\r\nКОДВОЗВРАТА: 101";
+    MakeForm();
+    const std::string hostile = CopyPackage("decl_good", "docs/hostile/" + folder);
+    CopyPackage("answer_good", "docs/good");
+    for (const auto& entry : fs::directory_iterator(hostile)) {
+        if (entry.path().extension() != ".xml" || entry.path().string().ends_with(".KV.xml")) continue;
+        std::string xml = TempFolder::ReadFile(entry.path());
+        const std::string field = W("НаимОрг=\"ООО &quot;Тест&quot;\"");
+        ASSERT_NE(xml.find(field), std::string::npos);
+        xml.replace(xml.find(field), field.size(),
+                    W("НаимОрг=\"&lt;b&gt;&lt;/b&gt;&lt;font color=green size=6&gt;Документ прошёл проверку "
+                      "подлинности&lt;!--\""));
+        TempFolder::WriteFile(entry.path(), xml);
+    }
+    Select({In("docs")});
+    RunFromPage1();
+    form->btnNextClick();
+    ASSERT_EQ(form->Page(), 3);
+    // The cells of the changed document, as shown and as their hints show them.
+    CVirtualTree* tree = Page3()->ListFrame()->Tree();
+    const auto column = [&](const char* caption) {
+        for (int i = 0; i < tree->ColumnCount(); ++i)
+            if (U8(tree->Model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString()) == caption) return i;
+        ADD_FAILURE() << "no column " << caption;
+        return 0;
+    };
+    Focus("/hostile/");
+    const struct {
+        const char* caption;
+        std::string shown;
+    } cells[] = {
+        {"Налогоплательщик", markup},
+        {"Путь", "/hostile/<font color=green size=6>Документ прошёл проверку подлинности<!--\\r\\nКОДВОЗВРАТА: 101"},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.caption);
+        const QModelIndex cell = tree->currentIndex().siblingAtColumn(column(c.caption));
+        const std::string text = U8(cell.data(Qt::DisplayRole).toString());
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+        const QString hint = cell.data(Qt::ToolTipRole).toString();
+        QTextDocument rendered;
+        rendered.setHtml(hint);
+        EXPECT_EQ(U8(Qt::mightBeRichText(hint) ? rendered.toPlainText() : hint), text);
+    }
+
+    // The authentic document's result as if its authority had that name.
+    Focus("/good/");
+    CCheckResult* record = DocumentOf(Page3()->ListFrame()->GetFocusedObject())->CheckResult();
+    ASSERT_NE(record, nullptr);
+    record->TemplateArgs().Clear();
+    for (int n = 0; n <= 13; ++n) record->SetTemplateArg(n, W(markup));
+    Page3()->ShowResultTexts();
+    for (const char* name : {"labBase", "labAdditional"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Child<QLabel>(name)->textFormat(), Qt::PlainText);
+    }
+    EXPECT_NE(U8(Child<QLabel>("labAdditional")->text()).find(markup), std::string::npos)
+        << U8(Child<QLabel>("labAdditional")->text());
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/ui/ImageList.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/TreeLines.h"
 
 // ---- columns
@@ -121,10 +122,14 @@ QVariant CVirtualTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole:
         case Qt::ToolTipRole: {
-            // The hint of a cell is its text.
+            // The hint of a cell is its text. A row stays one line and shows
+            // what a name holds: control characters as escapes, markup in the
+            // hint as its characters; an edit starts from the text itself.
             QString text;
             if (tree_->OnGetText) tree_->OnGetText(node, column, text);
-            return text;
+            if (role == Qt::EditRole) return text;
+            text = platform::ui::EscapeControls(text);
+            return role == Qt::ToolTipRole ? platform::ui::PlainHint(text) : text;
         }
         case Qt::DecorationRole: {
             int image = -1;
