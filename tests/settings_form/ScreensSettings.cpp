@@ -49,7 +49,11 @@ public:
     bool InstallCertListsFromUrls(const std::string&) override { return true; }
     void RefreshAllCrls() override {}
     std::string FailureText() const override {
-        return outcome_.roots ? std::string() : "http://lurn.test.invalid/root.crt: 404";
+        // As the refresh words a failed address: the address and the server's status.
+        return outcome_.roots ? std::string()
+                              : platform::text::Utf8ToCp1251(
+                                    "http://lurn.test.invalid/root.crt: Ошибка при обращении на URL "
+                                    "[http://lurn.test.invalid/root.crt]: [404 Not Found]");
     }
     std::string CrlRefreshSummary() const override {
         return platform::text::Utf8ToCp1251("Списки отозванных обновлены");
