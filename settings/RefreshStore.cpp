@@ -185,7 +185,7 @@ bool CQRBRefreshStore::InstallFromUrlList(const std::string& urlList, Installer 
     // refresh of all lists looks once, at its start.
     if (!refreshingAll_) {
         verifierStale_ = true;
-        cachedRoots_.reset();
+        cachedThumbprints_.reset();
     }
     bool all = true;
     for (const std::string& url : SplitUrls(urlList)) {
@@ -305,16 +305,16 @@ bool CQRBRefreshStore::InstallFetchedCertificate(CCryptCertificate* certificate)
         }
     }
     if (!InstallCertificate(certificate, true)) return false;
-    if (root && cachedRoots_) cachedRoots_->insert(certificate->Thumbprint());
+    if (root && cachedThumbprints_) cachedThumbprints_->insert(certificate->Thumbprint());
     ++written_;
     verifierStale_ = true;
     return true;
 }
 
 bool CQRBRefreshStore::IsCachedRoot(CCryptCertificate* certificate) {
-    if (!cachedRoots_) {
+    if (!cachedThumbprints_) {
         // Every certificate file the checker loads, under whatever name it lies there.
-        cachedRoots_.emplace();
+        cachedThumbprints_.emplace();
         CStrArray files;
         ListCacheFiles(&files);
         for (int32_t i = 0; i < files.Count(); ++i) {
@@ -326,14 +326,14 @@ bool CQRBRefreshStore::IsCachedRoot(CCryptCertificate* certificate) {
             try {
                 CCryptCertificate cached;
                 cached.LoadFromFile(path);
-                cachedRoots_->insert(cached.Thumbprint());
+                cachedThumbprints_->insert(cached.Thumbprint());
             } catch (const std::exception&) {
                 // The checker skips it too.
             }
         }
         win::SetLastError(0);
     }
-    return cachedRoots_->count(certificate->Thumbprint()) > 0;
+    return cachedThumbprints_->count(certificate->Thumbprint()) > 0;
 }
 
 bool CQRBRefreshStore::IsPinnedRoot(CCryptCertificate* certificate) {

@@ -109,7 +109,7 @@ private:
     std::vector<std::string> skippedRoots_;  // why each root of the current step was skipped
     std::vector<std::string> declinedRoots_;  // thumbprints of the roots left out by this store
     // Thumbprints of the cache's certificate files, read once per list of addresses.
-    std::optional<std::set<std::string>> cachedRoots_;
+    std::optional<std::set<std::string>> cachedThumbprints_;
     IRootConfirmation* rootConfirmation_ = nullptr;
     // The cache as the checker sees it, for verifying lists; rebuilt after a
     // certificate was written.
