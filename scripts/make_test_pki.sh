@@ -655,6 +655,8 @@ req root_longname "/C=RU/O=Test PKI/CN=Test: CA \"Long\" <name> beyond thirty ch
 issue root_longname self 30 $ROOT_FROM $ROOT_TO ext_root md_gost12_256
 
 revoke root_a ca_rev $V_REVOKED_AT
+# root_a's second list, numbered after root_a.crl as an authority numbers its lists.
+echo 02 > "$(ca_dir root_a)/crlnumber"
 crl root_a root_a_rev.crl $V_ROOT_REV_FROM $CRL_CURRENT_TO md_gost12_256
 crl ca_rev ca_rev.crl $CRL_CURRENT_FROM $CRL_CURRENT_TO md_gost12_256
 
@@ -692,6 +694,9 @@ done >> "$out/info.txt"
 #   forged/evil_b.crl       list of the "Evil B" key
 #   forged/packages/decl_forged/  decl_good's documents, the authority's two
 #                           signatures by evil_signer
+#   forged/evil_root2.crt   self-signed "Evil Root 2", a root no section names
+#   forged/rival_root_a.crt "Test Root A", serial 01 (root_a's serial and name),
+#                           another key, not self-signed: issued by evil_root2
 mkdir -p "$out/forged"
 rm -rf "$work"/ca_*
 root_ski=$(openssl x509 -in "$out/root_a.pem" -noout -ext subjectKeyIdentifier | tail -n 1 | tr -d ' :')
@@ -745,6 +750,12 @@ subjectKeyIdentifier = $ca1_ski
 authorityKeyIdentifier = keyid:always
 authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/crt/root_a.crt
 
+[ext_f_rival_root]
+basicConstraints = critical,CA:true
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid:always
+
 [ext_f_evil_signer]
 basicConstraints = CA:false
 keyUsage = critical,digitalSignature,nonRepudiation
@@ -754,7 +765,8 @@ crlDistributionPoints = URI:http://pki.test.invalid/forged/evil_ca1.crl
 authorityInfoAccess = caIssuers;URI:http://pki.test.invalid/forged/evil_ca1.crt
 CONF
 
-for k in lookalike_root_a tmp_b evil_official ee_victim ee_official_victim evil_ca1 evil_signer; do
+for k in lookalike_root_a tmp_b evil_official ee_victim ee_official_victim evil_ca1 evil_signer evil_root2 \
+         rival_root_a; do
     key "$k" gost2012_256
 done
 # The look-alike "Test Root A" (self-signed) and a self-signed "Evil B"; their keys
@@ -784,6 +796,12 @@ crl evil_ca1 evil_ca1.crl $CRL_IMPOSTOR_FROM $CRL_IMPOSTOR_TO md_gost12_256
 req evil_signer "/C=RU/O=Test PKI/CN=Test Evil Signer"
 issue evil_signer evil_ca1 0F03 $SIGNER_FROM $SIGNER_TO ext_f_evil_signer md_gost12_256
 
+# A root of the attacker's own and, below it, a certificate named like root_a.
+req evil_root2 "/C=RU/O=Test PKI/CN=Evil Root 2"
+issue evil_root2 self 50 $ROOT_FROM $ROOT_TO ext_root md_gost12_256
+req rival_root_a "/C=RU/O=Test PKI/CN=Test Root A"
+issue rival_root_a evil_root2 01 $CA_FROM $CA_TO ext_f_rival_root md_gost12_256
+
 sign evil_official md_gost12_256 "$out/content.bin" forged/sig_evil_official.p7s
 sign ee_victim md_gost12_256 "$out/content.bin" forged/sig_ee_victim.p7s
 sign ee_official_victim md_gost12_256 "$out/content.bin" forged/sig_ee_official.p7s
@@ -801,7 +819,8 @@ sign evil_signer md_gost12_256 "$out/forged/packages/decl_forged/$good_id.xml" \
 sign evil_signer md_gost12_256 "$out/forged/packages/decl_forged/$good_id.xml.KV.xml" \
     "forged/packages/decl_forged/$good_id.xml.KV.p7s"
 
-for f in cyc_root_a cyc_b lookalike_root_a evil_official ee_victim ee_official_victim evil_ca1 evil_signer; do
+for f in cyc_root_a cyc_b lookalike_root_a evil_official ee_victim ee_official_victim evil_ca1 evil_signer \
+         evil_root2 rival_root_a; do
     mv "$out/$f.crt" "$out/forged/$f.crt"
     rm -f "$out/$f.pem" "$out/$f.key"
 done

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "Velt.Sys/CustomDoc.h"
 #include "Velt.Sys/QRBAppConfig.h"
@@ -39,16 +40,15 @@ constexpr auto certListImport = "Ошибка при импорте списка
 constexpr auto crlUntrusted =
     "Список отозванных сертификатов [%s] не подписан доверенным сертификатом и не установлен"_cp;
 constexpr auto crlImportNamed = "Ошибка при импорте CRL [%s]: [%s]"_cp;
-constexpr auto crlRefused = "Список отзывов сертификатов для [%s] не установлен"_cp;
-constexpr auto crlInstalled = "Список отзывов сертификатов для [%s] установлен"_cp;
-constexpr auto folderError = "Не удалось создать папку [%s]"_cp;
-constexpr auto writeError = "Не удалось записать файл [%s]"_cp;
 constexpr auto fileError = "Ошибка на [%s]: [%s]"_cp;
 constexpr auto rootDeclined = "Корневой сертификат [%s] не установлен: установка не подтверждена (отпечаток SHA-1 %s)"_cp;
 constexpr auto rootUnattended =
     "Корневой сертификат [%s] не установлен: некому подтвердить установку (отпечаток SHA-1 %s)"_cp;
 constexpr auto rootConfirmed = "Установка корневого сертификата [%s] подтверждена оператором (отпечаток SHA-1 %s)"_cp;
 constexpr auto rootPinned = "Корневой сертификат [%s] указан отпечатком в настройках (отпечаток SHA-1 %s)"_cp;
+constexpr auto rootUnnamed = "Корневой сертификат [%s] не установлен: не указан в настройках (отпечаток SHA-1 %s)"_cp;
+constexpr auto certExists = "Сертификат [%s] не установлен. Такой сертификат уже существует"_cp;
+constexpr auto statusText = "%d %s"_cp;
 
 }  // namespace texts
 
@@ -107,7 +107,7 @@ CQRBRefreshStore::CQRBRefreshStore(CQRBAppConfig* config) : CQRBCryptFileStore(c
 
 CQRBRefreshStore::~CQRBRefreshStore() = default;
 
-std::string CQRBRefreshStore::DownloadUrlList(const std::string& urlList) {
+std::string CQRBRefreshStore::DownloadUrlList(const std::string& urlList, int64_t maxSize) {
     lastDownloadError_.clear();
     const std::string mapped = Config()->MapDownloadUrl(urlList);
     CHttpsClient client;
@@ -118,15 +118,23 @@ std::string CQRBRefreshStore::DownloadUrlList(const std::string& urlList) {
     settings.ConnectTimeout = ConnectTimeoutMs;
     settings.ReceiveTimeout = ReceiveTimeoutMs;
     settings.TotalTimeout = TotalTimeoutMs;
-    settings.MaxResponseSize = MaxResponseSize;
+    settings.MaxResponseSize = maxSize > 0 && maxSize < MaxResponseSize ? maxSize : MaxResponseSize;
     for (const std::string& url : SplitUrls(mapped)) {
         try {
             std::string body = client.Get(url);
             if (!body.empty()) return body;
-            lastDownloadError_ = Format(texts::emptyBody, {url});
+            lastDownloadError_ = Format(texts::emptyBody, {platform::text::EscapeControls(url)});
+            Config()->GetLog().Write(lastDownloadError_);
+        } catch (const CHttpStatusException& e) {
+            // The server's status text alone ("Not Found", or nothing) does not
+            // say what went wrong: the status code goes before it.
+            const std::string status =
+                Format(texts::statusText, {static_cast<long long>(e.StatusCode()),
+                                           platform::text::EscapeControls(e.Message())});
+            lastDownloadError_ = Format(texts::urlError, {platform::text::EscapeControls(url), Trim(status)});
             Config()->GetLog().Write(lastDownloadError_);
         } catch (const std::exception& e) {
-            lastDownloadError_ = Format(texts::urlError, {url, ExceptionMessage(e)});
+            lastDownloadError_ = Format(texts::urlError, {platform::text::EscapeControls(url), ExceptionMessage(e)});
             Config()->GetLog().Write(lastDownloadError_);
         }
     }
@@ -135,7 +143,7 @@ std::string CQRBRefreshStore::DownloadUrlList(const std::string& urlList) {
 }
 
 bool CQRBRefreshStore::InstallRootCertFromUrl(const std::string& url) {
-    const std::string body = DownloadUrlList(url);
+    const std::string body = DownloadUrlList(url, int64_t(kMaxCertificateFile));
     if (body.empty()) return false;
     try {
         CCryptCertificate certificate;
@@ -175,7 +183,10 @@ bool CQRBRefreshStore::InstallFromUrlList(const std::string& urlList, Installer 
     // The cache may have changed since the last call (another program, a file
     // put there by hand): lists are verified against what it holds now. The
     // refresh of all lists looks once, at its start.
-    if (!refreshingAll_) verifierStale_ = true;
+    if (!refreshingAll_) {
+        verifierStale_ = true;
+        cachedThumbprints_.reset();
+    }
     bool all = true;
     for (const std::string& url : SplitUrls(urlList)) {
         RRefreshStep step;
@@ -227,14 +238,22 @@ void CQRBRefreshStore::InstallPkcs7(const std::string& data) {
 }
 
 void CQRBRefreshStore::InstallFromPkcs7Store(CCryptStoreBase* store) {
+    // A bundle may repeat an item any number of times: each is taken (written,
+    // logged, asked about) once.
+    std::set<std::string> seen;
     CCryptCollection certificates(&CCryptCertificate::ClassInfo);
     store->GetCertificates(&certificates);
-    for (int32_t i = 0; i < certificates.Count(); ++i)
-        InstallFetchedCertificate(static_cast<CCryptCertificate*>(certificates.Item(i)));
+    for (int32_t i = 0; i < certificates.Count(); ++i) {
+        auto* certificate = static_cast<CCryptCertificate*>(certificates.Item(i));
+        if (!seen.insert(certificate->GetEncoded()).second) continue;
+        InstallFetchedCertificate(certificate);
+    }
+    seen.clear();
     CCryptCollection crls(&CCryptCrl::ClassInfo);
     store->GetCrls(&crls);
     for (int32_t i = 0; i < crls.Count(); ++i) {
         auto* crl = static_cast<CCryptCrl*>(crls.Item(i));
+        if (!seen.insert(crl->GetEncoded()).second) continue;
         try {
             if (SaveVerifiedCrl(crl)) ++written_;
         } catch (const std::exception& e) {
@@ -246,38 +265,75 @@ void CQRBRefreshStore::InstallFromPkcs7Store(CCryptStoreBase* store) {
 }
 
 bool CQRBRefreshStore::InstallFetchedCertificate(CCryptCertificate* certificate) {
-    bool newRoot = false;
-    bool pinned = false;
+    bool root = false;
     try {
-        // A root by its names, as the cache tells roots apart; one the cache
-        // holds already is left to the cache, which writes nothing.
-        newRoot = certificate->SubjectDN() == certificate->IssuerDN() && !IsCached(certificate);
-        pinned = newRoot && IsPinnedRoot(certificate);
+        // A root by its names, as the cache tells roots apart.
+        root = certificate->SubjectDN() == certificate->IssuerDN();
     } catch (const std::exception&) {
         // Names that do not decode: the cache's installing says so by name.
     }
-    if (newRoot && !pinned) {
-        const std::string name = certificate->SubjectName();
+    if (root) {
+        // Whoever answers the root address or the bundle's may send any root:
+        // only the ones the root sections name are offered, and one the cache
+        // holds in any file (placed by hand too) is left as it is.
+        const std::string name = platform::text::EscapeControls(certificate->SubjectName());
         const std::string& thumbprint = certificate->Thumbprint();
-        RRootCandidate candidate{name, pc::CertDescribe(certificate->CertContext())};
-        // One answer per root and refresh: a root in a bundle too is not asked about twice.
-        const bool declined = std::find(declinedRoots_.begin(), declinedRoots_.end(), thumbprint) != declinedRoots_.end();
-        if (rootConfirmation_ == nullptr || declined || !rootConfirmation_->ConfirmRoot(candidate)) {
-            if (!declined) declinedRoots_.push_back(thumbprint);
-            std::string why = Format(rootConfirmation_ == nullptr ? texts::rootUnattended : texts::rootDeclined,
-                                     {name, thumbprint});
-            Config()->GetLog().Write(why);
-            skippedRoots_.push_back(std::move(why));
+        if (IsCachedRoot(certificate)) {
+            Config()->GetLog().WriteFmt(texts::certExists, {name});
             return false;
         }
-        Config()->GetLog().WriteFmt(texts::rootConfirmed, {name, thumbprint});
-    } else if (pinned) {
-        Config()->GetLog().WriteFmt(texts::rootPinned, {certificate->SubjectName(), certificate->Thumbprint()});
+        if (IsPinnedRoot(certificate)) {
+            Config()->GetLog().WriteFmt(texts::rootPinned, {name, thumbprint});
+        } else if (!CQRBCryptManager3Doc::IsNamedRoot(Config(), certificate)) {
+            // Nothing to ask: no answer could make it an anchor the checker takes.
+            Config()->GetLog().WriteFmt(texts::rootUnnamed, {name, thumbprint});
+            return false;
+        } else {
+            RRootCandidate candidate{certificate->SubjectName(), pc::CertDescribe(certificate->CertContext())};
+            // One answer per root and refresh: a root in a bundle too is not asked about twice.
+            const bool declined =
+                std::find(declinedRoots_.begin(), declinedRoots_.end(), thumbprint) != declinedRoots_.end();
+            if (rootConfirmation_ == nullptr || declined || !rootConfirmation_->ConfirmRoot(candidate)) {
+                if (!declined) declinedRoots_.push_back(thumbprint);
+                std::string why = Format(rootConfirmation_ == nullptr ? texts::rootUnattended : texts::rootDeclined,
+                                         {name, thumbprint});
+                Config()->GetLog().Write(why);
+                skippedRoots_.push_back(std::move(why));
+                return false;
+            }
+            Config()->GetLog().WriteFmt(texts::rootConfirmed, {name, thumbprint});
+        }
     }
     if (!InstallCertificate(certificate, true)) return false;
+    if (root && cachedThumbprints_) cachedThumbprints_->insert(certificate->Thumbprint());
     ++written_;
     verifierStale_ = true;
     return true;
+}
+
+bool CQRBRefreshStore::IsCachedRoot(CCryptCertificate* certificate) {
+    if (!cachedThumbprints_) {
+        // Every certificate file the checker loads, under whatever name it lies there.
+        cachedThumbprints_.emplace();
+        CStrArray files;
+        ListCacheFiles(&files);
+        for (int32_t i = 0; i < files.Count(); ++i) {
+            const std::string& path = files.GetString(i);
+            const std::string fileName = path.substr(path.rfind('/') + 1);
+            if (!win::MatchesMask(fileName, "*.cer") && !win::MatchesMask(fileName, "*.crt")) continue;
+            uint64_t size = 0;
+            if (!win::GetFileSize(path, size) || size > kMaxCertificateFile) continue;
+            try {
+                CCryptCertificate cached;
+                cached.LoadFromFile(path);
+                cachedThumbprints_->insert(cached.Thumbprint());
+            } catch (const std::exception&) {
+                // The checker skips it too.
+            }
+        }
+        win::SetLastError(0);
+    }
+    return cachedThumbprints_->count(certificate->Thumbprint()) > 0;
 }
 
 bool CQRBRefreshStore::IsPinnedRoot(CCryptCertificate* certificate) {
@@ -372,44 +428,15 @@ bool CQRBRefreshStore::SaveVerifiedCrl(CCryptCrl* crl) {
 }
 
 bool CQRBRefreshStore::SaveUndatedCrl(CCryptCrl* crl, CCryptCertificate* issuer) {
-    CLog& log = Config()->GetLog();
-    const std::string issuerName = ListIssuerName(crl);
-    const std::string folder = CrlFolder(crl);
-    if (!ForceFolders(folder)) RaiseErrorFmt(texts::folderError, {folder});
     const platform::win::LocalTime t = CryptDateToFields(crl->ThisUpdate());
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d.crl", t.year, t.month, t.day, t.hour, t.minute,
                   t.second);
-    std::string file = CombinePath(folder, stamp);
-    const std::string encoded = crl->GetEncoded();
-    CStrArray listed;
-    CStrArray::ListFiles(folder, "*.crl", &listed);
-    CStrArray own;
-    for (int32_t i = 0; i < listed.Count(); ++i)
-        if (CQRBCryptFileStore::IsListOf(listed.GetString(i), issuer)) own.Add(listed.GetString(i));
-    for (int32_t i = 0; i < own.Count(); ++i) {
-        if (platform::text::AnsiCompareStr(file, own.GetString(i)) <= 0) {
-            log.WriteFmt(texts::crlRefused, {issuerName});
-            return false;
-        }
-    }
-    if (win::FileExists(file)) {
-        // Another key's list holds the name: this one goes beside it.
-        file = file.substr(0, file.size() - 4) + "_" + StrToHex(pc::Sha1(encoded)).substr(0, 16) + ".crl";
-    }
-    const std::string temporary = file + ".tmp";
     try {
-        SaveStringToFile(temporary, encoded);
-    } catch (...) {
-        win::DeleteFile(temporary);
-        throw;
+        return SaveCrlAs(crl, issuer, CrlFolder(crl), stamp);
+    } catch (const std::exception& e) {
+        const std::string message = Format(texts::crlImportNamed, {ListIssuerName(crl), ExceptionMessage(e)});
+        Config()->GetLog().Write(message);
+        RaiseError(message);
     }
-    if (!win::MoveFile(temporary, file)) {
-        win::DeleteFile(temporary);
-        RaiseErrorFmt(texts::writeError, {file});
-    }
-    for (int32_t i = 0; i < own.Count(); ++i)
-        if (own.GetString(i) != file) win::DeleteFile(own.GetString(i));
-    log.WriteFmt(texts::crlInstalled, {issuerName});
-    return true;
 }

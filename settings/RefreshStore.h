@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,9 @@ public:
     ~CQRBRefreshStore() override;
 
     // The first non-empty body downloaded from the comma-separated list (after
-    // the "hosts.txt" mapping), or empty; each failing address is logged.
-    std::string DownloadUrlList(const std::string& urlList);
+    // the "hosts.txt" mapping), or empty; each failing address is logged. A body
+    // beyond maxSize bytes (above 0; else MaxResponseSize) fails its address.
+    std::string DownloadUrlList(const std::string& urlList, int64_t maxSize = 0);
 
     // One address each: download and install what it holds. False for nothing
     // downloaded; content that cannot be installed raises "Ошибка при импорте
@@ -60,10 +63,14 @@ public:
     // Who confirms a new root (not owned); none: new roots are skipped.
     void SetRootConfirmation(IRootConfirmation* confirmation) { rootConfirmation_ = confirmation; }
     // A fetched certificate into the cache. A self-signed one that the cache
-    // does not hold and no thumbprint key names is written only when the
-    // operator confirms it; a skipped one is logged and fails its step by name.
-    // True when a file was written.
+    // holds in any file is left alone; one a thumbprint key names is written;
+    // one a line of the root sections names by serial number and name is
+    // written only when the operator confirms it (a skipped one is logged and
+    // fails its step by name); any other is logged and skipped, never asked
+    // about. True when a file was written.
     bool InstallFetchedCertificate(CCryptCertificate* certificate);
+    // A certificate file the checker loads holds this one (its thumbprint).
+    bool IsCachedRoot(CCryptCertificate* certificate);
     // A thumbprint key ("@" and the SHA-1 in hexadecimal) of "CertLurn",
     // "CertKorvel" or "CertLurnSpec" names the certificate.
     bool IsPinnedRoot(CCryptCertificate* certificate);
@@ -88,7 +95,8 @@ public:
     int32_t ConnectTimeoutMs = 30000;
     int32_t ReceiveTimeoutMs = 60000;
     int32_t TotalTimeoutMs = 10 * 60 * 1000;
-    int64_t MaxResponseSize = CHttpsClientConfig::kDefaultMaxResponseSize;
+    // Bundles and lists; a root certificate's address is held to kMaxCertificateFile too.
+    int64_t MaxResponseSize = int64_t(kMaxListDownload);
 
 private:
     // A list without a next update: named after its publication date.
@@ -100,6 +108,8 @@ private:
     int32_t written_ = 0;            // files written by the current step
     std::vector<std::string> skippedRoots_;  // why each root of the current step was skipped
     std::vector<std::string> declinedRoots_;  // thumbprints of the roots left out by this store
+    // Thumbprints of the cache's certificate files, read once per list of addresses.
+    std::optional<std::set<std::string>> cachedThumbprints_;
     IRootConfirmation* rootConfirmation_ = nullptr;
     // The cache as the checker sees it, for verifying lists; rebuilt after a
     // certificate was written.

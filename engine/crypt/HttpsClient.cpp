@@ -1,11 +1,10 @@
 #include "engine/crypt/HttpsClient.h"
 
-#include <climits>
-
 #include "Velt.Sys.Rtl/Utils.h"
 #include "platform/crypt/Objects.h"
 #include "platform/crypt/Store.h"
 #include "platform/inet/Inet.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/LastError.h"
@@ -16,36 +15,8 @@ namespace {
 
 using namespace platform::text::literals;
 
-constexpr auto kTooLarge = "Размер ответа превышает допустимый (%d байт)"_cp;
-
-// Reads a whole text as a signed 32-bit number; 0 when it is not one.
-int32_t StrToIntDef0(const std::string& text) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return 0;
-    int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return 0;
-        value = value * 10 + (text[i] - '0');
-        if (value > int64_t(INT32_MAX) + 1) return 0;
-    }
-    value = negative ? -value : value;
-    return value < INT32_MIN || value > INT32_MAX ? 0 : int32_t(value);
-}
-
-// At most count characters from the 1-based position from; empty when count is
-// not positive or the text ends before from.
-std::string Copy(const std::string& text, int64_t from, int64_t count) {
-    if (from < 1) from = 1;
-    if (count <= 0 || from > int64_t(text.size())) return std::string();
-    return text.substr(size_t(from - 1), size_t(count));
-}
-
-int64_t Pos(const std::string& part, const std::string& text) {
-    const size_t at = text.find(part);
-    return at == std::string::npos ? 0 : int64_t(at) + 1;
-}
+// The address and the bound: a caller that logs only the message still says both.
+constexpr auto kTooLarge = "Размер ответа с адреса [%s] превышает допустимый (%d байт)"_cp;
 
 struct StoreCloser {
     void operator()(platform::crypt::StoreContext* store) const noexcept { platform::crypt::StoreClose(store); }
@@ -91,6 +62,7 @@ CHttpsClient::~CHttpsClient() = default;
 std::string CHttpsClient::Get(const std::string& url) {
     CheckUrl(url);
     const RUrlStruct parsed = ParseUrl(url);
+    url_ = url;
     // Declared in this order so that they close request, connection, session.
     inet::HandlePtr session(OpenSession());
     inet::HandlePtr connection(Connect(session.get(), parsed));
@@ -105,23 +77,19 @@ void CHttpsClient::CheckUrl(const std::string& url) {
 }
 
 RUrlStruct CHttpsClient::ParseUrl(const std::string& url) {
-    try {
-        RUrlStruct result;
-        const int64_t a = Pos("://", url);
-        const std::string scheme = Copy(url, 1, a - 1);
-        result.Secure = scheme.find("https") != std::string::npos;
-        const std::string rest = Copy(url, a + 3, INT64_MAX);
-        const int64_t b = Pos("/", rest);
-        result.Host = Copy(rest, 1, b - 1);
-        result.Path = Copy(rest, b + 1, INT64_MAX);
-        if (const int64_t c = Pos(":", result.Host); c > 0) {
-            result.Port = StrToIntDef0(Copy(result.Host, c + 1, INT64_MAX));
-            result.Host = Copy(result.Host, 1, c - 1);
-        }
-        return result;
-    } catch (const std::exception& e) {
-        RaiseErrorFmt("Ошибка при разборе URL [%s]: [%s]"_cp, {url, ExceptionMessage(e)});
-    }
+    // libcurl's own parser: the host connected to is the one the address names
+    // (a user name before "@" is not a host, an IPv6 literal is one).
+    inet::UrlParts parts;
+    std::string error;
+    if (!inet::SplitUrl(url, parts, error))
+        RaiseErrorFmt("Ошибка при разборе URL [%s]: [%s]"_cp,
+                      {platform::text::EscapeControls(url), platform::text::EscapeControls(error)});
+    RUrlStruct result;
+    result.Host = parts.host;
+    result.Path = parts.object;
+    result.Port = parts.port;
+    result.Secure = parts.secure;
+    return result;
 }
 
 CHttpsClient::HINTERNET CHttpsClient::OpenSession() {
@@ -234,6 +202,9 @@ std::string CHttpsClient::ReadResponse(HINTERNET request) {
     try {
         if (Config->CheckStatus) CheckStatus(request);
         const uint64_t limit = Config->MaxResponseSize > 0 ? uint64_t(Config->MaxResponseSize) : 0;
+        auto tooLarge = [&] {
+            RaiseErrorFmt(kTooLarge, {platform::text::EscapeControls(url_), static_cast<long long>(limit)});
+        };
         // A body announced beyond the limit is refused before any of it is read.
         // A body without an announced length is no failure: the query's "not
         // found" must not stay behind as the thread's last error.
@@ -242,14 +213,14 @@ std::string CHttpsClient::ReadResponse(HINTERNET request) {
         if (limit > 0 && !inet::QueryInfoNumber(request, inet::kQueryContentLength, announced))
             platform::win::SetLastError(lastError);
         else if (limit > 0 && announced > limit)
-            RaiseErrorFmt(kTooLarge, {static_cast<long long>(limit)});
+            tooLarge();
         std::string body;
         char piece[kReadPiece];
         for (;;) {
             size_t read = 0;
             if (!inet::ReadData(request, piece, sizeof piece, read)) RaiseWinInetError(platform::win::GetLastError());
             if (read == 0) break;
-            if (limit > 0 && body.size() + read > limit) RaiseErrorFmt(kTooLarge, {static_cast<long long>(limit)});
+            if (limit > 0 && body.size() + read > limit) tooLarge();
             body.append(piece, read);
         }
         return body;

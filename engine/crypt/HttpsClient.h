@@ -99,4 +99,7 @@ protected:
     void SetIntOption(HINTERNET request, uint32_t option, int32_t value);
     // Raises "Не удалось соединиться с сервером: %s (код %d)".
     [[noreturn]] static void RaiseWinInetError(uint32_t code);
+
+private:
+    std::string url_;  // the address of the current Get, for the messages that name it
 };

@@ -83,6 +83,34 @@ bool HoldsCertificate(const std::string& file, const std::string& encoded) {
     }
 }
 
+// The cached list file when it is a list issued under that name (encoded).
+// A DER file names its issuer near its start: other authorities' lists, which
+// can run to megabytes, are passed over without being decoded.
+bool LoadListOf(const std::string& path, const std::string& issuerDer, CCryptCrl& list) {
+    try {
+        const std::string content = LoadFileToString(path);
+        constexpr size_t kHead = 8192;
+        const bool der = !content.empty() && static_cast<unsigned char>(content[0]) == 0x30;
+        if (der && content.substr(0, kHead).find(issuerDer) == std::string::npos) return false;
+        list.LoadFromText(content);
+        return pc::CrlIssuerNameDer(list.CrlContext()) == issuerDer;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The list may take the place of the cached one: published later and, where
+// both carry a number, numbered higher. The next update does not decide: an
+// old list with a distant next update is still the old list.
+bool IsLaterList(CCryptCrl* list, CCryptCrl* cached) {
+    if (pc::CrlThisUpdate(list->CrlContext()) <= pc::CrlThisUpdate(cached->CrlContext())) return false;
+    std::string number, cachedNumber;
+    if (!pc::CrlNumber(list->CrlContext(), number) || !pc::CrlNumber(cached->CrlContext(), cachedNumber)) return true;
+    // Magnitudes without leading zero bytes: the longer is the greater.
+    if (number.size() != cachedNumber.size()) return number.size() > cachedNumber.size();
+    return number > cachedNumber;
+}
+
 // A short name part that differs for different contents.
 std::string HashName(const std::string& bytes) {
     return BinToHex(platform::crypt::Sha1(bytes)).substr(0, 16);
@@ -91,16 +119,6 @@ std::string HashName(const std::string& bytes) {
 }  // namespace
 
 CQRBCryptFileStore::CQRBCryptFileStore(CQRBAppConfig* config) : config_(config) {}
-
-bool CQRBCryptFileStore::IsListOf(const std::string& file, CCryptCertificate* issuer) {
-    try {
-        CCryptCrl cached;
-        cached.LoadFromFile(file);
-        return pc::CrlVerifySignedBy(cached.CrlContext(), issuer->CertContext());
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 std::string CQRBCryptFileStore::SanitizeName(const std::string& text) {
     std::string result = text.substr(0, 30);
@@ -157,8 +175,6 @@ std::string CQRBCryptFileStore::CachePlace(CCryptCertificate* certificate) {
     return file;
 }
 
-bool CQRBCryptFileStore::IsCached(CCryptCertificate* certificate) { return win::FileExists(CachePlace(certificate)); }
-
 bool CQRBCryptFileStore::SaveCertificate(CCryptCertificate* certificate, bool rootsAllowed) {
     const std::string folder = CertificateFolder(certificate);
     ForceFolder(folder);
@@ -179,46 +195,69 @@ bool CQRBCryptFileStore::SaveCertificate(CCryptCertificate* certificate, bool ro
 }
 
 bool CQRBCryptFileStore::SaveCrl(CCryptCrl* crl, CCryptCertificate* issuer) {
-    const std::string folder = CrlFolder(crl);
+    const std::string file = CrlFile(crl);
+    return SaveCrlAs(crl, issuer, CrlFolder(crl), file.substr(file.rfind('/') + 1));
+}
+
+bool CQRBCryptFileStore::SaveCrlAs(CCryptCrl* crl, CCryptCertificate* issuer, const std::string& folder,
+                                   const std::string& name) {
     ForceFolder(folder);
-    std::string file = CrlFile(crl);
+    std::string file = CombinePath(folder, name);
     const std::string& issuerName = crl->IssuerNameInfo()->CommonName();
     const std::string encoded = crl->GetEncoded();
-    CStrArray listed;
-    CStrArray::ListFiles(folder, "*.crl", &listed);
-    // The folder is named after what the list says of its issuer, which any
-    // signer can say: only lists the issuer's key verifies are its lists. A
-    // list installed without its issuer takes the cached certificate that
-    // verifies it; with none cached, every list of the folder counts.
+    // Only lists the issuer's key verifies are its lists: anyone can put its
+    // name on one. A list installed without its issuer takes the cached
+    // certificate that verifies it; with none cached, its name decides.
     std::unique_ptr<CCryptCertificate> cachedIssuer;
     if (issuer == nullptr) {
         cachedIssuer = FindCachedIssuer(crl);
         issuer = cachedIssuer.get();
     }
-    CStrArray own;
-    for (int32_t i = 0; i < listed.Count(); ++i)
-        if (issuer == nullptr || IsListOf(listed.GetString(i), issuer)) own.Add(listed.GetString(i));
-    // Every list of the authority must be older; only then the new one is
-    // written, and the older ones go after it is in place, so a failure loses nothing.
-    for (int32_t i = 0; i < own.Count(); ++i) {
-        if (platform::text::AnsiCompareStr(file, own.GetString(i)) <= 0) {
+    // Every list of the authority that the checker loads, wherever it lies (a
+    // list copied into the cache by hand counts as much as a saved one), must
+    // be older; the older ones of the list's own folder go once the new one is
+    // in place, so a failure loses nothing.
+    const uint32_t lastError = win::GetLastError();
+    const std::string issuerDer = pc::CrlIssuerNameDer(crl->CrlContext());
+    CStrArray files;
+    ListCacheFiles(&files);
+    CStrArray older;
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        const std::string& path = files.GetString(i);
+        if (!win::MatchesMask(path.substr(path.rfind('/') + 1), "*.crl")) continue;
+        CCryptCrl cached;
+        if (!LoadListOf(path, issuerDer, cached)) continue;
+        if (issuer != nullptr && !pc::CrlVerifySignedBy(cached.CrlContext(), issuer->CertContext())) continue;
+        if (!IsLaterList(crl, &cached)) {
+            win::SetLastError(lastError);
             config_->GetLog().WriteFmt(texts::crlRefused, {issuerName});
             return false;
         }
+        if (path.substr(0, path.rfind('/') + 1) == AddTrailingBackslash(folder)) older.Add(path);
     }
+    // Signature checks of other keys' lists fail on the way: no error of this save.
+    win::SetLastError(lastError);
     if (win::FileExists(file)) {
         if (LoadFileToString(file) == encoded) {
             config_->GetLog().WriteFmt(texts::crlRefused, {issuerName});
             return false;
         }
-        // Another key's list holds the name: this one is written beside it.
+        // An older list or another key's holds the name: this one is written beside it.
         file = file.substr(0, file.size() - 4) + "_" + HashName(encoded) + ".crl";
     }
     WriteWhole(file, encoded);
-    for (int32_t i = 0; i < own.Count(); ++i)
-        if (own.GetString(i) != file) win::DeleteFile(own.GetString(i));
+    for (int32_t i = 0; i < older.Count(); ++i)
+        if (older.GetString(i) != file) win::DeleteFile(older.GetString(i));
     config_->GetLog().WriteFmt(texts::crlInstalled, {issuerName});
     return true;
+}
+
+void CQRBCryptFileStore::ListCacheFiles(CStrArray* files) {
+    const std::string folder = config_->GetCacheDir();
+    CStrArray::ListFiles(folder, "*", files);
+    CStrArray folders;
+    CStrArray::ListFolders(folder, &folders, true);
+    for (int32_t i = 0; i < folders.Count(); ++i) CStrArray::ListFiles(folders.GetString(i), "*", files);
 }
 
 std::unique_ptr<CCryptCertificate> CQRBCryptFileStore::FindCachedIssuer(CCryptCrl* crl) {

@@ -5,6 +5,7 @@
 //   crl/<issuer CN>_<key id>/<next update yyyymmddhhmmss>.crl
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,13 @@
 class CQRBAppConfig;
 class CCryptCertificate;
 class CCryptCrl;
+class CStrArray;
+
+// A certificate is a few kilobytes: a far larger file or download is no
+// certificate and is refused by its size before it is read.
+inline constexpr uint64_t kMaxCertificateFile = uint64_t(1) << 20;
+// The largest revocation list or certificate bundle taken from an address.
+inline constexpr uint64_t kMaxListDownload = uint64_t(64) << 20;
 
 class CQRBCryptFileStore : public CBaseClass {
 public:
@@ -23,12 +31,16 @@ public:
     // (same names and serial number, other content) never keeps this one out:
     // it gets a name of its own with its thumbprint.
     bool SaveCertificate(CCryptCertificate* certificate, bool rootsAllowed);
-    // Writes one list file and deletes the authority's older lists; false when
-    // the cache holds a list of the authority with the same or a later next
-    // update. The authority's lists are those its key verifies (the issuer
-    // given, else a cached certificate that verifies the list): a list of
-    // another key in the same folder (a look-alike's) is neither compared with
-    // nor deleted. With no issuer known, every list of the folder counts.
+    // Writes one list file and deletes the authority's older lists of its
+    // folder. A cached list is replaced only by one published later whose
+    // number, where both carry one, is greater: false (nothing written, nothing
+    // deleted) when any list of the authority that the checker loads (every
+    // "*.crl" below the cache folder) is not older by that rule, so a replayed
+    // old list never takes the place of a newer one. The authority's lists are
+    // those its key verifies (the issuer given, else a cached certificate that
+    // verifies the list): a list of another key (a look-alike's) is neither
+    // compared with nor deleted. With no issuer known, every list issued under
+    // the same name counts.
     bool SaveCrl(CCryptCrl* crl, CCryptCertificate* issuer = nullptr);
 
     // SaveCertificate; an error is logged and raised as
@@ -43,16 +55,12 @@ public:
     // An empty file gives false.
     bool InstallCrlFile(const std::string& path);
 
-    // The cache holds exactly this certificate (under its own file name, or
-    // under the name with its thumbprint when another one took that name).
-    bool IsCached(CCryptCertificate* certificate);
-
     // A certificate of the cache's certificate folder that signed the list, or none.
     std::unique_ptr<CCryptCertificate> FindCachedIssuer(CCryptCrl* crl);
 
-    // A cached list file that the issuer's key verifies (false for a file that
-    // cannot be read as a list).
-    static bool IsListOf(const std::string& file, CCryptCertificate* issuer);
+    // Every file the checker's loader reads: the files of the cache folder, then
+    // those of each of its subfolders at any depth.
+    void ListCacheFiles(CStrArray* files);
 
     // The first 30 characters with " * / : < > ? \ | each replaced by "_".
     static std::string SanitizeName(const std::string& text);
@@ -64,6 +72,10 @@ public:
     std::string CrlFile(CCryptCrl* crl);
 
     CQRBAppConfig* Config() const { return config_; }
+
+protected:
+    // SaveCrl into the folder under the name given.
+    bool SaveCrlAs(CCryptCrl* crl, CCryptCertificate* issuer, const std::string& folder, const std::string& name);
 
 private:
     // The file the certificate is (or would be) kept in.

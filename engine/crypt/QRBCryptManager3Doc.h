@@ -112,8 +112,14 @@ public:
     // [CertKorvel] or [CertLurnSpec]. Certificates fetched during a check never
     // reach the store as self-signed ones.
     bool IsTrustAnchor(CQRBCert* certificate);
-    // No other loaded certificate of another key claims the same entry of the list.
+    // No other loaded certificate of another key claims the same entry of the
+    // list. A rival claims it when it is self-signed (a root the operator
+    // installed) or its trusted parents lead to a trust anchor other than the
+    // certificate itself; a look-alike hanging on an unlisted root claims nothing.
     bool IsSoleClaimant(CVarArray& roots, CQRBCert* certificate);
+    // A line of [CertLurn], [CertKorvel] or [CertLurnSpec] names the
+    // certificate by serial number and subject common name.
+    static bool IsNamedRoot(CQRBAppConfig* config, CCryptCertificate* certificate);
     bool IsInInspectionList(CCryptCertificate* certificate);
     bool IsInSha1List(CCryptCertificate* certificate);
     bool IsInInnList(CCryptCertificate* certificate);
@@ -214,7 +220,9 @@ private:
     bool DownloadParentsStep(CCheckResult* record, CCryptCertificate* certificate, CStrArray& fetched);
     // The body at the address; on failure the address is marked failed, the
     // record gets code 35 and the failure text, and the log the reason.
-    bool FetchBody(CCheckResult* record, const std::string& url, const std::string& failure, std::string& body);
+    // A body beyond maxSize bytes fails the address like any other failure.
+    bool FetchBody(CCheckResult* record, const std::string& url, const std::string& failure, uint64_t maxSize,
+                   std::string& body);
     bool IsKorvelTrustedFrom(CQRBCert* certificate, CStrArray& visited);
     bool ReachesTrustAnchor(CQRBCert* certificate, CStrArray& path);
     // A path of trusted parents (whatever their dates) up to a self-signed certificate.
@@ -247,6 +255,8 @@ private:
     std::unique_ptr<CQRBChainEngine> chainEngine_;
     std::unique_ptr<CStrArray> failedUrls_;
     CStrArray reportedClaims_;  // root entries claimed by two keys, logged once
+    // Certificates whose claim is being decided: not anchors for their rivals' paths.
+    CStrArray decidingClaims_;
     std::unordered_map<std::string, RSignerTexts> signerTexts_;
 
     std::atomic<bool> stopLoader_{false};

@@ -53,7 +53,7 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
         log.WriteFmt(texts::downloading, {url});
         std::string body;
         const std::string failure = Format(texts::certDownloadFailed, {FormatDownloadUrls(addresses)});
-        if (!FetchBody(record, url, failure, body)) continue;
+        if (!FetchBody(record, url, failure, kMaxCertificateFile, body)) continue;
         auto downloaded = std::make_unique<CCryptCertificate>();
         try {
             if (body.size() > kMaxCertificateFile)
@@ -127,7 +127,7 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
         log.WriteFmt(texts::downloading, {url});
         std::string body;
         const std::string failure = Format(texts::crlDownloadFailed, {FormatDownloadUrls(addresses)});
-        if (!FetchBody(record, url, failure, body)) continue;
+        if (!FetchBody(record, url, failure, kMaxListDownload, body)) continue;
         CCryptCrl crl;
         std::string refusal;
         CQRBCert* issuer = nullptr;
@@ -161,8 +161,11 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
 }
 
 bool CQRBCryptManager3Doc::FetchBody(CCheckResult* record, const std::string& url, const std::string& failure,
-                                     std::string& body) {
+                                     uint64_t maxSize, std::string& body) {
     try {
+        // Whoever answers the address decides how much comes: the client stops
+        // at the bound of what is asked for.
+        client_->Config->MaxResponseSize = int64_t(maxSize);
         body = Fetch ? Fetch(url) : client_->Get(url);
         return true;
     } catch (const std::exception& e) {

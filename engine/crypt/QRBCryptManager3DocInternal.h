@@ -9,6 +9,7 @@
 #include "Velt.Sys.Rtl/Utils.h"
 #include "Velt.Sys.Rtl/VarArray.h"
 #include "engine/crypt/QRBChainEngine.h"
+#include "engine/crypt/QRBCryptFileStore.h"
 #include "platform/crypt/Objects.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
@@ -93,10 +94,6 @@ inline constexpr auto rootClaimedTwice =
 inline constexpr auto unknownCrlDownloadError = "Неизвестная ошибка при скачивании списка отозванных сертификатов"_cp;
 }  // namespace texts
 
-
-// A certificate is a few kilobytes: a far larger file is no certificate and is
-// refused before it is read whole.
-inline constexpr uint64_t kMaxCertificateFile = uint64_t(1) << 20;
 
 inline constexpr const char* kSignerPolicy = "1.2.643.100.113.1";
 

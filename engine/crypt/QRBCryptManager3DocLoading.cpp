@@ -112,12 +112,8 @@ void CQRBCryptManager3Doc::LoadFromFolders() {
 void CQRBCryptManager3Doc::LoadCacheFiles() {
     CLog& log = Config()->GetLog();
     log.Write(texts::loading);
-    const std::string folder = Config()->GetCacheDir();
     CStrArray files;
-    CStrArray::ListFiles(folder, "*", &files);
-    CStrArray folders;
-    CStrArray::ListFolders(folder, &folders, true);
-    for (int32_t i = 0; i < folders.Count(); ++i) CStrArray::ListFiles(folders.GetString(i), "*", &files);
+    fileStore_->ListCacheFiles(&files);
     for (int32_t i = 0; i < files.Count() && !StopRequested(); ++i) {
         const std::string& path = files.GetString(i);
         const std::string name = path.substr(path.rfind('/') + 1);

@@ -59,7 +59,7 @@ bool CQRBCryptManager3Doc::IsTrustedListedCertificate(CVarArray& roots, CQRBCert
 }
 
 bool CQRBCryptManager3Doc::IsTrustAnchor(CQRBCert* certificate) {
-    if (!certificate->SelfSigned) return false;
+    if (!certificate->SelfSigned || OnPath(decidingClaims_, certificate)) return false;
     CQRBAppConfig* config = Config();
     for (CVarArray* roots : {&config->LurnRoots, &config->KorvelRoots, &config->LurnSpecRoots})
         if (IsListedRoot(*roots, certificate) && IsSoleClaimant(*roots, certificate)) return true;
@@ -76,15 +76,24 @@ bool CQRBCryptManager3Doc::ReachesTrustAnchor(CQRBCert* certificate, CStrArray& 
 }
 
 bool CQRBCryptManager3Doc::IsSoleClaimant(CVarArray& roots, CQRBCert* certificate) {
-    // Claimants of an entry are the loaded certificates that match it and stand
-    // in the trust graph (self-signed or linked below a root); a look-alike that
-    // links to nothing claims nothing. Two keys for one entry: trust neither.
+    // Claimants of an entry are the loaded certificates that match it and are
+    // roots themselves (installed by the operator) or hang below a trust
+    // anchor. A look-alike that a download brought under a root no section
+    // names claims nothing, so it cannot take trust away from the genuine root.
+    // Two keys for one entry: trust neither.
     const std::string key = pc::CertPublicKeyDer(certificate->CertContext());
+    // While this claim is decided, the certificate is no anchor for its rivals:
+    // a rival below it cannot dispute it, and the walk cannot come back here.
+    PathGuard deciding(decidingClaims_, certificate);
     for (int32_t i = 0; i < certificates_->Count(); ++i) {
         auto* other = static_cast<CQRBCert*>(certificates_->Item(i));
         if (other == certificate || !other->HasContext() || !(other->SelfSigned || other->Linked)) continue;
         if (other->SerialNumber() != certificate->SerialNumber() || !IsListedRoot(roots, other)) continue;
         if (pc::CertPublicKeyDer(other->CertContext()) == key) continue;
+        if (!other->SelfSigned) {
+            CStrArray path;
+            if (!ReachesTrustAnchor(other, path)) continue;
+        }
         const std::string entry = certificate->SerialNumber() + "=" + certificate->SubjectNameInfo()->CommonName();
         int32_t index = 0;
         if (!reportedClaims_.Find(entry, index)) {
@@ -96,6 +105,12 @@ bool CQRBCryptManager3Doc::IsSoleClaimant(CVarArray& roots, CQRBCert* certificat
         return false;
     }
     return true;
+}
+
+bool CQRBCryptManager3Doc::IsNamedRoot(CQRBAppConfig* config, CCryptCertificate* certificate) {
+    for (CVarArray* roots : {&config->LurnRoots, &config->KorvelRoots, &config->LurnSpecRoots})
+        if (IsListedRoot(*roots, certificate)) return true;
+    return false;
 }
 
 bool CQRBCryptManager3Doc::IsInInspectionList(CCryptCertificate* certificate) {

@@ -273,6 +273,25 @@ int64_t CrlNextUpdate(const CrlContext* crl) {
     return crl ? AsnTimeToUnix(X509_CRL_get0_nextUpdate(crl->crl.get())) : 0;
 }
 
+bool CrlNumber(const CrlContext* crl, std::string& number) {
+    number.clear();
+    if (!crl) return false;
+    int critical = 0;
+    std::unique_ptr<ASN1_INTEGER, decltype(&ASN1_INTEGER_free)> value(
+        static_cast<ASN1_INTEGER*>(X509_CRL_get_ext_d2i(crl->crl.get(), NID_crl_number, &critical, nullptr)),
+        ASN1_INTEGER_free);
+    ERR_clear_error();
+    if (!value || ASN1_STRING_type(value.get()) != V_ASN1_INTEGER) return false;
+    const unsigned char* bytes = ASN1_STRING_get0_data(value.get());
+    size_t length = size_t(ASN1_STRING_length(value.get()));
+    while (length > 0 && *bytes == 0) {
+        ++bytes;
+        --length;
+    }
+    number.assign(reinterpret_cast<const char*>(bytes), length);
+    return true;
+}
+
 std::string CrlSignatureAlgorithm(const CrlContext* crl) {
     if (!crl) return std::string();
     const X509_ALGOR* alg = nullptr;

@@ -75,6 +75,10 @@ void CrlRelease(CrlContext* crl);
 std::string CrlEncoded(const CrlContext* crl);
 int64_t CrlThisUpdate(const CrlContext* crl);
 int64_t CrlNextUpdate(const CrlContext* crl);  // 0 when the list has none
+// The list's number (extension cRLNumber) as its magnitude's bytes, most
+// significant first, without leading zero bytes ("" for the number 0); false
+// when the list carries no number, or one that is negative or does not decode.
+bool CrlNumber(const CrlContext* crl, std::string& number);
 std::string CrlIssuerNameDer(const CrlContext* crl);
 std::string CrlSignatureAlgorithm(const CrlContext* crl);
 bool CrlVerifySignedBy(const CrlContext* crl, const CertContext* issuer);

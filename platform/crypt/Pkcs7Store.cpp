@@ -3,6 +3,9 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 
+#include <string>
+#include <unordered_set>
+
 #include "platform/crypt/Errors.h"
 #include "platform/crypt/Internal.h"
 
@@ -38,14 +41,22 @@ StoreContext* StoreOpenPkcs7(std::string_view data) {
         return nullptr;
     }
     StoreContext* store = StoreOpenMemory();
+    // A bundle may repeat one item any number of times: each goes into the
+    // store once, at its first place.
+    std::unordered_set<std::string> seen;
     STACK_OF(X509)* certs = bundle->d.sign->cert;
     for (int i = 0; certs != nullptr && i < sk_X509_num(certs); ++i) {
-        CertRef cert(CertCreate(ToDer<i2d_X509>(sk_X509_value(certs, i))));
+        std::string der = ToDer<i2d_X509>(sk_X509_value(certs, i));
+        if (!seen.insert(der).second) continue;
+        CertRef cert(CertCreate(der));
         if (cert) StoreAddCertificate(store, cert.get(), AddDisposition::kAlways);
     }
+    seen.clear();
     STACK_OF(X509_CRL)* crls = bundle->d.sign->crl;
     for (int i = 0; crls != nullptr && i < sk_X509_CRL_num(crls); ++i) {
-        CrlRef crl(CrlCreate(ToDer<i2d_X509_CRL>(sk_X509_CRL_value(crls, i))));
+        std::string der = ToDer<i2d_X509_CRL>(sk_X509_CRL_value(crls, i));
+        if (!seen.insert(der).second) continue;
+        CrlRef crl(CrlCreate(der));
         if (crl) StoreAddCrl(store, crl.get(), AddDisposition::kAlways);
     }
     return store;

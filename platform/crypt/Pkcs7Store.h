@@ -9,7 +9,8 @@
 
 namespace platform::crypt {
 
-// A memory store with the bundle's certificates and lists in bundle order; DER,
+// A memory store with the bundle's certificates and lists in bundle order, an
+// item the bundle repeats only once (at its first place); DER,
 // or PEM ("-----BEGIN PKCS7-----"). Data that is not such a bundle gives nullptr
 // with the decoding error (kCryptEAsn1BadTag, kCryptEAsn1Eod, kCryptEBadEncode)
 // or kCryptEUnexpectedMsgType for a message that is not signed data.

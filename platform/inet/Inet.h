@@ -99,6 +99,18 @@ inline constexpr const char* kHttpVersion11 = "HTTP/1.1";
 
 struct Handle;
 
+// An absolute http or https address as libcurl's URL parser takes it apart.
+struct UrlParts {
+    bool secure = false;  // the scheme is https (in any case)
+    std::string host;     // an IPv6 literal without its brackets
+    int32_t port = 0;     // 0 when the address names none
+    std::string object;   // what follows the host's "/": the path and "?" with the query; no fragment
+};
+// False for an address the parser refuses or whose scheme is neither http nor
+// https, with the parser's reason (English) in error. A user name and password
+// in the address are dropped: nothing of them reaches the parts.
+bool SplitUrl(const std::string& url, UrlParts& parts, std::string& error);
+
 // Opens a session. proxy is used with Access::Proxy only.
 Handle* OpenSession(const std::string& agent, Access access, const std::string& proxy);
 // A connection to host:port (nothing goes over the network yet).

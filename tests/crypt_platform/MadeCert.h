@@ -1,7 +1,8 @@
 // Self-signed authority certificates made on the spot, for names that no file
 // of the test PKI holds (line breaks, markup, a forged thumbprint line): valid
-// from 2020 to 2040, CA:TRUE, subject and issuer one common name stored as a
-// UTF8String with the bytes given, whatever they hold. The key is a new P-256
+// from 2020 to 2040, CA:TRUE, subject and issuer a common name (and, when
+// given, an organisation after it) stored as UTF8Strings with the bytes
+// given, whatever they hold. The key is a new P-256
 // one, or a key of the test PKI (a GOST key reads once the GOST engine is
 // loaded: platform::crypt::IsGostAvailable()), signing with its own digest.
 // The suite links OpenSSL::Crypto.
@@ -19,7 +20,8 @@
 namespace madecert {
 
 // The certificate's DER; keyPem, when given, is the PEM text of its key.
-inline std::string SelfSignedCa(const std::string& commonNameUtf8, long serial = 1, const std::string& keyPem = {}) {
+inline std::string SelfSignedCa(const std::string& commonNameUtf8, long serial = 1, const std::string& keyPem = {},
+                                const std::string& organizationUtf8 = {}) {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(nullptr, EVP_PKEY_free);
     if (keyPem.empty()) {
         key.reset(EVP_EC_gen("P-256"));
@@ -40,6 +42,11 @@ inline std::string SelfSignedCa(const std::string& commonNameUtf8, long serial =
                                    reinterpret_cast<const unsigned char*>(commonNameUtf8.data()),
                                    static_cast<int>(commonNameUtf8.size()), -1, 0) != 1)
         throw std::runtime_error("cannot set the name");
+    if (!organizationUtf8.empty() &&
+        X509_NAME_add_entry_by_NID(name, NID_organizationName, V_ASN1_UTF8STRING,
+                                   reinterpret_cast<const unsigned char*>(organizationUtf8.data()),
+                                   static_cast<int>(organizationUtf8.size()), -1, 0) != 1)
+        throw std::runtime_error("cannot set the organisation");
     X509_set_issuer_name(cert.get(), name);
     X509_set_pubkey(cert.get(), key.get());
     X509V3_CTX ctx;

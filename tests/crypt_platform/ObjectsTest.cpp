@@ -445,6 +445,28 @@ TEST(RevocationList, DatesIssuerAndAlgorithm) {
     EXPECT_EQ(pc::CrlEncoded(current.get()), Read("ca1_current.crl"));
 }
 
+TEST(RevocationList, NumberAsItsMagnitudeBytes) {
+    struct Case {
+        const char* file;
+        std::string number;
+    };
+    const Case cases[] = {
+        {"ca1_stale.crl", "\x01"},
+        {"ca1_current.crl", "\x02"},
+        {"ca1_samedate.crl", "\x03"},
+        {"root_a_rev.crl", "\x02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string number = "stale";
+        EXPECT_TRUE(pc::CrlNumber(Crl(c.file).get(), number));
+        EXPECT_EQ(number, c.number);
+    }
+    std::string number = "stale";
+    EXPECT_FALSE(pc::CrlNumber(nullptr, number));
+    EXPECT_EQ(number, "");
+}
+
 TEST(RevocationList, DecodingFailures) {
     platform::win::SetLastError(0);
     EXPECT_EQ(pc::CrlCreate(Read("ca1_current_crlf.pem")), nullptr);

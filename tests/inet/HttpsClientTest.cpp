@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "LocalServer.h"
@@ -9,6 +11,7 @@
 #include "TestUtil.h"
 #include "engine/crypt/HttpsClient.h"
 #include "platform/inet/Inet.h"
+#include "platform/text/CodePage.h"
 #include "platform/win/LastError.h"
 
 using inettest::LocalServer;
@@ -87,15 +90,15 @@ TEST(HttpsClientUrl, ParsedAsTheRulesSay) {
     const Case cases[] = {
         {"http://ca.example/dir/root.crt", "ca.example", "dir/root.crt", 0, false},
         {"https://ca.example:8443/a/b.crl?x=1", "ca.example", "a/b.crl?x=1", 8443, true},
-        {"HTTPS://ca.example/x", "ca.example", "x", 0, false},  // the scheme test keeps case
-        {"xhttpsx://h/x", "h", "x", 0, true},
-        {"http://h:port/x", "h", "x", 0, false},
+        {"HTTPS://ca.example/x", "ca.example", "x", 0, true},  // a scheme in any case
         {"http://h:/x", "h", "x", 0, false},
-        {"http://h:99999999999/x", "h", "x", 0, false},
-        {"http://ca.example", "", "ca.example", 0, false},
-        {"http://ca.example:81", "", "ca.example:81", 0, false},
-        {"ca.example/x", ".example", "x", 0, false},  // no "://": the first two characters are lost
+        {"http://ca.example", "ca.example", "", 0, false},  // the host alone
+        {"http://ca.example:81", "ca.example", "", 81, false},
         {"http://h/", "h", "", 0, false},
+        // A user name and password are no host and go nowhere.
+        {"http://user:secret@127.0.0.1:18431/x", "127.0.0.1", "x", 18431, false},
+        {"http://[::1]:18431/x", "::1", "x", 18431, false},
+        {"http://ca.example/a.crl#part", "ca.example", "a.crl", 0, false},  // the fragment is not sent
     };
     OpenClient client;
     for (const auto& c : cases) {
@@ -105,6 +108,32 @@ TEST(HttpsClientUrl, ParsedAsTheRulesSay) {
         EXPECT_EQ(u.Path, c.path);
         EXPECT_EQ(u.Port, c.port);
         EXPECT_EQ(u.Secure, c.secure);
+    }
+}
+
+TEST(HttpsClientUrl, WhatIsNoHttpAddressIsRefusedByName) {
+    struct Case {
+        const char* url;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"xhttpsx://h/x", "Unsupported URL scheme"},
+        {"ftp://h/x", "Unsupported URL scheme"},
+        {"ca.example/x", "Bad scheme"},  // no "://"
+        {"http://h:port/x", "Port number was not a decimal number between 0 and 65535"},
+        {"http://h:99999999999/x", "Port number was not a decimal number between 0 and 65535"},
+        {"http://h/a\r\nb", "Bad path"},
+    };
+    OpenClient client;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        try {
+            client.ParseUrl(c.url);
+            ADD_FAILURE() << "parsed";
+        } catch (const Exception& e) {
+            EXPECT_EQ(U(e.Message()), "Ошибка при разборе URL [" +
+                                          U(platform::text::EscapeControls(c.url)) + "]: [" + c.reason + "]");
+        }
     }
 }
 
@@ -152,6 +181,39 @@ TEST_F(HttpsClient, ConfiguredUserAgent) {
     client.Get(server.Url("/a"));
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].headers["user-agent"], "VeltZQ test");
+}
+
+// The host of an address is the one after "@": the user name is no host, and
+// neither it nor the password leaves the client.
+TEST_F(HttpsClient, AUserNameInTheAddressIsDroppedAndItsHostReached) {
+    LocalServer server([](LocalServer::Connection& c) { c.Send(Response("200 OK", "list")); });
+    const std::string port = std::to_string(server.Port());
+    EXPECT_EQ(client.Get("http://user:secret@127.0.0.1:" + port + "/a.crl?x=1#part"), "list");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/a.crl?x=1");
+    EXPECT_EQ(requests[0].headers.count("authorization"), 0u);
+    EXPECT_EQ(requests[0].headers.at("host"), "127.0.0.1:" + port);
+    for (const auto& [name, value] : requests[0].headers) {
+        EXPECT_EQ(value.find("secret"), std::string::npos) << name;
+        EXPECT_EQ(value.find("dXNlcjpzZWNyZXQ"), std::string::npos) << name;  // "user:secret" in Base64
+    }
+}
+
+TEST_F(HttpsClient, AnIpv6LiteralIsReached) {
+    LocalServer::Options options;
+    options.ipv6 = true;
+    std::unique_ptr<LocalServer> server;
+    try {
+        server = std::make_unique<LocalServer>([](LocalServer::Connection& c) { c.Send(Response("200 OK", "v6")); },
+                                               options);
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << "no IPv6 loopback on this machine: " << e.what();
+    }
+    EXPECT_EQ(client.Get(server->Url("/root.crt")), "v6");
+    ASSERT_EQ(server->Requests().size(), 1u);
+    EXPECT_EQ(server->Requests()[0].target, "/root.crt");
+    EXPECT_EQ(server->Requests()[0].headers.at("host"), "[::1]:" + std::to_string(server->Port()));
 }
 
 TEST_F(HttpsClient, StatusOtherThan200) {
@@ -246,7 +308,9 @@ TEST_F(HttpsClient, LargeBodyUpToTheLimit) {
 // ---- failures and their stage texts ---------------------------------------------------------
 
 TEST_F(HttpsClient, FailuresNameTheirStage) {
-    const std::string tooLarge = W("Ошибка при получении ответа: [Размер ответа превышает допустимый (%d байт)]");
+    // "<url>" in an expected text stands for the address asked for.
+    const std::string tooLarge =
+        W("Ошибка при получении ответа: [Размер ответа с адреса [<url>] превышает допустимый (%d байт)]");
     auto tooLargeFor = [&](long long limit) {
         std::string text = tooLarge;
         text.replace(text.find("%d"), 2, std::to_string(limit));
@@ -294,8 +358,8 @@ TEST_F(HttpsClient, FailuresNameTheirStage) {
              c.LowSpeedTime = 2000;
          },
          "/x", W("Ошибка при получении ответа: [") + WinInetText("The request has timed out.", 12002) + "]"},
-        {"no slash after the host", [](LocalServer::Connection& c) { c.Send(Response("200 OK", "x")); }, nullptr, "",
-         W("Ошибка при установке соединения: [") + WinInetText("The URL is invalid.", 12005) + "]"},
+        {"a port that is no number", [](LocalServer::Connection& c) { c.Send(Response("200 OK", "x")); }, nullptr,
+         ":x/a", W("Ошибка при разборе URL [<url>]: [Port number was not a decimal number between 0 and 65535]")},
         {"body beyond the limit", [&](LocalServer::Connection& c) { c.Send(chunkedBody); },
          [](CHttpsClientConfig& c) { c.MaxResponseSize = 3000; }, "/x", tooLargeFor(3000)},
         {"announced beyond the default limit",
@@ -327,13 +391,15 @@ TEST_F(HttpsClient, FailuresNameTheirStage) {
             port = server->Port();
         }
         const std::string url = "http://127.0.0.1:" + std::to_string(port) + c.path;
+        std::string expected = c.expected;
+        if (const size_t at = expected.find("<url>"); at != std::string::npos) expected.replace(at, 5, url);
         try {
             fresh.Get(url);
             ADD_FAILURE() << "nothing raised";
         } catch (const CHttpStatusException& e) {
             ADD_FAILURE() << "status " << e.StatusCode();
         } catch (const Exception& e) {
-            EXPECT_EQ(U(e.Message()), U(c.expected));
+            EXPECT_EQ(U(e.Message()), U(expected));
         }
     }
 }

@@ -213,17 +213,36 @@ LocalServer::LocalServer(Handler handler, Options options)
     : handler_(std::move(handler)), options_(std::move(options)), impl_(std::make_unique<Impl>()) {
     std::signal(SIGPIPE, SIG_IGN);
     if (pipe(impl_->wake) != 0) throw std::runtime_error("pipe failed");
-    impl_->listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (impl_->listenFd < 0 || bind(impl_->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(impl_->listenFd, options_.backlog) != 0)
-        throw std::runtime_error("listen failed");
-    socklen_t length = sizeof addr;
-    getsockname(impl_->listenFd, reinterpret_cast<sockaddr*>(&addr), &length);
-    port_ = ntohs(addr.sin_port);
+    if (options_.ipv6) {
+        impl_->listenFd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 addr{};
+        addr.sin6_family = AF_INET6;
+        addr.sin6_addr = in6addr_loopback;
+        const int only = 1;
+        if (impl_->listenFd < 0 || setsockopt(impl_->listenFd, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only) != 0 ||
+            bind(impl_->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            listen(impl_->listenFd, options_.backlog) != 0) {
+            if (impl_->listenFd >= 0) close(impl_->listenFd);
+            close(impl_->wake[0]);
+            close(impl_->wake[1]);
+            throw std::runtime_error("listen on [::1] failed");
+        }
+        socklen_t length = sizeof addr;
+        getsockname(impl_->listenFd, reinterpret_cast<sockaddr*>(&addr), &length);
+        port_ = ntohs(addr.sin6_port);
+    } else {
+        impl_->listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        if (impl_->listenFd < 0 || bind(impl_->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            listen(impl_->listenFd, options_.backlog) != 0)
+            throw std::runtime_error("listen failed");
+        socklen_t length = sizeof addr;
+        getsockname(impl_->listenFd, reinterpret_cast<sockaddr*>(&addr), &length);
+        port_ = ntohs(addr.sin_port);
+    }
     if (options_.tls) {
         impl_->ctx.reset(SSL_CTX_new(TLS_server_method()));
         std::unique_ptr<BIO, BioFree> certBio(BIO_new_mem_buf(options_.identity.certPem.data(), -1));
@@ -256,7 +275,8 @@ LocalServer::~LocalServer() {
 }
 
 std::string LocalServer::Url(const std::string& path) const {
-    return std::string(options_.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
+    return std::string(options_.tls ? "https" : "http") + (options_.ipv6 ? "://[::1]:" : "://127.0.0.1:") +
+           std::to_string(port_) + path;
 }
 
 std::vector<ReceivedRequest> LocalServer::Requests() const {

@@ -1,4 +1,4 @@
-// A small HTTP(S) server on 127.0.0.1 (ephemeral port) for the client tests:
+// A small HTTP(S) server on 127.0.0.1 or [::1] (ephemeral port) for the client tests:
 // each connection is read up to the end of the request's headers, recorded and
 // handed to the test's handler on a thread of its own.
 #pragma once
@@ -64,6 +64,7 @@ public:
         bool requireClientCertificate = false;
         bool readRequest = true;  // false: hand the connection over without reading
         int backlog = 16;
+        bool ipv6 = false;  // listen on [::1] instead (the constructor throws where it cannot)
     };
 
     explicit LocalServer(Handler handler);
@@ -73,7 +74,7 @@ public:
     LocalServer& operator=(const LocalServer&) = delete;
 
     int Port() const { return port_; }
-    // "http://127.0.0.1:<port>" + path (or "https://...").
+    // "http://127.0.0.1:<port>" + path (or "https://...", "http://[::1]:<port>").
     std::string Url(const std::string& path) const;
     std::vector<ReceivedRequest> Requests() const;
     int Accepted() const { return accepted_.load(); }

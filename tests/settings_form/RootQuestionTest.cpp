@@ -107,16 +107,17 @@ TEST_F(SettingsFormRootTest, ANewRootIsInstalledOnlyOnTheOperatorsYes) {
     }
 }
 
-// A look-alike root whose name carries a line break, a "thumbprint" line with
-// the genuine root's value and 80 blank lines, asked about in the real box (no
-// recorder): the first lines show its real thumbprints in a fixed-width font,
-// the name stays on its line, and the box fits 1024 by 768 with Yes and No in
-// view; "No" keeps the root out.
+// A look-alike root named like the listed one ("01=Test Root A", so it is
+// asked about), whose organisation carries a line break, a "thumbprint" line
+// with the genuine root's value and 80 blank lines, asked about in the real
+// box (no recorder): the first lines show its real thumbprints in a
+// fixed-width font, the name stays on its line, and the box fits 1024 by 768
+// with Yes and No in view; "No" keeps the root out.
 TEST_F(SettingsFormRootTest, AForgedNameLeavesTheRealThumbprintsOnTheFirstLinesAndTheButtonsInView) {
     const std::string genuineSha1 = platform::crypt::CertDescribe(testpki::Cert("root_a").get()).sha1;
-    std::string forged = "Test Root A\r\nОтпечаток SHA-1: " + genuineSha1;
+    std::string forged = "\r\nОтпечаток SHA-1: " + genuineSha1;
     for (int i = 0; i < 80; ++i) forged += "\r\n";
-    const std::string der = madecert::SelfSignedCa(forged);
+    const std::string der = madecert::SelfSignedCa("Test Root A", 1, {}, forged);
     platform::crypt::CertRef made(platform::crypt::CertCreate(der));
     ASSERT_TRUE(made);
     const platform::crypt::CertFieldTexts described = platform::crypt::CertDescribe(made.get());
@@ -177,7 +178,7 @@ TEST_F(SettingsFormRootTest, AForgedNameLeavesTheRealThumbprintsOnTheFirstLinesA
     for (const auto& [index, field] : names) {
         const std::string& line = lines[index];
         EXPECT_TRUE(line.starts_with(field)) << line;
-        EXPECT_NE(line.find("Test Root A\\r\\nОтпечаток SHA-1: " + genuineSha1 + "\\r\\n\\r\\n"), std::string::npos)
+        EXPECT_NE(line.find("\\r\\nОтпечаток SHA-1: " + genuineSha1 + "\\r\\n\\r\\n"), std::string::npos)
             << line;
         EXPECT_TRUE(line.ends_with("\u2026")) << line;
     }

@@ -49,7 +49,11 @@ public:
     bool InstallCertListsFromUrls(const std::string&) override { return true; }
     void RefreshAllCrls() override {}
     std::string FailureText() const override {
-        return outcome_.roots ? std::string() : "http://lurn.test.invalid/root.crt: 404";
+        // As the refresh words a failed address: the address and the server's status.
+        return outcome_.roots ? std::string()
+                              : platform::text::Utf8ToCp1251(
+                                    "http://lurn.test.invalid/root.crt: Ошибка при обращении на URL "
+                                    "[http://lurn.test.invalid/root.crt]: [404 Not Found]");
     }
     std::string CrlRefreshSummary() const override {
         return platform::text::Utf8ToCp1251("Списки отозванных обновлены");
@@ -148,8 +152,9 @@ int main(int argc, char** argv) {
 
         // The question before a new root goes into the cache, pictured while it
         // waits for the answer, then answered "No": for the test PKI's root,
-        // and for a look-alike root whose name carries a line break, the
-        // genuine root's thumbprint as a line of its own and 80 blank lines.
+        // and for a look-alike root named like it whose organisation carries a
+        // line break, the genuine root's thumbprint as a line of its own and 80
+        // blank lines.
         const auto pictureQuestion = [&](const std::string& der, const char* name) {
             platform::crypt::CertRef certificate(platform::crypt::CertCreate(der));
             bool pictured = false, answer = true;
@@ -174,10 +179,10 @@ int main(int argc, char** argv) {
         const std::string genuine((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         pictureQuestion(genuine, "settings_root_question.png");
         platform::crypt::CertRef genuineCertificate(platform::crypt::CertCreate(genuine));
-        std::string forged = "Test Root A\r\nОтпечаток SHA-1: " +
+        std::string forged = "\r\nОтпечаток SHA-1: " +
                              (genuineCertificate ? platform::crypt::CertDescribe(genuineCertificate.get()).sha1 : "");
         for (int i = 0; i < 80; ++i) forged += "\r\n";
-        pictureQuestion(madecert::SelfSignedCa(forged), "settings_root_question_forged.png");
+        pictureQuestion(madecert::SelfSignedCa("Test Root A", 1, {}, forged), "settings_root_question_forged.png");
         // The boxes: each picture is of the first modal window the action opens.
         const auto saveBox = [&](const char* name, const std::function<void()>& action) {
             bool saved = false;

@@ -451,7 +451,8 @@ TEST_F(SettingsRefresh, TheGenuineRootInstallsAfterYesAndALookAlikeLaterIsKeptOu
 }
 
 // A thumbprint key of a root section is the operator's word already: that root
-// installs with no question; a key naming another thumbprint pins nothing.
+// installs with no question; a key naming another thumbprint pins nothing (the
+// root, named by its serial number line, is asked about).
 TEST_F(SettingsRefresh, ARootPinnedByItsThumbprintKeyInstallsWithoutAQuestion) {
     const std::string genuine = Sha1Of("root_a.crt");
     std::string lower = genuine;
@@ -473,6 +474,8 @@ TEST_F(SettingsRefresh, ARootPinnedByItsThumbprintKeyInstallsWithoutAQuestion) {
     for (const Pin& pin : pins) {
         SCOPED_TRACE(pin.name);
         NewStore();
+        for (CVarArray* roots : {&C()->LurnRoots, &C()->KorvelRoots, &C()->LurnSpecRoots}) roots->Clear();
+        C()->KorvelRoots.AddValue("01", Variant(std::string("Test Root A")));
         (C()->*pin.section).AddValue(pin.key, Variant(std::string("Test Root A")));
         person.answer = false;
         person.asked.clear();
@@ -511,6 +514,184 @@ TEST_F(SettingsRefresh, WithNobodyToAnswerANewRootIsSkippedByName) {
     EXPECT_EQ(steps[1].Written, 1);
     EXPECT_EQ(U(store->Report().FailureText()),
               Url("/crt/root_a.crt") + ": " + skipped + "\r\n" + Url("/p7b/roots.p7b") + ": " + skipped);
+}
+
+// Only a root a line of the root sections names can become a trust anchor:
+// any other self-signed certificate of a bundle is skipped and logged, never
+// offered, whatever the operator would answer. A certificate named like the
+// genuine root and issued by such a root takes no trust from the genuine one,
+// also when that root lies in the cache already (placed there by hand).
+TEST_F(SettingsRefresh, ARootNoSectionNamesIsNeitherAskedAboutNorWritten) {
+    const std::string evil = "forged/evil_root2.crt";
+    const std::string rival = "forged/rival_root_a.crt";
+    for (const bool byHand : {false, true}) {
+        SCOPED_TRACE(byHand ? "the unnamed root placed by hand" : "the unnamed root only in the bundle");
+        NewStore();
+        C()->LurnRoots.AddValue("01", Variant(std::string("Test Root A")));
+        SeedRoot();
+        const std::string handFile = (fs::path(WorkDir()) / "CACHE" / "crt" / "by hand" / "evil.cer").string();
+        if (byHand) TempFolder::WriteFile(handFile, Read(evil));
+        person.answer = true;
+        person.asked.clear();
+        server.Set("/p7b/cross.p7b", refreshtest::MakeBundle({evil, rival}, {}));
+        auto expected = CacheFiles();
+        expected[CertPlace(rival)] = Read(rival);
+
+        EXPECT_TRUE(store->InstallCertListsFromUrls(Url("/p7b/cross.p7b")));
+        EXPECT_TRUE(person.asked.empty());
+        EXPECT_EQ(CacheFiles(), expected);
+        if (!byHand) {
+            const std::string log = U(LogText());
+            EXPECT_NE(log.find("Корневой сертификат [Evil Root 2] не установлен: не указан в настройках (отпечаток "
+                               "SHA-1 " + Sha1Of(evil) + ")"),
+                      std::string::npos)
+                << log;
+        }
+        auto record = NewRecord();
+        EXPECT_EQ(CheckFromCache("sig_official.p7s", record.get()), 15) << U(record->Diag().GetMessage());
+        EXPECT_EQ(record->GetMainResult(), 1);
+    }
+}
+
+// A root the cache holds under any name (copied there by hand, as the README
+// says) is known by its thumbprint: no question, nothing written, no failure.
+TEST_F(SettingsRefresh, ARootPlacedByHandIsNotAskedAbout) {
+    for (const char* place : {"crt/by hand/root.cer", "crt/Test Root A.crt", "root.crt"}) {
+        SCOPED_TRACE(place);
+        NewStore();
+        TempFolder::WriteFile(fs::path(WorkDir()) / "CACHE" / place, Read("root_a.crt"));
+        server.Set("/p7b/cross.p7b", refreshtest::MakeBundle({"root_a.crt"}, {}));
+        person.asked.clear();
+        const auto before = CacheFiles();
+        EXPECT_TRUE(store->InstallRootCertsFromUrls(Url("/crt/root_a.crt")));
+        EXPECT_TRUE(store->InstallCertListsFromUrls(Url("/p7b/cross.p7b")));
+        EXPECT_TRUE(person.asked.empty());
+        EXPECT_EQ(CacheFiles(), before);
+        EXPECT_EQ(store->Report().FailureCount(), 0) << U(store->Report().FailureText());
+        EXPECT_EQ(store->Report().Written(), 0);
+    }
+}
+
+// Every address has its bound: a certificate 1 MiB, a bundle 64 MiB. A larger
+// body is refused by the address and the bound, and nothing is written.
+TEST_F(SettingsRefresh, ABodyBeyondItsBoundIsRefusedAndNothingWritten) {
+    SeedRoot();
+    const std::string large = refreshtest::MakeLargeCertificate("root_a", 2 * 1024 * 1024);
+    ASSERT_GT(large.size(), 2u * 1024 * 1024);
+    server.Set("/crt/large.crt", large);
+    // 33 copies of the 2 MB certificate: a bundle beyond 64 MiB.
+    server.Set("/p7b/large.p7b", refreshtest::MakeBundleOf(std::vector<std::string>(33, large)));
+    struct Case {
+        const char* name;
+        const char* path;
+        bool (CQRBRefreshStore::*install)(const std::string&);
+        const char* bound;
+    };
+    const Case cases[] = {
+        {"certificate at the root address", "/crt/large.crt", &CQRBRefreshStore::InstallRootCertsFromUrls, "1048576"},
+        {"bundle", "/p7b/large.p7b", &CQRBRefreshStore::InstallCertListsFromUrls, "67108864"},
+    };
+    const std::string mapped = "http://127.0.0.1:" + std::to_string(server.Port());
+    // The server takes its time to start sending tens of megabytes.
+    store->ReceiveTimeoutMs = 30000;
+    store->TotalTimeoutMs = 60000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->Report().Clear();
+        const auto before = CacheFiles();
+        EXPECT_FALSE((store.get()->*c.install)(Url(c.path)));
+        ASSERT_EQ(store->Report().Steps().size(), 1u);
+        EXPECT_EQ(U(store->Report().Steps()[0].Error),
+                  "Ошибка при обращении на URL [" + mapped + c.path + "]: [Ошибка при получении ответа: [Размер ответа "
+                  "с адреса [" + mapped + c.path + "] превышает допустимый (" + c.bound + " байт)]]");
+        EXPECT_EQ(CacheFiles(), before);
+    }
+}
+
+TEST_F(SettingsRefresh, ABundleRepeatingACertificateWritesAndLogsItOnce) {
+    server.Set("/p7b/cross.p7b", refreshtest::MakeBundle(std::vector<std::string>(1000, "ca1.crt"), {}));
+    EXPECT_TRUE(store->InstallCertListsFromUrls(Url("/p7b/cross.p7b")));
+    const std::map<std::string, std::string> expected = {{CertPlace("ca1.crt"), Read("ca1.crt")}};
+    EXPECT_EQ(CacheFiles(), expected);
+    EXPECT_EQ(store->Report().Written(), 1);
+    const std::string log = U(LogText());
+    size_t lines = 0;
+    for (size_t at = log.find("Сертификат [Test CA 1]"); at != std::string::npos;
+         at = log.find("Сертификат [Test CA 1]", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log.substr(0, 2000);
+    EXPECT_NE(log.find("Сертификат [Test CA 1] установлен"), std::string::npos);
+}
+
+// A failed address names itself and the server's answer: its status code and
+// text, not the text alone.
+TEST_F(SettingsRefresh, AFailedAddressIsNamedWithTheServersStatus) {
+    struct Case {
+        const char* statusLine;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"404 Not Here", "404 Not Here"},
+        {"503 ", "503"},  // no reason phrase at all
+        {"403 Forbidden\x1b[2J", "403 Forbidden\\x1B[2J"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statusLine);
+        inettest::LocalServer answering(
+            [&](inettest::LocalServer::Connection& connection) { connection.Send(inettest::Response(c.statusLine, "")); });
+        const std::string url = answering.Url("/crt/root.crt");
+        store->Report().Clear();
+        EXPECT_FALSE(store->InstallRootCertsFromUrls(url));
+        const std::string error = "Ошибка при обращении на URL [" + url + "]: [" + c.shown + "]";
+        ASSERT_EQ(store->Report().Steps().size(), 1u);
+        EXPECT_EQ(U(store->Report().Steps()[0].Error), error);
+        EXPECT_EQ(U(store->Report().FailureText()), url + ": " + error);
+    }
+}
+
+// ---- revocation lists never roll back -----------------------------------------------
+
+// An authority's list published earlier (before a revocation, with a distant
+// next update), served after the current one, leaves the current one in the
+// cache, and a revoked signer stays revoked; served before it, it gives way.
+TEST_F(SettingsRefresh, ARevocationListNeverRollsBack) {
+    using verifiertest::MakeCrl;
+    // Genuine: ca1's list of 01.03.2024 (before signer_revoked was revoked), next update 2036.
+    const std::string early = MakeCrl("ca1", testpki::Utc(2024, 3, 1), testpki::Utc(2036, 1, 1), -1);
+    const std::string current = Read("ca1_current.crl");  // 01.06.2024, revokes signer_revoked
+    struct Case {
+        const char* name;
+        std::string first, second;
+        bool bundle;  // the second comes in the bundle, else at the list address
+    };
+    const Case cases[] = {
+        {"old list replayed at the list address", current, early, false},
+        {"old list replayed in the bundle", current, early, true},
+        {"current list after the old one, list address", early, current, false},
+        {"current list after the old one, in the bundle", early, current, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewStore();
+        SeedRoot();
+        ASSERT_TRUE(store->InstallCertificateFile(testpki::Path("ca1.crt"), false));
+        server.Set("/crl/ca1.crl", c.first);
+        ASSERT_TRUE(store->InstallCrlsFromUrls(Url("/crl/ca1.crl")));
+        if (c.bundle) {
+            server.Set("/p7b/cross.p7b", refreshtest::MakeBundleOf({Read("ca1.crt")}, {c.second}));
+            EXPECT_TRUE(store->InstallCertListsFromUrls(Url("/p7b/cross.p7b")));
+        } else {
+            server.Set("/crl/ca1.crl", c.second);
+            EXPECT_TRUE(store->InstallCrlsFromUrls(Url("/crl/ca1.crl")));
+        }
+        const auto files = CacheFiles();
+        EXPECT_EQ(files.count(CrlPlaceOf(current)), 1u);
+        EXPECT_EQ(files.count(CrlPlaceOf(early)), 0u);
+        auto record = NewRecord();
+        CheckFromCache("sig_revoked.p7s", record.get());
+        EXPECT_EQ(record->GetMainResult(), 2) << U(record->Diag().GetMessage());
+        EXPECT_EQ(record->GetResultCode(), 21);
+    }
 }
 
 TEST(SettingsRefreshRootQuestion, ShowsTheThumbprintsFirstThenTheFieldsAndTheAdvice) {

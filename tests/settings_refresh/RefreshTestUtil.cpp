@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 
@@ -95,6 +96,58 @@ std::string MakeBundle(const std::vector<std::string>& certificates, const std::
         if (crl) PKCS7_add_crl(bundle.get(), crl.get());
     }
     return Der<PKCS7, i2d_PKCS7>(bundle.get());
+}
+
+std::string MakeBundleOf(const std::vector<std::string>& certificates, const std::vector<std::string>& crls) {
+    Pkcs7Ptr bundle(PKCS7_new());
+    PKCS7_set_type(bundle.get(), NID_pkcs7_signed);
+    PKCS7_content_new(bundle.get(), NID_pkcs7_data);
+    for (const std::string& der : certificates) {
+        X509Ptr cert(DecodeCert(der));
+        EXPECT_TRUE(cert);
+        if (cert) PKCS7_add_certificate(bundle.get(), cert.get());
+    }
+    for (const std::string& der : crls) {
+        CrlPtr crl(DecodeCrl(der));
+        EXPECT_TRUE(crl);
+        if (crl) PKCS7_add_crl(bundle.get(), crl.get());
+    }
+    return Der<PKCS7, i2d_PKCS7>(bundle.get());
+}
+
+std::string MakeLargeCertificate(const std::string& issuer, size_t padding) {
+    platform::crypt::CertRef loaded(platform::crypt::CertCreate(testpki::Read(issuer + ".crt")));
+    X509Ptr issuerCert(DecodeCert(testpki::Read(issuer + ".crt")));
+    const std::string keyPem = testpki::Read(issuer + ".key");
+    BioPtr bio(BIO_new_mem_buf(keyPem.data(), int(keyPem.size())));
+    KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+    EXPECT_TRUE(issuerCert && key) << issuer;
+    if (!issuerCert || !key) return std::string();
+    X509Ptr cert(X509_new());
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 0x7701);
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(issuerCert.get()));
+    std::unique_ptr<X509_NAME, Free<X509_NAME_free>> subject(X509_NAME_new());
+    X509_NAME_add_entry_by_txt(subject.get(), "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Test Large"),
+                               -1, -1, 0);
+    X509_set_subject_name(cert.get(), subject.get());
+    TimePtr from(ASN1_TIME_set(nullptr, time_t(testpki::Utc(2023, 1, 1))));
+    TimePtr to(ASN1_TIME_set(nullptr, time_t(testpki::Utc(2033, 1, 1))));
+    X509_set1_notBefore(cert.get(), from.get());
+    X509_set1_notAfter(cert.get(), to.get());
+    X509_set_pubkey(cert.get(), key.get());
+    // A private extension holding the padding as an octet string.
+    std::unique_ptr<ASN1_OCTET_STRING, Free<ASN1_OCTET_STRING_free>> value(ASN1_OCTET_STRING_new());
+    const std::string bytes(padding, 'p');
+    ASN1_OCTET_STRING_set(value.get(), reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    std::unique_ptr<ASN1_OBJECT, Free<ASN1_OBJECT_free>> oid(OBJ_txt2obj("1.3.6.1.4.1.99999.1", 1));
+    std::unique_ptr<X509_EXTENSION, Free<X509_EXTENSION_free>> extension(
+        X509_EXTENSION_create_by_OBJ(nullptr, oid.get(), 0, value.get()));
+    X509_add_ext(cert.get(), extension.get(), -1);
+    const EVP_MD* digest = EVP_get_digestbyname("md_gost12_256");
+    EXPECT_NE(digest, nullptr);
+    EXPECT_GT(X509_sign(cert.get(), key.get(), digest), 0);
+    return Der<X509, i2d_X509>(cert.get());
 }
 
 std::string MakeUndatedCrl(const std::string& issuer, int64_t publishedUnix) {

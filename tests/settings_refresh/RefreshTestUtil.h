@@ -34,6 +34,14 @@ private:
 // ("ca1.crt") and lists ("ca1_current.crl").
 std::string MakeBundle(const std::vector<std::string>& certificates, const std::vector<std::string>& crls);
 
+// A DER bundle of certificates and lists given as DER bytes, in order (repeats kept).
+std::string MakeBundleOf(const std::vector<std::string>& certificates, const std::vector<std::string>& crls = {});
+
+// A certificate of "Test Large" issued by the test PKI certificate "<issuer>"
+// with its key, carrying an extension of `padding` bytes: a genuine
+// certificate of any size.
+std::string MakeLargeCertificate(const std::string& issuer, size_t padding);
+
 // A DER list of the test PKI key "<issuer>.key" for the certificate
 // "<issuer>.crt", published at the UTC moment, with no next update.
 std::string MakeUndatedCrl(const std::string& issuer, int64_t publishedUnix);

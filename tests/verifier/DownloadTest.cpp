@@ -171,6 +171,14 @@ TEST_F(Downloads, HttpFailuresAreLoggedWithTheirStageAndMarkTheAddress) {
              "The attempt to connect to the server failed. (код 12029)]]"},
         {"silent server", [](inettest::LocalServer::Connection& c) { c.WaitForClose(); },
          "Не удалось скачать: [Ошибка при отправке запроса: [" + wininet + "The request has timed out. (код 12002)]]"},
+        // A certificate is held to 1 MiB before any of it is read.
+        {"a certificate beyond its bound",
+         [](inettest::LocalServer::Connection& c) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n");
+             c.WaitForClose();
+         },
+         "Не удалось скачать: [Ошибка при получении ответа: [Размер ответа с адреса [http://127.0.0.1:<port>/crt/"
+         "ca1.crt] превышает допустимый (1048576 байт)]]"},
     };
     auto plain = crypttest::LoadCert("signer_revoked");  // one caIssuers address: crt/ca1.crt
     for (const auto& c : cases) {
@@ -190,10 +198,33 @@ TEST_F(Downloads, HttpFailuresAreLoggedWithTheirStageAndMarkTheAddress) {
                                                        "[http://pki.test.invalid/crt/ca1.crt]",
                                                        0),
                   0u);
-        EXPECT_NE(U(LogText()).find(c.logged), std::string::npos) << U(LogText());
+        std::string logged = c.logged;
+        if (const size_t at = logged.find("<port>"); at != std::string::npos)
+            logged.replace(at, 6, std::to_string(port));
+        EXPECT_NE(U(LogText()).find(logged), std::string::npos) << U(LogText());
         ASSERT_EQ(V()->FailedUrls()->Count(), 1);
         EXPECT_EQ(V()->FailedUrls()->GetString(0), "http://127.0.0.1:" + std::to_string(port) + "/crt/ca1.crt");
     }
+}
+
+TEST_F(Downloads, AListBeyondItsBoundIsRefusedByAddressAndBound) {
+    V()->Client()->Config->ReceiveTimeout = 2000;
+    inettest::LocalServer authority([](inettest::LocalServer::Connection& c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n");
+        c.WaitForClose();
+    });
+    MapHostTo(authority.Port());
+    Cache({"root_a.crt", "ca1.crt", "root_a.crl"});
+    V()->LoadStore();
+    auto signer = crypttest::LoadCert("signer_revoked");
+    auto record = NewRecord();
+    EXPECT_FALSE(V()->DownloadCrl(record.get(), signer.get()));
+    const std::string url = "http://127.0.0.1:" + std::to_string(authority.Port()) + "/crl/ca1.crl";
+    EXPECT_NE(U(LogText()).find("Не удалось скачать: [Ошибка при получении ответа: [Размер ответа с адреса [" + url +
+                                "] превышает допустимый (67108864 байт)]]"),
+              std::string::npos)
+        << U(LogText());
+    EXPECT_TRUE(FilesBelow("CACHE/crl").empty());
 }
 
 TEST_F(Downloads, CrossCertifiedAuthoritiesEndTheWalk) {

@@ -97,10 +97,10 @@ TEST_F(FileStore, OnlyTheNewestListOfAnAuthorityStays) {
         bool installed;
         const char* stays;  // the one file of the folder afterwards
     } steps[] = {
-        {"ca1_samedate.crl", true, "20340601000000.crl"},
-        {"ca1_current.crl", true, "20350601000000.crl"},    // later next update replaces
-        {"ca1_current.crl", false, "20350601000000.crl"},   // equal next update
-        {"ca1_samedate.crl", false, "20350601000000.crl"},  // earlier next update
+        {"ca1_stale.crl", true, "20220201000000.crl"},
+        {"ca1_current.crl", true, "20350601000000.crl"},    // published later, numbered higher: replaces
+        {"ca1_current.crl", false, "20350601000000.crl"},   // the same list
+        {"ca1_samedate.crl", false, "20350601000000.crl"},  // published the same moment
         {"ca1_stale.crl", false, "20350601000000.crl"},
     };
     for (const auto& s : steps) {
@@ -111,6 +111,70 @@ TEST_F(FileStore, OnlyTheNewestListOfAnAuthorityStays) {
     const std::string log = LogText();
     EXPECT_NE(log.find(W("Список отзывов сертификатов для [Test CA 1] установлен")), std::string::npos);
     EXPECT_NE(log.find(W("Список отзывов сертификатов для [Test CA 1] не установлен")), std::string::npos);
+}
+
+// A cached list gives way only to one published later and, where both carry a
+// number, numbered higher: an authority's old list, replayed with its distant
+// next update, never takes the place of the newer one.
+TEST_F(FileStore, AListReplacesTheCachedOneOnlyWhenPublishedLaterAndNumberedHigher) {
+    using verifiertest::MakeCrl;
+    using testpki::Utc;
+    const std::string current = testpki::Read("ca1_current.crl");  // 01.06.2024, next 01.06.2035, number 2
+    struct Case {
+        const char* name;
+        std::string cached;
+        std::string offered;
+        bool installed;
+        const char* stays;  // the one file of the authority's folder afterwards
+    };
+    const Case cases[] = {
+        {"published earlier, next update later, no number", current,
+         MakeCrl("ca1", Utc(2024, 3, 1), Utc(2036, 1, 1), -1), false, "20350601000000.crl"},
+        {"published earlier, numbered lower", current, MakeCrl("ca1", Utc(2024, 3, 1), Utc(2036, 1, 1), 1), false,
+         "20350601000000.crl"},
+        {"published at the same moment", current, MakeCrl("ca1", Utc(2024, 6, 1), Utc(2036, 1, 1), 9), false,
+         "20350601000000.crl"},
+        {"published later, the same number", current, MakeCrl("ca1", Utc(2024, 7, 1), Utc(2035, 7, 1), 2), false,
+         "20350601000000.crl"},
+        {"published later, numbered lower", current, MakeCrl("ca1", Utc(2024, 7, 1), Utc(2035, 7, 1), 1), false,
+         "20350601000000.crl"},
+        {"published later, numbered higher, next update earlier", current,
+         MakeCrl("ca1", Utc(2024, 7, 1), Utc(2030, 1, 1), 3), true, "20300101000000.crl"},
+        {"published later, no number", current, MakeCrl("ca1", Utc(2024, 7, 1), Utc(2035, 7, 1), -1), true,
+         "20350701000000.crl"},
+        {"published later, a number one byte longer", MakeCrl("ca1", Utc(2024, 7, 1), Utc(2035, 7, 1), 255),
+         MakeCrl("ca1", Utc(2024, 8, 1), Utc(2035, 8, 1), 256), true, "20350801000000.crl"},
+        {"published later, a number one byte shorter", MakeCrl("ca1", Utc(2024, 7, 1), Utc(2035, 7, 1), 256),
+         MakeCrl("ca1", Utc(2024, 8, 1), Utc(2035, 8, 1), 255), false, "20350701000000.crl"},
+    };
+    const std::string folder = "Test CA 1_" + OwnKeyId("ca1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewVerifier();
+        ASSERT_TRUE(S()->InstallCertificateFile(Path("ca1.crt"), false));
+        ASSERT_TRUE(S()->InstallCrlText(c.cached));
+        EXPECT_EQ(S()->InstallCrlText(c.offered), c.installed);
+        EXPECT_EQ(FilesBelow("CACHE/crl"), (std::vector<std::string>{folder + "/" + c.stays}));
+        EXPECT_EQ(LogText().find(W("Список отзывов сертификатов для [Test CA 1] не установлен")) != std::string::npos,
+                  !c.installed);
+    }
+}
+
+// A list copied into the cache by hand is a list the checker loads: an older
+// one of its authority is not saved beside it, whatever the file names say.
+TEST_F(FileStore, AListPlacedByHandKeepsOlderOnesOut) {
+    const std::string hand = "CACHE/crl/from the authority.crl";
+    TempFolder::WriteFile(fs::path(WorkDir()) / hand, testpki::Read("ca1_current.crl"));
+    ASSERT_TRUE(S()->InstallCertificateFile(Path("ca1.crt"), false));
+    const std::string old = verifiertest::MakeCrl("ca1", testpki::Utc(2024, 3, 1), testpki::Utc(2036, 1, 1), -1);
+    EXPECT_FALSE(S()->InstallCrlText(old));
+    EXPECT_EQ(FilesBelow("CACHE/crl"), (std::vector<std::string>{"from the authority.crl"}));
+    // Through the wizard's import as well.
+    const std::string file = (fs::path(WorkDir()) / "old.crl").string();
+    TempFolder::WriteFile(file, old);
+    V()->LoadStore();
+    V()->ImportCrlFile(file);
+    EXPECT_EQ(FilesBelow("CACHE/crl"), (std::vector<std::string>{"from the authority.crl"}));
 }
 
 TEST_F(FileStore, EmptyAndBrokenContent) {

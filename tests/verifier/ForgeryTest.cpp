@@ -190,6 +190,40 @@ TEST_F(Forgery, TwoKeysClaimingOneRootTrustNeither) {
               15);
 }
 
+// A certificate with the genuine root's name and serial number that hangs on
+// a root no section names claims nothing: the genuine root keeps its trust. It
+// claims the line only once its own chain reaches a trust anchor (here, when
+// the operator lists its root too): then two keys claim one line, and neither
+// is trusted.
+TEST_F(Forgery, ARivalClaimsARootOnlyWhenItsChainReachesAnAnchor) {
+    struct Case {
+        const char* name;
+        bool rivalRootListed;
+        int32_t outcome;
+    };
+    const Case cases[] = {
+        {"rival below an unlisted root", false, 15},
+        {"rival below a listed root", true, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewVerifier();
+        C()->StandAloneOperation = true;
+        C()->LurnRoots.AddValue("01", Variant("Test Root A"));
+        if (c.rivalRootListed) C()->KorvelRoots.AddValue("50", Variant("Evil Root 2"));
+        Cache({"root_a.crt", "root_a.crl"});
+        Seed({"forged/evil_root2.crt", "forged/rival_root_a.crt"});
+        V()->LoadStore();
+        auto record = NewRecord();
+        EXPECT_EQ(Run(stLurnDeclaration, "sig_official.p7s", record.get()), c.outcome)
+            << U(record->Diag().GetMessage());
+        const std::string log = U(LogText());
+        EXPECT_EQ(log.find("Доверенный корень [01=Test Root A] заявлен двумя разными ключами") != std::string::npos,
+                  c.rivalRootListed)
+            << log;
+    }
+}
+
 TEST_F(Forgery, CacheKeepsGenuineFilesBesideLookAlikes) {
     // A list of another key under the genuine authority's name and key
     // identifier goes to the same folder: it never replaces or blocks the

@@ -29,6 +29,13 @@ TDateTime Dt(int y, int mo, int d, int h = 0, int mi = 0);
 // number), or "<none>".
 std::string TemplateArg(const CCheckResult& record, int number);
 
+// A DER revocation list of the test PKI key "<issuer>.key" for "<issuer>.crt",
+// published at the UTC moment (seconds since 1970), with the next update (none
+// when 0), the list number (none when negative) and the certificates
+// ("signer_revoked.crt") listed as revoked at revokedAt.
+std::string MakeCrl(const std::string& issuer, int64_t published, int64_t nextUpdate, long number,
+                    const std::vector<std::string>& revoked = {}, int64_t revokedAt = 0);
+
 // The certificates' download host, as their extensions name it.
 inline constexpr const char* kPkiHost = "pki.test.invalid";
 
