@@ -216,7 +216,7 @@ std::string ExtensionDisplayText(const Extension& extension) {
                 AddLine(text, "[" + std::to_string(i + 1) + "] " + "Идентификатор политики="_cp.Str() + policies[i]);
     } else if (oid == "1.2.643.100.111") {
         auto tool = Parse<ASN1_UTF8STRING, d2i_ASN1_UTF8STRING, ASN1_UTF8STRING_free>(value);
-        if ((done = tool != nullptr)) text = AsnStringToCp1251(tool.get());
+        if ((done = tool != nullptr)) text = platform::text::EscapeControls(AsnStringToCp1251(tool.get()));
     }
     ERR_clear_error();
     return done ? text : HexBytes(value);
@@ -247,13 +247,16 @@ std::vector<std::string> CertPurposes(const CertContext* cert) {
 }
 
 std::string GeneralNameDisplayText(const GeneralName& name) {
+    // The value is the certificate's own text: a line break in it must not
+    // pass for the line break between two names.
+    const std::string value = platform::text::EscapeControls(name.text);
     switch (name.choice) {
-        case 2: return "Имя RFC822="_cp.Str() + name.text;
-        case 3: return "DNS-имя="_cp.Str() + name.text;
-        case 5: return "Адрес каталога="_cp.Str() + name.text;
-        case 7: return "URL=" + name.text;
-        case 9: return "Зарегистрированный идентификатор="_cp.Str() + name.text;
-        default: return name.text;
+        case 2: return "Имя RFC822="_cp.Str() + value;
+        case 3: return "DNS-имя="_cp.Str() + value;
+        case 5: return "Адрес каталога="_cp.Str() + value;
+        case 7: return "URL=" + value;
+        case 9: return "Зарегистрированный идентификатор="_cp.Str() + value;
+        default: return value;
     }
 }
 

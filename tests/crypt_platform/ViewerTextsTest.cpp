@@ -75,6 +75,9 @@ TEST(ViewerTexts, GeneralNamesCarryTheLabelsOfTheirKinds) {
         {7, "http://pki.test.invalid/crl/ca1.crl", "URL=http://pki.test.invalid/crl/ca1.crl"},
         {9, "1.2.643.100.113.1", "Зарегистрированный идентификатор=1.2.643.100.113.1"},
         {8, "7F000001", "7F000001"},
+        // A line break in the value is the certificate's, not a new name.
+        {7, "http://a.invalid/x\r\nURL=http://genuine.invalid/", "URL=http://a.invalid/x\\r\\nURL=http://genuine.invalid/"},
+        {2, "a@b\x1B[2J", "Имя RFC822=a@b\\x1B[2J"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
