@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Velt.Sys/QRBAppConfig.h"
 #include "engine/crypt/CryptObjects.h"
@@ -36,15 +38,21 @@ inline double DateTime(int year, int month, int day) {
 }
 
 // The certificate cache of a settings folder as the PKI's: its roots, ca1 and
-// their lists, nothing else.
+// their lists, nothing else. (Written from memory: the fuzzer's timer signal
+// would interrupt a file copy, which then fails.)
 inline void ResetCache(const std::string& cache) {
     namespace fs = std::filesystem;
+    static const std::vector<std::pair<std::string, std::string>> files = [] {
+        std::vector<std::pair<std::string, std::string>> read;
+        for (const char* file : {"crt/root_a.crt", "crt/ca1.crt", "crl/root_a.crl", "crl/ca1_current.crl"})
+            read.emplace_back(file, ReadFile(PkiFile(std::string(file).substr(4))));
+        return read;
+    }();
     std::error_code ignored;
     fs::remove_all(cache, ignored);
     fs::create_directories(cache + "/crt");
     fs::create_directories(cache + "/crl");
-    for (const char* file : {"root_a.crt", "ca1.crt"}) fs::copy_file(PkiFile(file), cache + "/crt/" + file);
-    for (const char* file : {"root_a.crl", "ca1_current.crl"}) fs::copy_file(PkiFile(file), cache + "/crl/" + file);
+    for (const auto& [name, bytes] : files) WriteFile(cache + "/" + name, bytes);
 }
 
 // The settings folder of the target's scratch folder with "ZQ.ini" (extraZq,

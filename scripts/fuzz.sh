@@ -66,9 +66,9 @@ run_one() {  # run_one <target> <seconds>
     local t=$1 s=$2
     mkdir -p "$build/campaign/$t" "$build/artifacts/$t"
     # shellcheck disable=SC2046
-    QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp "$build/bin/fuzz_$t" "$build/campaign/$t" "fuzz/corpus/$t" \
+    QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp "$build/bin/fuzz_$t" "$PWD/$build/campaign/$t" "$PWD/fuzz/corpus/$t" \
         -max_total_time="$s" $(options "$t") -print_final_stats=1 \
-        -artifact_prefix="$build/artifacts/$t/" >"$build/logs/$t.log" 2>&1
+        -artifact_prefix="$PWD/$build/artifacts/$t/" >"$build/logs/$t.log" 2>&1
 }
 export -f run_one
 export build

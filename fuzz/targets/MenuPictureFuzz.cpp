@@ -1,8 +1,8 @@
-// Menu pictures as the two menu libraries take them from their hosts: a
-// picture file (any format the image reader knows, BMP as the hosts give) and,
-// for a ".bmp", its ".msk" mask beside it, read when an entry is added to the
-// single contextual menu (kvelcnxtmenu) and to a window's context menu
-// (kvelmenu), the mask refused unless it is 1 bit deep and of the picture's
+// Menu pictures as the menu libraries take them from their hosts: a picture
+// file (any format the image reader knows, BMP as the hosts give) and, for a
+// ".bmp", its ".msk" mask beside it, read when an entry is added to a window's
+// context menu (kvelmenu; kvelcnxtmenu's single menu reads them with the same
+// shared code), the mask refused unless it is 1 bit deep and of the picture's
 // size; then every entry drawn as the menus draw it, plain, selected and
 // disabled.
 //
@@ -16,9 +16,7 @@
 #include <vector>
 
 #include "fuzz/FuzzUtil.h"
-#include "platform/wnd/WindowQt.h"
 #include "winutil/common/MenuDrawing.h"
-#include "winutil/kvelcnxtmenu/kvelcnxtmenu.h"
 #include "winutil/kvelmenu/ContextMenu.h"
 
 namespace {
@@ -42,11 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parts = fuzz::Split(fuzz::AsView(data, size), "\n--MASK--\n");
     fuzz::WriteFile(picture, parts[0]);
     if (parts.size() > 1) fuzz::WriteFile(folder + "/picture.msk", parts[1]);
-
-    if (CreateContextualMenu(platform::wnd::FromWidget(window))) {
-        AddItemToContextualMenu(0, "\xcf\xf3\xed\xea\xf2", picture.c_str(), 1);
-        RemoveContextualMenu();
-    }
 
     winutil::ContextMenu menu(window);
     menu.AddItem(false, "\xcf\xf3\xed\xea\xf2\tCtrl+P", picture.c_str(), true);

@@ -7,6 +7,7 @@
 // Input: the file "Root.txt".
 #include <QApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/crypt/QRBCryptManager3Doc.h"
@@ -18,7 +19,7 @@ namespace {
 
 CQRBAppConfig* config = nullptr;
 TQRBCertListForm* form = nullptr;
-std::string rootTxt;
+std::string current;  // the program's current folder, where "Root.txt" is
 
 }  // namespace
 
@@ -29,18 +30,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     auto* verifier = new CQRBCryptManager3Doc(config);
     verifier->OpenDocument(0);
     verifier->LoadStore();
-    // The programs read the file from their current folder.
-    const std::string folder = fuzz::ScratchFolder("root_txt") + "/current";
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-    rootTxt = folder + "/Root.txt";
+    current = fuzz::ScratchFolder("root_txt") + "/current";
+    std::filesystem::create_directories(current);
     form = new TQRBCertListForm(nullptr, verifier);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::WriteFile(rootTxt, fuzz::AsView(data, size));
+    fuzz::WriteFile(current + "/Root.txt", fuzz::AsView(data, size));
+    // The program reads the file from its current folder; the fuzzer's own
+    // paths are relative to the one it started in.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(current);
     form->Reload();
+    std::filesystem::current_path(started);
     fuzz::DropRunFiles(config);
     return 0;
 }
