@@ -11,7 +11,7 @@ packages=(
   libxml2-dev libxslt1-dev
   libzip-dev zlib1g-dev zip
   python3 python3-cryptography
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev ccache llvm
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation fonts-dejavu-core
   python3-xlrd python3-olefile python3-pil libreoffice-calc-nogui poppler-utils
   libspreadsheet-writeexcel-perl libole-storage-lite-perl python3-xlwt

@@ -1,16 +1,18 @@
 // INI files (code page 1251, CR LF or LF line ends): the text model with its
-// reads and edits; the file read through the profile functions, every section
-// and key it holds; and, when it is a settings file of the current version
-// (which the upgrade leaves as it is), "ZQ.ini" loaded as the programs load it.
-// The upgrade itself rewrites the file dozens of times and is left to its unit
-// tests: under the fuzzer it would take most of each run.
+// reads and edits, where a write changes no other line; the file read through
+// the profile functions, every section and key it holds; and "ZQ.ini" loaded as
+// the programs load it, after the settings upgrade has brought a file of an
+// older version (or none) to the current one, step by step.
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Velt.Sys/QRBAppConfig.h"
 #include "fuzz/ConfigUtil.h"
 #include "fuzz/FuzzUtil.h"
+#include "platform/text/CodePage.h"
 #include "platform/win/IniText.h"
 #include "platform/win/Profile.h"
 
@@ -37,9 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     const std::string section = sections.empty() ? std::string("ZQ") : sections.front();
+    // A write changes no other line: every section keeps its name and every other
+    // entry its value, and the key written reads back.
+    const auto others = [&](const platform::win::ini::IniText& t) {
+        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> all;
+        for (const std::string& name : t.SectionNames()) {
+            auto entries = t.Entries(name);
+            if (name == section)
+                std::erase_if(entries,
+                              [](const auto& e) { return platform::text::AnsiUpperCase(e.first) == "WORKDIR"; });
+            all.emplace_back(name, std::move(entries));
+        }
+        return all;
+    };
+    auto before = others(ini);
     ini.Set(section, "WorkDir", "value");
     std::string value;
     if (!ini.Find(section, "WorkDir", value) || value != "value") __builtin_trap();
+    if (sections.empty()) before.push_back({section, {}});  // the section the write made
+    if (others(ini) != before) __builtin_trap();
     ini.DeleteKey(section, "WorkDir");
     ini.DeleteSection(section);  // the first section of that name, as the platform's profile functions do
 
@@ -55,8 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             win::GetPrivateProfileInt(names[i], keys[k], 0, config->IniPath);
         }
     }
-    std::string version;
-    if (!platform::win::ini::IniText(text).Find("ZQ", "Version", version) || version != "11") return 0;
     try {
         config->LurnRoots.Clear();
         config->LurnSpecRoots.Clear();

@@ -1,18 +1,26 @@
 // The signed-message layer: a detached signature file over a document, as the
 // verifier checks a package's signature (the message's structure, its signer
 // information and the certificates it carries), then the signer's names and
-// extensions that go into the record; and the same bytes as an attached
-// signed list. Input: the document's length (two bytes, little-endian), the
-// document, then the signature file.
+// extensions that go into the record; the verifier's whole check of the same
+// signature as each of the three signatures of a package (chain building over
+// the cache of the fuzz PKI, validity for the package's signing period,
+// revocation lists, the trust rules); and the same bytes as an attached signed
+// list. Input: the document's length (two bytes, little-endian), the document,
+// then the signature file.
 #include <exception>
 #include <string>
 
+#include "engine/check/CheckResult.h"
 #include "engine/crypt/CryptObjects.h"
 #include "engine/crypt/QRBChainEngine.h"
+#include "engine/crypt/QRBCryptManager3Doc.h"
 #include "engine/crypt/SignedListCheck.h"
+#include "fuzz/CheckerUtil.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {
+
+CQRBCryptManager3Doc* verifier = nullptr;
 
 void ReadSigner(CQRBCert& signer) {
     signer.GetDisplayName();
@@ -36,6 +44,13 @@ void ReadSigner(CQRBCert& signer) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    verifier = new CQRBCryptManager3Doc(fuzz::MakeCheckerConfig("signed_message"));
+    verifier->OpenDocument(0);
+    verifier->LoadStore();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const std::string_view input = fuzz::AsView(data + 2, size - 2);
@@ -48,6 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (signer.HasContext()) ReadSigner(signer);
     } catch (const std::exception&) {
     }
+    // The periods of the PKI's packages: signed on 10.05.2024, accepted on 13.05.2024.
+    const double submitted = fuzz::DateTime(2024, 5, 10) + 10.25 / 24, accepted = fuzz::DateTime(2024, 5, 13);
+    for (const enSignType kind : {stPayerDeclaration, stLurnDeclaration, stLurnReceipt}) {
+        try {
+            CCheckResult record(std::string(), 3, std::string());
+            if (kind == stPayerDeclaration)
+                verifier->CheckSignature(kind, &record, document, signature, submitted, submitted);
+            else
+                verifier->CheckSignature(kind, &record, document, signature, accepted, accepted + 1);
+        } catch (const std::exception&) {
+        }
+    }
+    verifier->Signers()->Clear();
     try {
         CSignedListSigner listSigner;
         VerifySignedList(signature, listSigner);

@@ -1,6 +1,8 @@
 // A ".zip" package: the entry reader as the wizard opens a package (listing,
 // the checks of the names, every entry read within a size bound), then the
-// unpacking of the batch check into a folder, within its bounds.
+// unpacking of the batch check into a folder. The bounds are small, so that
+// each run stays quick; console_zip and console_zip_bounds run the batch
+// check's own (512 MB, 10,000 entries).
 #include <string>
 #include <vector>
 

@@ -34,6 +34,14 @@ bool SameName(const std::string& a, const std::string& b) {
 
 const char kLineEnd[] = "\r\n";
 
+// What must end the line before position "at" when new lines go there: nothing
+// at the start or after LF, only LF after a lone CR (a second CR would join that
+// line and its value), else CR LF.
+const char* LineEndBefore(const std::string& text, size_t at) {
+    if (at == 0 || text[at - 1] == '\n') return "";
+    return text[at - 1] == '\r' ? "\n" : kLineEnd;
+}
+
 }  // namespace
 
 IniText::IniText(std::string content) : text_(std::move(content)) { Parse(); }
@@ -125,7 +133,7 @@ void IniText::Set(const std::string& section, const std::string& key, const std:
     size_t last;
     int header = FindSection(section, last);
     if (header < 0) {
-        if (!text_.empty() && text_.back() != '\n') text_ += kLineEnd;
+        text_ += LineEndBefore(text_, text_.size());
         text_ += "[" + section + "]" + kLineEnd + key + "=" + value + kLineEnd;
     } else if (int k = FindKey(header, last, key); k >= 0) {
         const Line& line = lines_[size_t(k)];
@@ -135,9 +143,8 @@ void IniText::Set(const std::string& section, const std::string& key, const std:
         for (size_t i = size_t(header) + 1; i < last; ++i)
             if (lines_[i].kind != Kind::Blank) after = i;
         const Line& line = lines_[after];
-        std::string insert = key + "=" + value + kLineEnd;
-        if (line.next == line.start || text_[line.next - 1] != '\n') insert = kLineEnd + insert;  // last line had no end
-        text_.insert(line.next, insert);
+        // Only the last line can lack its end; it gets one before the new line.
+        text_.insert(line.next, LineEndBefore(text_, line.next) + key + "=" + value + kLineEnd);
     }
     Parse();
 }

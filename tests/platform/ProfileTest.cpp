@@ -144,6 +144,36 @@ TEST_F(ProfileTest, NewLinesUseCrLfInAnLfFile) {
     EXPECT_EQ(Read(), "[A]\nx=1\nz=3\r\n\n[B]\ny=2\n[C]\r\nw=4\r\n");
 }
 
+// A file whose last line ends in a lone CR (cut off after it, or written by
+// hand): a write gives that line only its LF, so no other line or header gains
+// a stray CR that would then belong to its value or name.
+TEST_F(ProfileTest, WritesAfterALastLineEndingInALoneCrChangeNoOtherLine) {
+    struct Case {
+        const char* name;
+        std::string file, section, key, value, expected;
+        std::string otherSection, otherKey, otherValue;  // read back unchanged
+    };
+    const Case cases[] = {
+        {"new key after a value", "[ZQ]\r\nWorkDir=/data/zq\r", "ZQ", "ReportLevel", "2",
+         "[ZQ]\r\nWorkDir=/data/zq\r\nReportLevel=2\r\n", "ZQ", "WorkDir", "/data/zq"},
+        {"new key after an unclosed header", "[ZQ\r", "ZQ", "ReportLevel", "2", "[ZQ\r\nReportLevel=2\r\n",
+         "ZQ", "ReportLevel", "2"},
+        {"new section after a value", "[ZQ]\r\nWorkDir=/data/zq\r", "CertLurn", "0100", "Test CA 1",
+         "[ZQ]\r\nWorkDir=/data/zq\r\n[CertLurn]\r\n0100=Test CA 1\r\n", "ZQ", "WorkDir", "/data/zq"},
+        {"new key in an LF file", "[ZQ]\nWorkDir=/data/zq\r", "ZQ", "ReportLevel", "2",
+         "[ZQ]\nWorkDir=/data/zq\r\nReportLevel=2\r\n", "ZQ", "WorkDir", "/data/zq"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.file);
+        ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, Ini()));
+        EXPECT_EQ(Read(), c.expected);
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "", Ini()), c.value);
+        EXPECT_EQ(GetPrivateProfileString(c.otherSection, c.otherKey, "", Ini()), c.otherValue);
+        EXPECT_EQ(GetPrivateProfileSectionNames(Ini()).front(), "ZQ");
+    }
+}
+
 TEST_F(ProfileTest, WritingCreatesAMissingFile) {
     ASSERT_TRUE(WritePrivateProfileString("ZQ", "Version", "11", Ini()));
     EXPECT_EQ(Read(), "[ZQ]\r\nVersion=11\r\n");

@@ -23,14 +23,22 @@ std::string Cell(const std::string& sides, const std::string& flags, const std::
 }
 
 // Two columns: a header row of 30 points, a repeated band of one 20-point row
-// whose first cell is T#1#1#0#N, a body space of the given height, a footer row of 20.
-std::string OneBandTemplate(double space, const std::string& bandSides = kLines, bool merge = false) {
-    std::string t = "</R/>\r\n0;0;0;0;0\r\n30;20;" + std::to_string(space) + ";20\r\n40;40\r\n";
+// whose first cell is T#1#1#0#N, a body space of the given height (in rows of
+// the given heights), a footer row of 20.
+std::string OneBandTemplate(const std::vector<double>& space, const std::string& bandSides = kLines,
+                            bool merge = false) {
+    std::string t = "</R/>\r\n0;0;0;0;0\r\n30;20;";
+    for (double h : space) t += std::to_string(h) + ";";
+    t += "20\r\n40;40\r\n";
     t += "</ld1/>\r\n" + Cell(kNone, "00", "", "head", false, 2);
     t += "</ld2/>\r\n</ld9/>\r\n" + Cell(bandSides, "11", "T#1#1#0#N", "", merge) + Cell(bandSides, "00", "", "text", merge);
-    t += "</ld3/>\r\n" + Cell(kNone, "00", "", "", false, 2);
+    t += "</ld3/>\r\n" + Cell(kNone, "00", "", "", false, 2 * int(space.size()));
     t += "</ld4/>\r\n" + Cell(kLines, "00", "", "foot", false, 2);
     return t + "</end/>\r\n";
+}
+
+std::string OneBandTemplate(double space, const std::string& bandSides = kLines, bool merge = false) {
+    return OneBandTemplate(std::vector<double>{space}, bandSides, merge);
 }
 
 struct Row {
@@ -112,6 +120,46 @@ TEST_F(TavraReplicateSubSheets, BrokenBandStretchesItsRepetitions) {
     ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error));
     EXPECT_EQ(Rows(sheet).size(), 8u);
     EXPECT_EQ(Rows(sheet)[4], (Row{20.5, "T#1#1#4#N"}));
+}
+
+// A high body is filled with thousands of filler rows, and an activation puts
+// back into the pool every row the one before placed: the work of placing them
+// (counted as items renumbered) grows with the rows placed, whichever
+// sub-sheet came before.
+TEST_F(TavraReplicateSubSheets, ActivationWorkGrowsWithTheRowsPlaced) {
+    CSheet& sheet = Load(OneBandTemplate(62480));
+    ASSERT_TRUE(sheet.subSheets);
+    std::string error;
+    for (int activation = 0; activation < 3; ++activation) {
+        SCOPED_TRACE(activation);
+        const long long before = CAxisSizes::RenumberedItems();
+        ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error)) << error;
+        const long long renumbered = CAxisSizes::RenumberedItems() - before;
+        const int placed = sheet.Rows()->Count() - 2;  // all but the header and footer rows
+        EXPECT_EQ(placed, 1 + 4901);                   // the band's row, then 4,900 filler rows of 12.75 and one of 5
+        EXPECT_LE(renumbered, 3LL * placed);
+    }
+}
+
+// Row sizes reach 100,000 points, but a body is laid out at most 127,500
+// points high (10,000 filler rows): five body-space rows of 100,000 points
+// make a sheet of that height, not one of 39,000 filler rows.
+TEST_F(TavraReplicateSubSheets, BodyIsLaidOutAtMostItsBoundHigh) {
+    CSheet& sheet = Load(OneBandTemplate({100000, 100000, 100000, 100000, 100000}));
+    ASSERT_TRUE(sheet.subSheets);
+    EXPECT_DOUBLE_EQ(sheet.subSheets->BodyHeight(), CReplicatedLayout::kMaxBodyHeight);
+    EXPECT_DOUBLE_EQ(sheet.height, 30 + 127500 + 20);
+    std::string error;
+    ASSERT_TRUE(sheet.subSheets->ActivateSubSheet(0, error)) << error;
+    double body = 0;
+    int rows = 0;
+    for (CAxisList* r = sheet.subSheets->BodyStart(); r && r != sheet.subSheets->FooterStart(); r = r->next) {
+        body += r->size;
+        ++rows;
+    }
+    EXPECT_NEAR(body, 127500, 1e-6);
+    EXPECT_EQ(rows, 1 + 9999);  // the band's row, 9,998 filler rows of 12.75 and one of 5.5
+    EXPECT_DOUBLE_EQ(sheet.Rows()->Last()->prev->size, 5.5);
 }
 
 TEST_F(TavraReplicateSubSheets, RefusalsLeaveTheRowsAsTheyWere) {

@@ -57,6 +57,7 @@ CReplicatedLayout::CReplicatedLayout(const CBorderList& rowBands, const CBorderL
             double s = pageRanges.At(g)->size + (g == 0 ? spaceSize : 0);
             bodyHeight_ = std::max(bodyHeight_, s);
         }
+        bodyHeight_ = std::min(bodyHeight_, kMaxBodyHeight);
     }
 
     // The line that closes the body moves with the last band; the first band

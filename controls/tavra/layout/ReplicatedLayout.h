@@ -17,6 +17,11 @@ public:
     // A sub-sheet never holds more placed rows than this, so that bands of no
     // height end like any other.
     static constexpr int kMaxRowsPerSubSheet = 10000;
+    // The highest body that one column band lays out, in points: 10,000 filler
+    // rows of 12.75 points. A body-space band and page ranges higher than this
+    // (row sizes reach 100,000 points each) are laid out as this high, so that a
+    // small template cannot have a sub-sheet made of millions of filler rows.
+    static constexpr double kMaxBodyHeight = 127500;
 
     CReplicatedLayout(const CBorderList& rowBands, const CBorderList& columnBands,
                       const CBorderList& pageRanges, int firstBodyColumn);

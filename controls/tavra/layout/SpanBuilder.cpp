@@ -2,25 +2,34 @@
 
 #include <new>
 
-CSpanBuilder::CSpanBuilder(int cellsPerRow) : pool_(CAxisList::kRow, cellsPerRow) {}
+CSpanBuilder::CSpanBuilder(int cellsPerRow) : cellsPerRow_(cellsPerRow > 0 ? cellsPerRow : 0) {}
+
+CSpanBuilder::~CSpanBuilder() { CAxisSizes::FreeChain(first_); }
 
 bool CSpanBuilder::Recycle(CAxisSizes& axis, CAxisList* from, CAxisList* to) {
-    if (axis.Kind() != CAxisList::kRow || axis.CellsPerRow() != pool_.CellsPerRow()) return false;
+    if (axis.Kind() != CAxisList::kRow || axis.CellsPerRow() != cellsPerRow_) return false;
     CAxisList* chain = axis.RemoveRange(from, to, false);
-    while (chain) {
-        CAxisList* n = chain->next;
-        chain->prev = chain->next = nullptr;
-        pool_.Insert(nullptr, chain);  // same kind and cell count: cannot be refused
-        chain = n;
+    if (!chain) return true;
+    chain->prev = last_;
+    if (last_) last_->next = chain; else first_ = chain;
+    for (CAxisList* row = chain; row; row = row->next) {
+        ++count_;
+        last_ = row;
     }
     return true;
 }
 
 CAxisList* CSpanBuilder::Take() {
-    CAxisList* row = pool_.First();
-    if (row) return pool_.RemoveRange(row, row->next, false);
-    row = new (std::nothrow) CAxisList(CAxisList::kRow, 0, pool_.CellsPerRow());
-    if (row && row->cellCount != pool_.CellsPerRow()) {
+    if (CAxisList* row = first_) {
+        first_ = row->next;
+        if (first_) first_->prev = nullptr; else last_ = nullptr;
+        --count_;
+        row->prev = row->next = nullptr;
+        row->LinkBelow(nullptr);  // its cells still pointed at the next pooled row
+        return row;
+    }
+    CAxisList* row = new (std::nothrow) CAxisList(CAxisList::kRow, 0, cellsPerRow_);
+    if (row && row->cellCount != cellsPerRow_) {
         delete row;  // its cells could not be made
         return nullptr;
     }

@@ -7,6 +7,7 @@
 class CSpanBuilder {
 public:
     explicit CSpanBuilder(int cellsPerRow);
+    ~CSpanBuilder();
     CSpanBuilder(const CSpanBuilder&) = delete;
     CSpanBuilder& operator=(const CSpanBuilder&) = delete;
 
@@ -17,9 +18,15 @@ public:
     // size 0 when the pool is empty; null only when memory runs out.
     CAxisList* Take();
 
-    int CellsPerRow() const { return pool_.CellsPerRow(); }
-    int Count() const { return pool_.Count(); }
+    int CellsPerRow() const { return cellsPerRow_; }
+    int Count() const { return count_; }
 
 private:
-    CAxisSizes pool_;
+    // The pooled rows in the order they came, chained by their own links; no
+    // axis holds them, so taking one renumbers nothing and costs the same
+    // however many rows wait behind it.
+    int cellsPerRow_;
+    int count_ = 0;
+    CAxisList* first_ = nullptr;
+    CAxisList* last_ = nullptr;
 };

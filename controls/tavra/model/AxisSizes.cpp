@@ -21,9 +21,18 @@ bool CAxisSizes::Owns(const CAxisList* item) const {
     return false;
 }
 
+namespace {
+thread_local long long renumbered = 0;
+}  // namespace
+
+long long CAxisSizes::RenumberedItems() { return renumbered; }
+
 void CAxisSizes::Renumber(CAxisList* from) {
     int i = from && from->prev ? from->prev->index + 1 : 0;
-    for (CAxisList* it = from; it; it = it->next) it->index = i++;
+    for (CAxisList* it = from; it; it = it->next) {
+        it->index = i++;
+        ++renumbered;
+    }
 }
 
 CAxisList* CAxisSizes::AppendRow(CAxisList* before, double size) {

@@ -43,6 +43,10 @@ public:
 
     // Deletes a chain returned by RemoveRange.
     static void FreeChain(CAxisList* chain);
+    // Items renumbered so far by the axes of the calling thread. Renumbering is
+    // what inserting and removing cost, so the count measures the work of laying
+    // rows out (it must grow with the rows placed, not with their square).
+    static long long RenumberedItems();
 
 private:
     void Renumber(CAxisList* from);
