@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Makes the Debian packages into build/packages/ (see "Install" in the README):
+# builds exactly what the packages install (not the test suites), then runs
+# cpack. Works from a fresh clone and after scripts/main.sh, which builds into
+# the same build folder. File times inside the packages are the commit's time
+# (SOURCE_DATE_EPOCH), so two builds of one commit give the same bytes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    # Outside a git checkout: the time of the change log's top entry.
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog -l packaging/changelog -STimestamp)
+fi
+export SOURCE_DATE_EPOCH
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target velt_installed -j"$(nproc)"
+out=$(pwd)/build/packages
+rm -rf "$out"
+cpack --config build/CPackConfig.cmake -G DEB -B "$out" >"$out.log" 2>&1 || { cat "$out.log" >&2; exit 1; }
+rm -rf "$out/_CPack_Packages"
+echo "Packages in $out:"
+for deb in "$out"/*.deb; do
+    echo "   $(basename "$deb")"
+done
+echo "Install them with: apt-get install $out/*.deb"
