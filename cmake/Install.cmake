@@ -114,22 +114,25 @@ install(CODE "
 # test container, with the libraries named relative to the data file. The
 # registry layer reads it beside the machine hive, so every ProgID works right
 # after install and nothing of it stays after removal.
-set(velt_registered_controls tavra TavraTabs kvelwnd KvelWnd)
-set(velt_registry_data ${CMAKE_BINARY_DIR}/packaging/registry/${velt_package_Controls}.reg)
-set(velt_registry_libraries "")
-foreach(control IN LISTS velt_registered_controls)
-  list(APPEND velt_registry_libraries $<TARGET_FILE:${control}>)
-endforeach()
-string(REPLACE ";" "|" velt_registry_libraries "${velt_registry_libraries}")
-add_custom_command(OUTPUT ${velt_registry_data}
-                   COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:VeltControlHost>
-                           "-DLIBRARIES=${velt_registry_libraries}" -DOUT=${velt_registry_data}
-                           -P ${CMAKE_SOURCE_DIR}/cmake/RegistryData.cmake
-                   DEPENDS VeltControlHost ${velt_registered_controls} ${CMAKE_SOURCE_DIR}/cmake/RegistryData.cmake
-                   VERBATIM)
-add_custom_target(velt_registry_data ALL DEPENDS ${velt_registry_data})
-add_dependencies(velt_installed velt_registry_data)
-install(FILES ${velt_registry_data} DESTINATION ${VELT_PRIVATE_LIBDIR}/registry COMPONENT Controls)
+# (Not in the fuzz build, whose instrumented container is for the fuzzers.)
+if(TARGET VeltControlHost AND NOT VELT_FUZZ)
+  set(velt_registered_controls tavra TavraTabs kvelwnd KvelWnd)
+  set(velt_registry_data ${CMAKE_BINARY_DIR}/packaging/registry/${velt_package_Controls}.reg)
+  set(velt_registry_libraries "")
+  foreach(control IN LISTS velt_registered_controls)
+    list(APPEND velt_registry_libraries $<TARGET_FILE:${control}>)
+  endforeach()
+  string(REPLACE ";" "|" velt_registry_libraries "${velt_registry_libraries}")
+  add_custom_command(OUTPUT ${velt_registry_data}
+                     COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:VeltControlHost>
+                             "-DLIBRARIES=${velt_registry_libraries}" -DOUT=${velt_registry_data}
+                             -P ${CMAKE_SOURCE_DIR}/cmake/RegistryData.cmake
+                     DEPENDS VeltControlHost ${velt_registered_controls} ${CMAKE_SOURCE_DIR}/cmake/RegistryData.cmake
+                     VERBATIM)
+  add_custom_target(velt_registry_data ALL DEPENDS ${velt_registry_data})
+  add_dependencies(velt_installed velt_registry_data)
+  install(FILES ${velt_registry_data} DESTINATION ${VELT_PRIVATE_LIBDIR}/registry COMPONENT Controls)
+endif()
 
 # The desktop entry of the settings applet and its icon.
 install(CODE "

@@ -325,10 +325,15 @@ echo /etc/velt/HKLM.reg >"$old/DEBIAN/conffiles"
 printf 'Package: veltzq\nVersion: 1.0.0.0\nArchitecture: %s\nMaintainer: Velt developers <dev@velt.example.org>\nDescription: signature checker for electronic tax documents\n the single package\n' \
     "$arch" >"$old/DEBIAN/control"
 dpkg-deb --root-owner-group -b "$old" "$work/old/veltzq_1.0.0.0_$arch.deb" >/dev/null || fail "old package"
+# The scratch database knows this machine's packages (their records, no
+# files), so the new packages' dependencies are checked for real; maintainer
+# scripts run outside a chroot, with DPKG_ROOT set to the scratch root.
 db="$work/dpkgroot"
 mkdir -p "$db/var/lib/dpkg/info" "$db/var/lib/dpkg/updates"
-touch "$db/var/lib/dpkg/status" "$db/var/lib/dpkg/available"
-dpkg_root() { dpkg --root="$db" --force-not-root --force-depends --force-script-chrootless "$@" </dev/null; }
+cp /var/lib/dpkg/status "$db/var/lib/dpkg/status"
+touch "$db/var/lib/dpkg/available"
+dpkg-query -W -f='${binary:Package}\n' | while read -r p; do : >"$db/var/lib/dpkg/info/$p.list"; done
+dpkg_root() { dpkg --root="$db" --force-not-root --force-script-chrootless "$@" </dev/null; }
 dpkg_root -i "$work/old/veltzq_1.0.0.0_$arch.deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "installing the old package"; }
 # The administrator's own registration in the machine hive.
 printf '[Software\\Classes\\CLSID\\{0}\\InprocServer32]\n@=/opt/own/own.so\n' >>"$db/etc/velt/HKLM.reg"
@@ -336,8 +341,8 @@ cp "$db/etc/velt/HKLM.reg" "$work/hive.before"
 dpkg_root --auto-deconfigure --unpack "${debs[@]}" >"$work/upgrade.log" 2>&1 &&
     dpkg_root --configure -a >>"$work/upgrade.log" 2>&1
 status=$?
-if [ "$status" -eq 0 ] && ! grep -qiE 'configuration file|conffile|error|warning' "$work/upgrade.log"; then
-    ok "the new packages replace veltzq 1.0.0.0 without a question or warning"
+if [ "$status" -eq 0 ] && ! grep -qiE 'configuration file|conffile|dependency problems|error|warning' "$work/upgrade.log"; then
+    ok "the new packages replace veltzq 1.0.0.0, their dependencies met by this machine, without a question or warning"
 else
     cat "$work/upgrade.log"; fail "upgrade ended with $status"
 fi
@@ -345,10 +350,8 @@ cmp -s "$db/etc/velt/HKLM.reg" "$work/hive.before" && ok "the administrator's /e
     fail "the registry file changed in the upgrade"
 owner=$(dpkg-query --admindir="$db/var/lib/dpkg" -S /etc/velt/HKLM.reg 2>/dev/null)
 [ "$owner" = "veltzq-desktop: /etc/velt/HKLM.reg" ] && ok "veltzq-desktop owns /etc/velt/HKLM.reg" || fail "owner: $owner"
-audit=$(dpkg --root="$db" --audit 2>&1)
-states=$(dpkg-query --admindir="$db/var/lib/dpkg" -W -f='${Package} ${Version} ${db:Status-Abbrev}\n' | sort)
-[ -z "$audit" ] && ! grep -v ' ii $' <<<"$states" | grep -q . && ok "installed: $(tr '\n' ';' <<<"$states")" ||
-    fail "dpkg state: $audit $states"
+states=$(dpkg-query --admindir="$db/var/lib/dpkg" -W -f='${Package} ${Version} ${db:Status-Abbrev}\n' 'veltzq*' | sort)
+[ "$(grep -c ' ii $' <<<"$states")" -eq 6 ] && ok "installed: $(tr '\n' ';' <<<"$states")" || fail "dpkg state: $states"
 [ ! -e "$db/usr/share/doc/veltzq/README.md" ] && [ ! -e "$db/usr/lib/veltzq/tavra.so" ] &&
     ok "files of the single package that no package ships any more are gone" || fail "old files left"
 dpkg_root --purge veltzq >>"$work/upgrade.log" 2>&1
