@@ -110,13 +110,15 @@ void SendKey(QWidget* target, const KeyStroke& stroke) {
         SendKeyEvent(to, true, m.key, held, QString());
         held |= m.flag;
     }
+    // The keypad flag belongs to the key itself, not to a key held before it.
+    const Qt::KeyboardModifiers own = modifiers & Qt::KeypadModifier;
     if (!to) return;
-    SendKeyEvent(to, true, stroke.key, held, text);
+    SendKeyEvent(to, true, stroke.key, held | own, text);
     // A modifier key alone is held at its own release.
     for (const ModifierKey& m : kModifierKeys)
         if (m.key == stroke.key) held |= m.flag;
     if (!to) return;
-    SendKeyEvent(to, false, stroke.key, held, text);
+    SendKeyEvent(to, false, stroke.key, held | own, text);
     for (const ModifierKey& m : kModifierKeys)
         if (m.key == stroke.key) held &= ~m.flag;
     for (auto m = std::rbegin(kModifierKeys); m != std::rend(kModifierKeys); ++m) {
