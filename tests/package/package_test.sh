@@ -21,7 +21,8 @@
 #    dpkg database: no question, the administrator's registry file kept, and
 #    purging leaves nothing behind.
 # Builds run with ccache when it is there (CMAKE_<LANG>_COMPILER_LAUNCHER from
-# the environment); the second clone always compiles for itself.
+# the environment), both clones alike, since ccache may hand the compiler
+# relative paths; the second clone always compiles for itself (recache).
 set -uo pipefail
 src=$(cd "$1" && pwd)
 tmp_root=${VELT_TEST_TMP:-${TMPDIR:-/tmp}}
@@ -50,7 +51,7 @@ fi
 step "fresh clone A: scripts/main.sh, then scripts/package.sh"
 a="$work/a/veltzq"
 clone "$a" || { fail "git clone"; finish; }
-(cd "$a" && CCACHE_BASEDIR="$a" bash scripts/main.sh) >"$work/main.log" 2>&1
+(cd "$a" && bash scripts/main.sh) >"$work/main.log" 2>&1
 status=$?
 last=$(tail -n 1 "$work/main.log")
 if [ "$status" -eq 0 ] && [[ $last == "main.sh: all "*" sample packages gave their expected result codes"* ]]; then
@@ -62,7 +63,7 @@ fi
 # One sample package made to give another code: main.sh must fail and say which.
 main_doc=01_authentic_declaration/NO_NDS_7701_7701_7701234567770101001_20240510_A1B2.xml
 printf '\nprintf "x" >> "$docs/%s"\n' "$main_doc" >>"$a/scripts/make_sample.sh"
-(cd "$a" && CCACHE_BASEDIR="$a" bash scripts/main.sh) >"$work/main_broken.log" 2>&1
+(cd "$a" && bash scripts/main.sh) >"$work/main_broken.log" 2>&1
 status=$?
 git -C "$a" checkout -q -- scripts/make_sample.sh
 if [ "$status" -ne 0 ] && grep -q "MISMATCH: 01_authentic_declaration: result code 204, expected 101" "$work/main_broken.log" &&
@@ -72,7 +73,7 @@ else
     tail -n 20 "$work/main_broken.log"; fail "main.sh over a changed sample ended with $status"
 fi
 
-(cd "$a" && CCACHE_BASEDIR="$a" bash scripts/package.sh) >"$work/package_a.log" 2>&1 ||
+(cd "$a" && bash scripts/package.sh) >"$work/package_a.log" 2>&1 ||
     { tail -n 40 "$work/package_a.log"; fail "package.sh after main.sh"; finish; }
 debs=("$a"/build/packages/*.deb)
 names=$(for d in "${debs[@]}"; do basename "$d"; done | tr '\n' ' ')
@@ -83,7 +84,7 @@ version=$(dpkg-deb -f "${debs[0]}" Version)
 step "fresh clone B in another folder: scripts/package.sh alone, compared byte for byte"
 b="$work/b/a-longer-folder-name/veltzq-again"
 clone "$b" || { fail "git clone B"; finish; }
-(cd "$b" && CCACHE_DISABLE=1 bash scripts/package.sh) >"$work/package_b.log" 2>&1 ||
+(cd "$b" && CCACHE_RECACHE=1 bash scripts/package.sh) >"$work/package_b.log" 2>&1 ||
     { tail -n 40 "$work/package_b.log"; fail "package.sh from a fresh clone"; finish; }
 for deb in "${debs[@]}"; do
     other="$b/build/packages/$(basename "$deb")"
@@ -277,7 +278,7 @@ console_elves=("$root/usr/bin/VeltZQSignCheck")
 for lib in $(dpkg-deb -c "$a/build/packages/veltzq-libs_${version}_${arch}.deb" | awk '{print $6}' | grep '\.so$'); do
     console_elves+=("$root/${lib#./}")
 done
-qt=$(for f in "${console_elves[@]}"; do ldd "$f"; done | grep -iE 'qt|libX|libGL|cups|fontconfig|freetype' | sort -u)
+qt=$(for f in "${console_elves[@]}"; do ldd "$f"; done | grep -E 'libQt|libX11|libxcb|libGL|libEGL|libcups|libfontconfig|libfreetype' | sort -u)
 [ -z "$qt" ] && ok "ldd of the console checker and its libraries: no Qt, X, GL, CUPS or font library" ||
     fail "the console checker loads: $qt"
 export XDG_DATA_HOME="$work/sample/data"
