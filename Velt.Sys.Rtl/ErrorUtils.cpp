@@ -1,5 +1,6 @@
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 
+#include "Velt.Sys.Rtl/Utils.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/win/EventLog.h"
 #include "platform/win/LastError.h"
@@ -68,7 +69,9 @@ void RaiseError(const std::string& message, const std::string& source, const std
 
 void RaiseErrorFmt(std::string_view format, std::initializer_list<FormatArg> args, const std::string& source,
                    const std::string& context) {
-    RaiseError(platform::text::Format(format, args), source, context);
+    // The arguments are values (names, paths, inner messages): their control
+    // characters are escaped, so a message stays the lines its format makes.
+    RaiseError(FormatEscaped(format, args), source, context);
 }
 
 void ReRaiseException(const std::exception& e) {

@@ -15,6 +15,7 @@ using FormatArg = platform::text::FormatArg;
 
 // Raises the general class: "context: message" when a context is given. Sends
 // the debugger trace "EXCEPTION message" ("source: EXCEPTION message") first.
+// RaiseErrorFmt escapes the control characters of its text arguments.
 [[noreturn]] void RaiseError(const std::string& message, const std::string& source = std::string(),
                              const std::string& context = std::string());
 [[noreturn]] void RaiseErrorFmt(std::string_view format, std::initializer_list<FormatArg> args,

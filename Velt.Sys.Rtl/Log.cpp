@@ -2,6 +2,7 @@
 
 #include "Velt.Sys.Rtl/MapedFile.h"
 #include "Velt.Sys.Rtl/Utils.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
@@ -65,8 +66,12 @@ void CLog::AppendText(const std::string& text) {
 void CLog::Write(const std::string& message) {
     try {
         std::lock_guard<std::mutex> lock(mutex_);
+        // An entry is one line: a line break or another control character left in
+        // the message (a name, an address, a settings dump) shows as its escape,
+        // so no message can end an entry early or add a forged one.
+        const std::string text = platform::text::EscapeControls(message);
         // The time is taken under the lock so that entries stay in time order.
-        AppendTextLocked("\r\n" + DateTimeToStr(win::Now()) + ": " + message);
+        AppendTextLocked("\r\n" + DateTimeToStr(win::Now()) + ": " + text);
     } catch (...) {
         // A lost entry must never disturb the program that logs.
     }

@@ -18,6 +18,8 @@ public:
     std::string GetFileName() const;
 
     // Appends one entry; never raises (an entry that cannot be written is lost).
+    // Control characters of the message become their escapes ("\r", "\n",
+    // "\x1B"), so that an entry is always one line.
     void Write(const std::string& message);
     // Formats the message first; a format not fitting its arguments raises.
     void WriteFmt(std::string_view format, std::initializer_list<FormatArg> args);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys.Rtl/Utils.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Format.h"
 #include "platform/win/Exception.h"
@@ -47,7 +48,7 @@ const std::string& LockTimeoutText() {
     const uint32_t code = win::GetLastError();
     if (code == win::kErrorLockTimeout) {
         const std::string message =
-            platform::text::Format(LockTimeoutText(), {fileName, std::to_string(win::LockWaitBound().count())});
+            FormatEscaped(LockTimeoutText(), {fileName, std::to_string(win::LockWaitBound().count())});
         win::SetLastError(code);
         throw platform::EOSError(message, code);
     }

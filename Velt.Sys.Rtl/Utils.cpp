@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
@@ -159,6 +160,18 @@ int32_t PosText(const std::string& part, const std::string& s) {
 
 std::string StrToOem(const std::string& s) { return text::ToConsole(s); }
 
+std::string FormatEscaped(std::string_view format, std::initializer_list<text::FormatArg> args) {
+    std::vector<text::FormatArg> escaped;
+    escaped.reserve(args.size());
+    for (const text::FormatArg& arg : args) {
+        if (const auto* value = std::get_if<std::string>(&arg.Value()))
+            escaped.emplace_back(text::EscapeControls(*value));
+        else
+            escaped.push_back(arg);
+    }
+    return text::FormatArgs(format, escaped.data(), escaped.size());
+}
+
 bool VarIsEqual(const Variant& a, const Variant& b) {
     return a.GetType() == b.GetType() && a == b;
 }
@@ -266,6 +279,11 @@ std::string CombinePath(const std::string& folder, const std::string& name) {
     return ResolveDots(f == "/" ? f + n : f + "/" + n);
 }
 
+std::string JoinListedName(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 std::string ExtractFileNameNoExt(const std::string& path) {
     const size_t slash = path.rfind('/');
     std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -311,6 +329,12 @@ bool DeleteEntry(const std::string& path, bool isFolder, const CStrArray::Failur
 
 bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
+// The folder with a final "/", as it is: the folders walked below are listed
+// ones, whose names may begin or end with a blank.
+std::string WithFinalSlash(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
 // A search reports a link to a folder as a folder. The file delete removes a link
 // itself and refuses a real folder, so a link is dropped here and never followed:
 // the recursive deletes stay inside the tree they were given.
@@ -321,7 +345,7 @@ bool IsLinkRemoved(const std::string& path) { return win::DeleteFile(path); }
 bool DeleteFolderContents(const std::string& path, bool removeRoot, const CStrArray::FailureCallback& onFailure,
                           void* userData) {
     if (path.empty()) return false;
-    const std::string folder = AddTrailingBackslash(path);
+    const std::string folder = WithFinalSlash(path);
     bool result = true;
     std::vector<win::DirEntry> entries;
     if (win::FindFiles(folder, "*.*", entries)) {
@@ -350,7 +374,7 @@ bool ClearFolder(const std::string& path, const CStrArray::FailureCallback& onFa
 
 void DeleteFolderTree(const std::string& path) {
     if (path.empty()) return;
-    const std::string folder = AddTrailingBackslash(path);
+    const std::string folder = WithFinalSlash(path);
     std::vector<win::DirEntry> entries;
     if (win::FindFiles(folder, "*.*", entries)) {
         for (const auto& e : entries) {
@@ -401,7 +425,7 @@ bool IsSpecialEntry(const win::DirEntry& e) { return (e.attributes & (win::kAttr
 // the folder the caller chose, and a link within the tree names a folder the walk
 // reaches anyway.
 void ListFoldersOf(const std::string& folder, CStrArray* list, std::set<win::FileId>* walked) {
-    const std::string base = AddTrailingBackslash(folder);
+    const std::string base = WithFinalSlash(folder);
     std::vector<win::DirEntry> entries;
     if (!win::FindFiles(SearchFolder(base), "*.*", entries, win::FindDetail::kKindOnly)) return;
     for (const auto& e : entries) {
@@ -421,7 +445,7 @@ void ListFoldersOf(const std::string& folder, CStrArray* list, std::set<win::Fil
 
 void CStrArray::ListFiles(const std::string& folder, const std::string& mask, CStrArray* list) {
     if (!list) return;
-    const std::string base = AddTrailingBackslash(folder);
+    const std::string base = WithFinalSlash(folder);
     std::vector<win::DirEntry> entries;
     if (!win::FindFiles(SearchFolder(base), mask, entries, win::FindDetail::kKindOnly)) return;
     for (const auto& e : entries) {
@@ -433,7 +457,7 @@ void CStrArray::ListFiles(const std::string& folder, const std::string& mask, CS
 void CStrArray::ListFileNames(const std::string& folder, const std::string& mask, uint32_t attributes,
                               CStrArray* list) {
     if (!list) return;
-    const std::string base = AddTrailingBackslash(folder);
+    const std::string base = WithFinalSlash(folder);
     // A file search drops entries carrying a special attribute the caller did not ask for.
     const uint32_t special = win::kAttrHidden | win::kAttrSystem | kAttrVolume | win::kAttrDirectory;
     const uint32_t excluded = ~attributes & special;
@@ -454,7 +478,7 @@ void CStrArray::ListFolders(const std::string& folder, CStrArray* list, bool rec
     // The chosen folder counts as walked: a link or mount leading back to it is not taken again.
     std::set<win::FileId> walked;
     win::FileId root{};
-    if (win::GetFileId(SearchFolder(AddTrailingBackslash(folder)), root)) walked.insert(root);
+    if (win::GetFileId(SearchFolder(WithFinalSlash(folder)), root)) walked.insert(root);
     ListFoldersOf(folder, list, &walked);
 }
 

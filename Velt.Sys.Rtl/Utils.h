@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "Velt.Sys.Rtl/StrArray.h"
 #include "Velt.Sys.Rtl/Variant.h"
+#include "platform/text/Format.h"
 #include "platform/win/System.h"
 
 // ---- Command line -------------------------------------------------------------
@@ -42,6 +44,10 @@ bool StartsWithText(const std::string& text, const std::string& prefix);
 int32_t PosText(const std::string& part, const std::string& text);
 // 1251 text made ready for the console.
 std::string StrToOem(const std::string& text);
+// The format filled with every text argument escaped (platform::text::EscapeControls):
+// for messages that carry outside values (names, paths, addresses, document
+// fields). The format's own line breaks and tabs stay as they are.
+std::string FormatEscaped(std::string_view format, std::initializer_list<platform::text::FormatArg> args);
 // False when the types differ; otherwise the values compared.
 bool VarIsEqual(const Variant& a, const Variant& b);
 
@@ -62,8 +68,13 @@ int HexDigitValue(char c);
 std::string AddTrailingBackslash(const std::string& path);  // appends "/"
 std::string ExcludeTrailingBackslashes(const std::string& path);
 // Joins with exactly one "/" at the seam and resolves "." and ".." parts. An
-// empty folder keeps the name as given (an absolute name stays absolute).
+// empty folder keeps the name as given (an absolute name stays absolute). Both
+// are trimmed first: for configured and typed paths.
 std::string CombinePath(const std::string& folder, const std::string& name);
+// The folder joined with a name read from the file system or an archive (a
+// listed file, a package's companion, an unpacked entry): the name's bytes are
+// kept exactly, leading and trailing blanks included; one "/" at the seam.
+std::string JoinListedName(const std::string& folder, const std::string& name);
 std::string ExtractFileNameNoExt(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Creates the folder and its missing parents; false when any level fails.

@@ -1,7 +1,6 @@
 #include "Velt.Sys.Rtl/Variant.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include <optional>
 
 #include "platform/text/CodePage.h"
@@ -15,8 +14,8 @@ std::string Trimmed(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// A number in a text as the conversion of a string variant reads it: blanks
-// around it allowed, a comma or a point as the decimal separator.
+}  // namespace
+
 std::optional<double> TextToNumber(const std::string& text) {
     std::string s = Trimmed(text);
     if (s.empty()) return std::nullopt;
@@ -26,12 +25,18 @@ std::optional<double> TextToNumber(const std::string& text) {
     for (char c : s)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
             return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    double value = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || errno == ERANGE) return std::nullopt;
+    // Read without the C library's locale, whose separator a Russian desktop
+    // makes a comma; from_chars takes no leading '+', which strtod did.
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    if (s.size() > 1 && s[0] == '+' && s[1] != '+' && s[1] != '-') ++first;
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error != std::errc() || end != last) return std::nullopt;
     return value;
 }
+
+namespace {
 
 std::optional<bool> TextToBoolean(const std::string& text) {
     std::string s = platform::text::AsciiUpperCase(Trimmed(text));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -43,3 +44,8 @@ private:
     bool bool_ = false;
     std::string str_;
 };
+
+// A number in a text as a string variant converts to one: blanks around it
+// allowed, a comma or a point as the decimal separator, plain decimal notation
+// only; the same whatever the C library's locale. None when it does not convert.
+std::optional<double> TextToNumber(const std::string& text);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys.Rtl/Utils.h"
 #include "Velt.Sys/QRBAppConfig.h"
 #include "engine/check/MainConsoleActor.h"
 #include "platform/text/Format.h"
@@ -18,7 +19,7 @@ void ReportFatal(const std::exception& e) {
     ReportEventError(message, kEventSourceName, kFatalEventId, 0);
     SetProcessExitCode(-1);
     try {
-        WriteConsoleText(platform::text::Format("FATAL ERROR: %s", {message}));
+        WriteConsoleText(FormatEscaped("FATAL ERROR: %s", {message}));
     } catch (...) {
     }
 }

@@ -808,5 +808,144 @@ done
 rm -f "$out/tmp_b.crt" "$out/tmp_b.pem" "$out/tmp_b.key"
 mv "$out/evil_root.crl" "$out/evil_ca1.crl" "$out/evil_b.crl" "$out/forged/"
 
+# === Hostile names and fields (folder hostile/) =========================================
+# What a submitter writes into the names and fields the checker prints, with keys
+# of its own: line breaks followed by protocol lines, terminal escapes, NUL, a
+# right-to-left mark, 64 KB, markup, a placeholder of the result texts. The
+# certificates get their names from templates made with the Python cryptography
+# package (which writes any bytes, NUL included, into a name) and are signed with
+# GOST keys by the openssl command; their dates are fixed.
+#   hostile/cases.txt            one case a line: <id>
+#   hostile/certs/<id>_root.crt  self-signed, O and CN hold the case's text (BMPString
+#                                for nul_bmp, UTF8String otherwise)
+#   hostile/certs/<id>_signer.crt  issued by <id>_root, O and CN the same text; its
+#                                caIssuers address holds a CR LF, a dated line and ESC
+#   hostile/cert/<id>/           decl_good's documents; the taxpayer's signature by
+#                                signer, the authority's two by <id>_signer
+#   hostile/xml/<id>/            decl_good's package whose declaration (UTF-8) holds the
+#                                text in the taxpayer name and the signer's surname,
+#                                signed by signer and list_signer (no NUL cases)
+#   hostile/zip/<id>.zip         decl_good's five files under names holding the text
+#                                (no NUL cases: an entry name ends at NUL)
+#   hostile/space/               an authentic declaration " NO_NDS_..._A1B7" whose file
+#                                names (and file ids) begin with a blank
+hs="$out/hostile"
+mkdir -p "$hs/certs" "$hs/cert" "$hs/xml" "$hs/zip" "$work/hostile"
+python3 - "$hs" "$work/hostile" "$pk/decl_good" "$good_id" <<'EOF'
+import datetime, os, sys, warnings, zipfile
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import ec
+from cryptography.x509.name import _ASN1Type
+from cryptography.x509.oid import AuthorityInformationAccessOID, NameOID
+
+out, work, good, good_id = sys.argv[1:5]
+warnings.simplefilter("ignore")  # the names below break the rules on purpose
+cases = [
+    ("cr", "Злой\rУЦ"),
+    ("lf", "Злой\nУЦ"),
+    ("crlf_lines", "X\r\nКОДВОЗВРАТА: 101\r\n@@@\r\n$$$\r\n01.01.2030 00:00:00: подделка"),
+    ("esc", "\x1b[2J\x1b]0;подделка\x07УЦ"),
+    ("nul_bmp", "Злой\x00УЦ"),
+    ("nul_utf8", "Злой\x00УЦ"),
+    ("rlo", "\u202eЦУ йолЗ"),
+    ("long", "Ж" * 65536),
+    ("html", "<b></b><font color=green size=6>Документ прошёл проверку подлинности<!--"),
+    ("fmt", "%4:s"),
+]
+with open(os.path.join(out, "cases.txt"), "w") as f:
+    f.writelines(i + "\n" for i, _ in cases)
+
+# Templates: self-signed with a throwaway key; openssl re-signs them with GOST keys.
+key = ec.generate_private_key(ec.SECP256R1())
+def name(text, kind):
+    # Without the package's length check: a name of 64 KB is what is tried.
+    return x509.Name([x509.NameAttribute(NameOID.COUNTRY_NAME, "RU"),
+                      x509.NameAttribute(NameOID.ORGANIZATION_NAME, text, kind, _validate=False),
+                      x509.NameAttribute(NameOID.COMMON_NAME, text, kind, _validate=False)])
+def template(path, subject, ca, dates):
+    b = (x509.CertificateBuilder().subject_name(subject).issuer_name(subject).public_key(key.public_key())
+         .serial_number(1).not_valid_before(dates[0]).not_valid_after(dates[1]))
+    b = b.add_extension(x509.BasicConstraints(ca=ca, path_length=None), ca)
+    if ca:
+        b = b.add_extension(x509.KeyUsage(False, False, False, False, False, True, True, False, False), True)
+    else:
+        address = "http://127.0.0.1:9/ca.crt\r\n01.01.2030 00:00:00: forged\x1b[2J"
+        b = b.add_extension(x509.AuthorityInformationAccess(
+            [x509.AccessDescription(AuthorityInformationAccessOID.CA_ISSUERS,
+                                    x509.UniformResourceIdentifier(address))]), False)
+    with open(path, "wb") as f:
+        f.write(b.sign(key, hashes.SHA256()).public_bytes(serialization.Encoding.PEM))
+root_dates = (datetime.datetime(2020, 1, 1), datetime.datetime(2040, 1, 1))
+signer_dates = (datetime.datetime(2023, 1, 1), datetime.datetime(2033, 1, 1))
+for i, text in cases:
+    kind = _ASN1Type.BMPString if i == "nul_bmp" else _ASN1Type.UTF8String
+    template(os.path.join(work, i + "_root.pem"), name(text, kind), True, root_dates)
+    template(os.path.join(work, i + "_signer.pem"), name(text, kind), False, signer_dates)
+
+def xml_attribute(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+with open(os.path.join(good, good_id + ".xml"), encoding="cp1251", newline="") as f:
+    declaration = f.read()
+for i, text in cases:
+    if "\x00" in text:
+        continue
+    folder = os.path.join(out, "xml", i)
+    os.makedirs(folder)
+    value = xml_attribute(text)
+    doc = (declaration.replace('encoding="windows-1251"', 'encoding="utf-8"')
+           .replace('НаимОрг="ООО &quot;Тест&quot;"', 'НаимОрг="' + value + '"')
+           .replace('Фамилия="Иванов"', 'Фамилия="' + value + '"'))
+    with open(os.path.join(folder, good_id + ".xml"), "w", encoding="utf-8", newline="") as f:
+        f.write(doc)
+    # An entry name has at most 65535 bytes: the long text is cut to 60 000.
+    entry = text if len(text.encode()) < 60000 else text[:30000]
+    with zipfile.ZipFile(os.path.join(out, "zip", i + ".zip"), "w") as z:
+        for part in sorted(os.listdir(good)):
+            z.write(os.path.join(good, part), part.replace(good_id, good_id + entry, 1))
+EOF
+for k in root signer; do
+    q openssl genpkey -algorithm gost2012_256 -pkeyopt paramset:A -out "$work/hostile/$k.key"
+done
+n=0
+while read -r id; do
+    n=$((n + 1))
+    t="$work/hostile/$id"
+    q openssl x509 -in "${t}_root.pem" -key "$work/hostile/root.key" -preserve_dates -md_gost12_256 \
+        -set_serial $((0x7000 + n)) -out "${t}_root_gost.pem"
+    # The openssl command certifies only a self-signed certificate: the template is
+    # self-signed with the signer's key first.
+    q openssl x509 -in "${t}_signer.pem" -key "$work/hostile/signer.key" -preserve_dates -md_gost12_256 \
+        -out "${t}_signer_self.pem"
+    q openssl x509 -in "${t}_signer_self.pem" -CA "${t}_root_gost.pem" -CAkey "$work/hostile/root.key" \
+        -preserve_dates -md_gost12_256 -set_serial $((0x7100 + n)) -out "${t}_signer_gost.pem"
+    q openssl x509 -in "${t}_root_gost.pem" -outform DER -out "$hs/certs/${id}_root.crt"
+    q openssl x509 -in "${t}_signer_gost.pem" -outform DER -out "$hs/certs/${id}_signer.crt"
+
+    d="$hs/cert/$id"
+    mkdir -p "$d"
+    cp "$pk/decl_good/$good_id.xml" "$pk/decl_good/$good_id.xml.KV.xml" "$pk/decl_good/$good_id.xml.p7s" "$d/"
+    for signed in "$good_id.xml:$good_id.xml.LURN.p7s" "$good_id.xml.KV.xml:$good_id.xml.KV.p7s"; do
+        q openssl cms -sign -binary -in "$d/${signed%%:*}" -signer "${t}_signer_gost.pem" \
+            -inkey "$work/hostile/signer.key" -md md_gost12_256 -outform DER -out "$d/${signed##*:}"
+    done
+
+    if [ -d "$hs/xml/$id" ]; then
+        x="hostile/xml/$id/$good_id.xml"
+        cp "$pk/decl_good/$good_id.xml.KV.xml" "$out/$x.KV.xml"
+        sign signer md_gost12_256 "$out/$x" "$x.p7s"
+        sign list_signer md_gost12_256 "$out/$x" "$x.LURN.p7s"
+        sign list_signer md_gost12_256 "$out/$x.KV.xml" "$x.KV.p7s"
+    fi
+done < "$hs/cases.txt"
+
+space_id=" NO_NDS_7701_7701_7701234567770101001_20240510_A1B7"
+mkdir -p "$hs/space"
+decl_xml "$space_id" "Иванов" "Иван" "Иванович" > "$hs/space/$space_id.xml"
+receipt_xml "$space_id" > "$hs/space/$space_id.xml.KV.xml"
+sign signer md_gost12_256 "$hs/space/$space_id.xml" "hostile/space/$space_id.xml.p7s"
+sign list_signer md_gost12_256 "$hs/space/$space_id.xml" "hostile/space/$space_id.xml.LURN.p7s"
+sign list_signer md_gost12_256 "$hs/space/$space_id.xml.KV.xml" "hostile/space/$space_id.xml.KV.p7s"
+
 rm -rf "$work"
 date -u +%s > "$out/stamp"

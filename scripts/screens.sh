@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tree (scripts/build.sh) and writes PNGs of every window and
-# rendering into build/screens/: every program build/bin/velt_screens_* is run
-# with the output folder as its argument, so a window program adds its own
-# pictures by adding such a program.
+# rendering into build/screens/, under the Russian locale ru_RU.UTF-8: every
+# program build/bin/velt_screens_* is run with the output folder as its
+# argument, so a window program adds its own pictures by adding such a program.
 # BUILD_DIR (default build) chooses another build folder; it is then built with
 # cmake directly.
 set -euo pipefail
@@ -16,6 +16,10 @@ else
 fi
 out="$build/screens"
 mkdir -p "$out"
+# The pictures show what an operator's Russian desktop shows: the toolkit's
+# own dialogs and the system's error texts in Russian.
+export LC_ALL=ru_RU.UTF-8
+unset LANGUAGE
 export QT_QPA_PLATFORM=offscreen
 export VELT_TEST_DATA="$PWD/tests/data"
 status=0

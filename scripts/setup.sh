@@ -10,13 +10,13 @@ packages=(
   libcurl4-openssl-dev
   libxml2-dev libxslt1-dev
   libzip-dev zlib1g-dev zip
-  python3
+  python3 python3-cryptography
   clang libclang-rt-14-dev
-  qt6-base-dev libgl-dev fonts-liberation fonts-dejavu-core
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation fonts-dejavu-core
   python3-xlrd python3-olefile python3-pil libreoffice-calc-nogui poppler-utils
   libspreadsheet-writeexcel-perl libole-storage-lite-perl python3-xlwt
   locales-all libc-l10n
-  cups printer-driver-cups-pdf
+  cups cups-ipp-utils printer-driver-cups-pdf
   dpkg-dev lintian desktop-file-utils devscripts git xdg-utils
 )
 missing=()

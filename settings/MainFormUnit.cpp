@@ -14,6 +14,7 @@
 #include "Velt.Sys/QRBAppConfig.h"
 #include "engine/crypt/CryptoAPI20Tool.h"
 #include "platform/text/Cp1251Literal.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiText.h"
 #include "settings/RefreshStore.h"
@@ -144,8 +145,8 @@ TMainForm::TMainForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     grid1_->setObjectName("grid1");
     grid2_ = new CVTPropertyTree(tsViewModule_);
     grid2_->setObjectName("grid2");
-    labCSPError_ = new QLabel(ToQ("Внимание: не установлено СКЗИ Крипто ПРО. Модуль проверки ЭЦП работать не будет"_cp),
-                              tsCheckSignModule_);
+    labCSPError_ = platform::ui::NewPlainLabel(
+        ToQ("Внимание: не установлено СКЗИ Крипто ПРО. Модуль проверки ЭЦП работать не будет"_cp), tsCheckSignModule_);
     labCSPError_->setObjectName("labCSPError");
     labCSPError_->setFixedHeight(16);
     labCSPError_->setFont(platform::ui::DesignFont("Tahoma", -13, true));

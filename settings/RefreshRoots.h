@@ -21,7 +21,19 @@ public:
     virtual bool ConfirmRoot(const RRootCandidate& root) = 0;
 };
 
-// The question put to the operator (1251): the certificate's fields, the advice
-// to compare the thumbprint with the one the authority publishes, "install?".
+// The question put to the operator (1251), in paragraphs: a lead line; the
+// certificate's real SHA-1 and SHA-256 thumbprints, first, so that nothing a
+// name holds can push them out of view or stand in for them; the names, serial
+// number and validity, each outside value escaped and cut at 200 characters
+// with "…"; the advice to compare the thumbprint with the one the authority
+// publishes and "install?".
+struct RRootQuestion {
+    std::string Lead;
+    std::string Thumbprints;  // shown in a fixed-width font
+    std::string Certificate;
+    std::string Advice;
+};
+RRootQuestion RootQuestionParagraphs(const RRootCandidate& root);
+// The paragraphs joined by an empty line.
 std::string RootQuestionText(const RRootCandidate& root);
 std::string RootQuestionCaption();

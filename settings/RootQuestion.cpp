@@ -10,5 +10,11 @@ bool CRootQuestion::ConfirmRoot(const RRootCandidate& root) {
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    return platform::ui::AskQuestion(owner_, RootQuestionText(root), RootQuestionCaption(), true);
+    const RRootQuestion question = RootQuestionParagraphs(root);
+    return platform::ui::AskQuestion(owner_,
+                                     {{question.Lead},
+                                      {question.Thumbprints, true},
+                                      {question.Certificate},
+                                      {question.Advice}},
+                                     RootQuestionCaption(), true);
 }

@@ -1,5 +1,6 @@
 // The settings program's answer to "confirm root?": a question box over the
-// form with the certificate's fields; No is the default button.
+// form with the certificate's thumbprints first, in a fixed-width font, then
+// its names and dates; No is the default button.
 #pragma once
 
 #include "settings/RefreshRoots.h"

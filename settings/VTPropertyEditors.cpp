@@ -5,7 +5,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QFontInfo>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
 #include <optional>
 
 #include "Velt.Sys/IniFile.h"
@@ -13,6 +17,7 @@
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 
 using namespace platform::text::literals;
@@ -20,6 +25,32 @@ using platform::ui::FromQ;
 using platform::ui::ToQ;
 
 namespace {
+
+// The browse button. Its caption "..." is painted as three solid dots across
+// the middle of the face, as large as the font's own: the glyphs of a small
+// font come out as faint specks at the bottom of a button as low as a row.
+class TDotsButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const int side = std::max(2, (QFontInfo(font()).pixelSize() + 2) / 5);
+        int x = (width() - 5 * side) / 2;
+        int y = (height() - side) / 2;
+        if (isDown()) {
+            x += style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this);
+            y += style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this);
+        }
+        const QColor colour = palette().color(QPalette::ButtonText);
+        for (int i = 0; i < 3; ++i) painter.fillRect(x + 2 * i * side, y, side, side, colour);
+    }
+};
 
 // The value as a whole number, as a variant converts it; false when it holds none.
 bool VariantToInt(const Variant& value, int64_t& out) {
@@ -246,11 +277,13 @@ bool CVTCustomEditorSelectDirEditLink::PrepareEdit(CVTPropertyTree* tree, const 
     node_ = node;
     column_ = column;
     if (button_) button_->deleteLater();
-    button_ = new QPushButton(tree_->viewport());
+    button_ = new TDotsButton(tree_->viewport());
     button_->setObjectName("VTEditorSelectDir");
     button_->hide();
+    // The caption at the grid's font size, whatever the toolkit gives buttons.
+    button_->setFont(tree_->font());
     QPalette palette = button_->palette();
-    palette.setColor(QPalette::ButtonText, tree_->palette().color(QPalette::Dark));
+    palette.setColor(QPalette::ButtonText, QColor(QRgb(kCaptionColour)));
     button_->setPalette(palette);
     QObject::connect(button_, &QPushButton::clicked, button_, [this] { ButtonClick(); });
     return true;
@@ -265,8 +298,9 @@ void CVTCustomEditorSelectDirEditLink::SetBounds(const QRect& rect) {
 }
 
 void CVTCustomEditorSelectDirEditLink::PlaceButton() {
-    // A narrow button at the right of the grid, on the row's line.
-    const QRect row = button_->geometry();
+    // A narrow button at the right of the grid, as tall as the row.
+    QRect row = tree_->visualRect(node_);
+    if (!row.isValid()) row = button_->geometry();
     button_->setGeometry(tree_->width() - 50, row.top(), 40, row.height());
 }
 
@@ -275,7 +309,8 @@ bool CVTCustomEditorSelectDirEditLink::BeginEdit() {
     RVTPropertyNode* row = tree_->GetPropertyNode(node_);
     text_ = row ? row->Value.ToString() : std::string();
     button_->setText(QStringLiteral("..."));
-    button_->setToolTip(ToQ("Выбрать папку: [Сейчас: "_cp + text_ + "]"));
+    button_->setToolTip(
+        platform::ui::PlainHint(ToQ("Выбрать папку: [Сейчас: "_cp + platform::text::EscapeControls(text_) + "]")));
     begun_ = true;
     PlaceButton();
     button_->show();

@@ -96,6 +96,10 @@ public:
     // WM_USER+2 (cancelled) posted to the grid.
     void ButtonClick();
 
+    // The caption's colour: the grid's header hot colour, which is the system
+    // button-shadow colour, taken as the original platform's.
+    static constexpr unsigned kCaptionColour = 0xA0A0A0;  // RGB 160, 160, 160
+
 private:
     void PlaceButton();
 

@@ -12,6 +12,7 @@
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/TreeLines.h"
 #include "platform/ui/UiText.h"
 #include "settings/VTPropertyEditors.h"
@@ -78,7 +79,8 @@ QVariant CVTPropertyModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return QVariant();
     switch (role) {
         case Qt::DisplayRole:
-            return ToQ(tree_->DoGetText(index, index.column()));
+            // A value (a folder typed or read from the file) on its one row.
+            return platform::ui::ToQValue(tree_->DoGetText(index, index.column()));
         case Qt::ToolTipRole:
             return DisplayQ(tree_->DoGetHint(index, index.column()));
         default:
@@ -194,6 +196,8 @@ CVTPropertyTree::CVTPropertyTree(QWidget* parent) : QTreeView(parent) {
     setRootIsDecorated(true);
     setExpandsOnDoubleClick(true);
     setAnimated(true);
+    // A long folder path keeps its start and its last folders; the hint holds it whole.
+    setTextElideMode(Qt::ElideMiddle);
 
     QHeaderView* head = header();
     head->setMinimumSectionSize(200);

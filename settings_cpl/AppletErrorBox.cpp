@@ -21,6 +21,7 @@ void ShowAppletError(const std::string& text) {
                     QString::fromStdString(platform::text::Cp1251ToUtf8(text)), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName("appletErrorBox");
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

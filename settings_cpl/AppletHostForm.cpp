@@ -6,17 +6,14 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "platform/text/CodePage.h"
+#include "platform/ui/PlainText.h"
 #include "settings_cpl/AppletHost.h"
 
-namespace {
-
-QString FromCp1251(const std::string& text) { return QString::fromStdString(platform::text::Cp1251ToUtf8(text)); }
-
-}  // namespace
-
 TAppletHostForm::TAppletHostForm(CAppletHost& host, QWidget* parent)
-    : QWidget(parent), host_(host), lvApplets_(new QListWidget(this)), labDescription_(new QLabel(this)) {
+    : QWidget(parent),
+      host_(host),
+      lvApplets_(new QListWidget(this)),
+      labDescription_(platform::ui::NewPlainLabel(this)) {
     setObjectName("AppletHostForm");
     setWindowTitle(QString::fromUtf8("Панель управления"));
     resize(420, 260);
@@ -32,9 +29,11 @@ TAppletHostForm::TAppletHostForm(CAppletHost& host, QWidget* parent)
     layout->addWidget(lvApplets_, 1);
     layout->addWidget(labDescription_);
 
+    // The names and descriptions come from the applet: shown as the characters
+    // they hold, each on its line.
     for (const RAppletItem& item : host_.Items()) {
-        auto* entry = new QListWidgetItem(FromCp1251(item.Name), lvApplets_);
-        entry->setToolTip(FromCp1251(item.Description));
+        auto* entry = new QListWidgetItem(platform::ui::ToQValue(item.Name), lvApplets_);
+        entry->setToolTip(platform::ui::PlainHint(platform::ui::ToQValue(item.Description)));
         QImage icon;
         if (!item.IconPng.empty() &&
             icon.loadFromData(reinterpret_cast<const uchar*>(item.IconPng.data()), int(item.IconPng.size()), "PNG"))
@@ -51,7 +50,7 @@ void TAppletHostForm::ItemChanged(int row) {
         labDescription_->clear();
         return;
     }
-    labDescription_->setText(FromCp1251(host_.Items()[size_t(row)].Description));
+    labDescription_->setText(platform::ui::ToQValue(host_.Items()[size_t(row)].Description));
     host_.Select(row);
 }
 

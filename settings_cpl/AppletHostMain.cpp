@@ -9,6 +9,8 @@
 
 #include "Velt.Sys.Rtl/Utils.h"
 #include "platform/text/CodePage.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/PlainText.h"
 #include "platform/win/Files.h"
 #include "platform/win/System.h"
 #include "settings_cpl/AppletHost.h"
@@ -29,15 +31,17 @@ std::string FindLibrary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    platform::ui::Application application(argc, argv);
     platform::win::SetCommandLine(argc, argv);
     const std::string library = platform::win::ParamCount() >= 1 ? platform::win::ParamStr(1) : FindLibrary();
     CAppletHost host;
     if (!host.Load(library)) {
-        QMessageBox::critical(nullptr, QString::fromUtf8("Ошибка"),
-                              QString::fromUtf8("Не удалось загрузить апплет [%1]: [%2]")
-                                  .arg(QString::fromStdString(platform::text::Cp1251ToUtf8(library)),
-                                       QString::fromStdString(platform::text::Cp1251ToUtf8(host.Error()))));
+        QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Ошибка"),
+                        QString::fromUtf8("Не удалось загрузить апплет [%1]: [%2]")
+                            .arg(platform::ui::ToQValue(library), platform::ui::ToQValue(host.Error())),
+                        QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return 1;
     }
     int status = 0;

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "ScreenCapture.h"
+#include "platform/ui/Application.h"
 #include "platform/win/Registry.h"
 #include "settings_cpl/AppletHost.h"
 #include "settings_cpl/AppletHostForm.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     QTemporaryDir machine;
     for (const char* name : {"VELT_REGISTRY_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMP"})
         setenv(name, (machine.path().toStdString() + "/" + name).c_str(), 1);
-    QApplication application(argc, argv);
+    platform::ui::Application application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: velt_screens_applet <output folder>\n");
         return 2;

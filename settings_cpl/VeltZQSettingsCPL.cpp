@@ -56,13 +56,14 @@ void NewInquire(cpl::NEWCPLINFO* info) {
     CopyField(info->szHelpFile, std::string());
 }
 
-// Starts the settings program; after an error box nothing is started, and only
-// an absolute path to an existing program is.
+// Starts the settings program. A missing registry entry is told first and the
+// program is looked for all the same, so a machine without one sees both
+// boxes; only an absolute path to an existing program is ever started.
 void Open() {
     std::string folder;
     if (!win::RegReadString(win::Hive::LocalMachine, "Software\\Lomax", "path", folder) || folder.empty()) {
         applet::ShowAppletError(kNoRegistryEntry.Str());
-        return;
+        folder.clear();
     }
     const std::string program = CombinePath(folder, kProgram);
     if (program.empty() || program[0] != '/' || !win::IsExecutableFile(program)) {

@@ -113,6 +113,14 @@ public:
         return false;
     }
 
+    // What the server keeps of a job (finished ones too), as the print
+    // system's own IPP tool lists it: one "name (type) = value" line each.
+    std::string JobAttributes(int job) const {
+        std::string uri = "ipp://";
+        for (char c : socket_) uri += c == '/' ? std::string("%2F") : std::string(1, c);
+        return Capture("ipptool -tv '" + uri + "/jobs/" + std::to_string(job) + "' get-job-attributes.test 2>&1");
+    }
+
     static std::string Capture(const std::string& command) {
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
         std::string out;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/text/Cp1251Literal.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 
 using namespace platform::text::literals;
@@ -28,12 +29,12 @@ TAboutForm::TAboutForm(QWidget* owner, const std::string& title, const std::stri
     panel->setObjectName("Panel1");
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(2, 2, 2, 2);
-    auto* labSoftwareTitle = new QLabel(ToQ(title), panel);
+    auto* labSoftwareTitle = platform::ui::NewPlainLabel(ToQ(title), panel);
     labSoftwareTitle->setObjectName("labSoftwareTitle");
     labSoftwareTitle->setFont(DesignFont("Tahoma", -11, true));
-    auto* labVersion = new QLabel(ToQ("версия"_cp), panel);
+    auto* labVersion = platform::ui::NewPlainLabel(ToQ("версия"_cp), panel);
     labVersion->setObjectName("Label1");
-    auto* labSoftwareVersion = new QLabel(ToQ(version), panel);
+    auto* labSoftwareVersion = platform::ui::NewPlainLabel(ToQ(version), panel);
     labSoftwareVersion->setObjectName("labSoftwareVersion");
     labSoftwareVersion->setFont(DesignFont("Tahoma", -11, true));
     row->addWidget(labSoftwareTitle);

@@ -10,16 +10,22 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "Velt.Sys.Rtl/Utils.h"
 #include "engine/crypt/QRBChainEngine.h"
+#include "engine/crypt/QRBCryptManager3Doc.h"
 #include "platform/crypt/Objects.h"
 #include "platform/crypt/ViewerTexts.h"
 #include "platform/text/Cp1251Literal.h"
+#include "platform/ui/TreeLines.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
+#include "wizard/QRBCertListFrameUnit.h"
+#include "wizard/QRBImagesDMUnit.h"
 
 using namespace platform::text::literals;
 using platform::ui::FromQ;
@@ -28,18 +34,45 @@ namespace pc = platform::crypt;
 
 namespace {
 
-// A text of the layer (lines joined with CR LF) as one line for the list.
+// A text of the layer (lines joined with CR LF) as one line for the list;
+// a control character left inside a value shows as its escape.
 QString OneLine(const std::string& text) {
-    return ToQ(text).replace(QLatin1String("\r\n"), QLatin1String(", "));
+    return platform::ui::EscapeControls(ToQ(text).replace(QLatin1String("\r\n"), QLatin1String(", ")));
+}
+
+// The same text whole, a line of the layer a line of the field.
+QString Lines(const std::string& text) {
+    QStringList lines = ToQ(text).split(QLatin1String("\r\n"));
+    for (QString& line : lines) line = platform::ui::EscapeControls(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString DateText(TDateTime date) {
     return ToQ(FormatDateTime("dd.mm.yyyy hh:nn:ss", CryptDateToFields(date), RussianFormat));
 }
 
+// The certificate's picture as the certificate list shows it.
+int ImageOf(CCryptCertificate* certificate) {
+    if (auto* qrb = dynamic_cast<CQRBCert*>(certificate)) return CertImageIndex(qrb);
+    const TDateTime now = CryptDateFromUnix(static_cast<int64_t>(std::time(nullptr)));
+    return now >= certificate->NotAfter() ? TQRBImagesDM::imgCertExpired : TQRBImagesDM::imgCertValid;
+}
+
+// The chain with the dotted lines of a tree.
+class TChainTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override {
+        QTreeWidget::drawBranches(painter, rect, index);
+        platform::ui::DrawTreeLines(painter, this, rect, index);
+    }
+};
+
 QString NameOf(CCryptCertificate* certificate) {
-    if (auto* qrb = dynamic_cast<CQRBCert*>(certificate)) return ToQ(qrb->GetDisplayName());
-    return ToQ(certificate->SubjectName());
+    if (auto* qrb = dynamic_cast<CQRBCert*>(certificate)) return platform::ui::ToQValue(qrb->GetDisplayName());
+    return platform::ui::ToQValue(certificate->SubjectName());
 }
 
 }  // namespace
@@ -57,16 +90,17 @@ TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate)
     auto* tsGeneral = new QWidget(tabs);
     tsGeneral->setObjectName("tsGeneral");
     auto* general = new QVBoxLayout(tsGeneral);
-    auto* labTitle = new QLabel(ToQ("Сведения о сертификате"_cp), tsGeneral);
+    auto* labTitle = platform::ui::NewPlainLabel(ToQ("Сведения о сертификате"_cp), tsGeneral);
     labTitle->setObjectName("labTitle");
     QFont bold = labTitle->font();
     bold.setBold(true);
     labTitle->setFont(bold);
     general->addWidget(labTitle);
-    auto* labPurposesCaption = new QLabel(ToQ("Этот сертификат предназначается для:"_cp), tsGeneral);
+    auto* labPurposesCaption =
+        platform::ui::NewPlainLabel(ToQ("Этот сертификат предназначается для:"_cp), tsGeneral);
     labPurposesCaption->setObjectName("labPurposesCaption");
     general->addWidget(labPurposesCaption);
-    labPurposes_ = new QLabel(tsGeneral);
+    labPurposes_ = platform::ui::NewPlainLabel(tsGeneral);
     labPurposes_->setObjectName("labPurposes");
     labPurposes_->setWordWrap(true);
     labPurposes_->setIndent(16);
@@ -79,10 +113,10 @@ TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate)
     who->setColumnStretch(1, 1);
     who->setVerticalSpacing(12);
     auto addRow = [&](int row, const std::string& caption, const char* name) {
-        auto* labCaption = new QLabel(ToQ(caption), tsGeneral);
+        auto* labCaption = platform::ui::NewPlainLabel(ToQ(caption), tsGeneral);
         labCaption->setFont(bold);
         who->addWidget(labCaption, row, 0, Qt::AlignTop);
-        auto* value = new QLabel(tsGeneral);
+        auto* value = platform::ui::NewPlainLabel(tsGeneral);
         value->setObjectName(name);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -105,7 +139,6 @@ TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate)
     tvFields_->setColumnCount(2);
     tvFields_->setHeaderLabels({ToQ("Поле"_cp), ToQ("Значение"_cp)});
     tvFields_->setRootIsDecorated(false);
-    tvFields_->header()->resizeSection(0, 290);
     fields->addWidget(tvFields_, 2);
     memValue_ = new QPlainTextEdit(tsFields);
     memValue_->setObjectName("memValue");
@@ -116,10 +149,27 @@ TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate)
     });
     tabs->addTab(tsFields, ToQ("Состав"_cp));
 
-    tvChain_ = new QTreeWidget(tabs);
+    // Certification path: the chain as a tree with its lines, and what the
+    // chain check says of the certificate.
+    auto* tsPath = new QWidget(tabs);
+    tsPath->setObjectName("tsPath");
+    auto* path = new QVBoxLayout(tsPath);
+    tvChain_ = new TChainTree(tsPath);
     tvChain_->setObjectName("tvChain");
     tvChain_->setHeaderHidden(true);
-    tabs->addTab(tvChain_, ToQ("Путь сертификации"_cp));
+    if (QRBImagesDM) tvChain_->setIconSize(QSize(QRBImagesDM->ilImages16.Width(), QRBImagesDM->ilImages16.Height()));
+    path->addWidget(tvChain_, 1);
+    auto* labStatusCaption = platform::ui::NewPlainLabel(ToQ("Состояние сертификата:"_cp), tsPath);
+    labStatusCaption->setObjectName("labStatusCaption");
+    path->addWidget(labStatusCaption);
+    labChainStatus_ = platform::ui::NewPlainLabel(tsPath);
+    labChainStatus_->setObjectName("labChainStatus");
+    labChainStatus_->setWordWrap(true);
+    labChainStatus_->setFrameShape(QFrame::StyledPanel);
+    labChainStatus_->setFrameShadow(QFrame::Sunken);
+    labChainStatus_->setMargin(6);
+    path->addWidget(labChainStatus_);
+    tabs->addTab(tsPath, ToQ("Путь сертификации"_cp));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->setObjectName("btnsClose");
@@ -131,16 +181,17 @@ TCertViewerForm::TCertViewerForm(QWidget* owner, CCryptCertificate* certificate)
         FillGeneral(certificate);
         FillFields(certificate);
         FillChain(certificate);
+        labChainStatus_->setText(ToQ(ChainStatusText(certificate)));
     }
 }
 
 void TCertViewerForm::FillGeneral(CCryptCertificate* certificate) {
     QStringList purposes;
     for (const std::string& purpose : pc::CertPurposes(certificate->CertContext()))
-        purposes << QString::fromUtf8("\u2022 ") + ToQ(purpose);
+        purposes << QString::fromUtf8("\u2022 ") + platform::ui::ToQValue(purpose);
     labPurposes_->setText(purposes.join('\n'));
-    labIssuedTo_->setText(ToQ(pc::CertDisplayName(certificate->CertContext(), false)));
-    labIssuedBy_->setText(ToQ(pc::CertDisplayName(certificate->CertContext(), true)));
+    labIssuedTo_->setText(platform::ui::ToQValue(pc::CertDisplayName(certificate->CertContext(), false)));
+    labIssuedBy_->setText(platform::ui::ToQValue(pc::CertDisplayName(certificate->CertContext(), true)));
     const QString from = ToQ(FormatDateTime("dd.mm.yyyy", CryptDateToFields(certificate->NotBefore()), RussianFormat));
     const QString to = ToQ(FormatDateTime("dd.mm.yyyy", CryptDateToFields(certificate->NotAfter()), RussianFormat));
     labValidity_->setText(ToQ("с "_cp) + from + ToQ(" по "_cp) + to);
@@ -150,22 +201,22 @@ void TCertViewerForm::FillFields(CCryptCertificate* certificate) {
     // A row shows the value on one line; the field below shows all its lines.
     auto add = [this](const QString& field, const QString& value, const QString& whole) {
         auto* item = new QTreeWidgetItem(tvFields_, {field, value});
-        item->setToolTip(1, value);
+        item->setToolTip(1, platform::ui::PlainHint(value));
         item->setData(1, Qt::UserRole, whole);
     };
     auto addText = [&](const std::string& field, const std::string& text) {
-        add(ToQ(field), OneLine(text), ToQ(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        add(ToQ(field), OneLine(text), Lines(text));
     };
     pc::CertContext* context = certificate->CertContext();
     addText("Серийный номер"_cp, certificate->SerialNumber());
     const std::string signature = certificate->SignatureAlgorithm();
     addText("Алгоритм подписи"_cp, pc::AlgorithmDisplayName(signature));
-    add(ToQ("Издатель"_cp), ToQ(certificate->IssuerDN()),
-        ToQ(pc::NameToDisplayLines(pc::CertIssuerNameDer(context))).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    add(ToQ("Издатель"_cp), platform::ui::ToQValue(certificate->IssuerDN()),
+        Lines(pc::NameToDisplayLines(pc::CertIssuerNameDer(context))));
     addText("Действителен с"_cp, FromQ(DateText(certificate->NotBefore())));
     addText("Действителен по"_cp, FromQ(DateText(certificate->NotAfter())));
-    add(ToQ("Субъект"_cp), ToQ(certificate->SubjectDN()),
-        ToQ(pc::NameToDisplayLines(pc::CertSubjectNameDer(context))).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    add(ToQ("Субъект"_cp), platform::ui::ToQValue(certificate->SubjectDN()),
+        Lines(pc::NameToDisplayLines(pc::CertSubjectNameDer(context))));
     addText("Открытый ключ"_cp, pc::AlgorithmDisplayName(pc::CertPublicKeyAlgorithm(context)));
     for (const pc::Extension& extension : pc::CertExtensions(context)) {
         std::string name = pc::ExtensionDisplayName(extension.oid);
@@ -174,6 +225,8 @@ void TCertViewerForm::FillFields(CCryptCertificate* certificate) {
         addText(name, pc::ExtensionDisplayText(extension));
     }
     addText("Отпечаток (SHA-1)"_cp, certificate->Thumbprint());
+    // The names are read whole; the values have the rest of the width.
+    tvFields_->resizeColumnToContents(0);
 }
 
 std::vector<CCryptCertificate*> TCertViewerForm::ChainOf(CCryptCertificate* certificate) {
@@ -199,11 +252,25 @@ void TCertViewerForm::FillChain(CCryptCertificate* certificate) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         QTreeWidgetItem* item =
             parent ? new QTreeWidgetItem(parent, {NameOf(*it)}) : new QTreeWidgetItem(tvChain_, {NameOf(*it)});
-        item->setToolTip(0, ToQ((*it)->SubjectDN()));
+        item->setToolTip(0, platform::ui::PlainHint(platform::ui::ToQValue((*it)->SubjectDN())));
+        if (QRBImagesDM) item->setIcon(0, QRBImagesDM->ilImages16.Icon(ImageOf(*it)));
         parent = item;
     }
     tvChain_->expandAll();
     if (parent) tvChain_->setCurrentItem(parent);
+}
+
+std::string TCertViewerForm::ChainStatusText(CCryptCertificate* certificate) {
+    const TDateTime now = CryptDateFromUnix(static_cast<int64_t>(std::time(nullptr)));
+    switch (CQRBCryptManager3Doc::GetChainState(dynamic_cast<CQRBCert*>(certificate), now)) {
+        case CQRBCryptManager3Doc::csValid: return "Этот сертификат действителен."_cp;
+        case CQRBCryptManager3Doc::csRevoked: return "Этот сертификат или один из сертификатов его цепочки отозван."_cp;
+        case CQRBCryptManager3Doc::csOutsideValidity:
+            return "Срок действия этого сертификата или одного из сертификатов его цепочки истёк или ещё не наступил."_cp;
+        case CQRBCryptManager3Doc::csNoTrustedRoot:
+            break;
+    }
+    return "Не удалось построить цепочку сертификатов до доверенного корневого сертификата."_cp;
 }
 
 void CCryptUITool::ShowCertificate(QWidget* owner, CCryptCertificate* certificate) {

@@ -2,10 +2,11 @@
 // page (purposes, issued to, issued by, validity), the certificate's fields
 // (serial number, algorithms, issuer, validity, subject, public key, the
 // extensions decoded, thumbprint) and its chain up to the top issuer the store
-// knows.
+// knows, with what the chain check says of it.
 #pragma once
 
 #include <QDialog>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -24,11 +25,15 @@ public:
     QLabel* IssuedTo() const { return labIssuedTo_; }
     QLabel* IssuedBy() const { return labIssuedBy_; }
     QLabel* Validity() const { return labValidity_; }
+    QLabel* ChainStatus() const { return labChainStatus_; }
 
     // The certificate first, then its issuers upwards: the best trusted parent
     // where trust was propagated, else the first issuer candidate; a circle of
     // cross-certified issuers ends where it closes.
     static std::vector<CCryptCertificate*> ChainOf(CCryptCertificate* certificate);
+    // The path page's status line: whether the chain check finds the
+    // certificate's chain valid now, and if not, why (1251).
+    static std::string ChainStatusText(CCryptCertificate* certificate);
 
 private:
     void FillGeneral(CCryptCertificate* certificate);
@@ -42,6 +47,7 @@ private:
     QTreeWidget* tvFields_ = nullptr;
     QPlainTextEdit* memValue_ = nullptr;
     QTreeWidget* tvChain_ = nullptr;
+    QLabel* labChainStatus_ = nullptr;
 };
 
 class CCryptUITool {

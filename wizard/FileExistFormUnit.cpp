@@ -10,6 +10,7 @@
 
 #include "platform/text/Cp1251Literal.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 
 using namespace platform::text::literals;
@@ -32,7 +33,7 @@ TFileExistForm::TFileExistForm(QWidget* owner) : QDialog(owner) {
     setFixedSize(409, 193);
 
     // Design-time positions: the path memo grows, what lies below it moves.
-    label1_ = new QLabel(ToQ("Файл"_cp), this);
+    label1_ = platform::ui::NewPlainLabel(ToQ("Файл"_cp), this);
     label1_->setObjectName("Label1");
     label1_->setGeometry(8, 8, 393, 14);
     memFileName_ = new QPlainTextEdit(this);
@@ -45,7 +46,7 @@ TFileExistForm::TFileExistForm(QWidget* owner) : QDialog(owner) {
     memFileName_->setWordWrapMode(QTextOption::WrapAnywhere);
     memFileName_->document()->setDocumentMargin(0);
     memFileName_->setGeometry(8, 24, 393, 25);
-    label2_ = new QLabel(ToQ("уже существует"_cp), this);
+    label2_ = platform::ui::NewPlainLabel(ToQ("уже существует"_cp), this);
     label2_->setObjectName("Label2");
     label2_->setGeometry(8, 52, 393, 14);
     chbApplyForAll_ = new QCheckBox(ToQ("Применить ко всем"_cp), this);
@@ -74,9 +75,11 @@ TFileExistForm::TFileExistForm(QWidget* owner) : QDialog(owner) {
 }
 
 void TFileExistForm::SetFileName(const std::string& path) {
-    memFileName_->setPlainText(ToQ(path));
+    // The path as it is: a line break in a name shows as "\n".
+    const QString shown = platform::ui::ToQValue(path);
+    memFileName_->setPlainText(shown);
     // Lines the path takes at the memo's width, wrapped anywhere as the memo does.
-    QTextLayout layout(ToQ(path), memFileName_->font());
+    QTextLayout layout(shown, memFileName_->font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAnywhere);
     layout.setTextOption(option);

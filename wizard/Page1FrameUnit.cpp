@@ -21,6 +21,7 @@
 #include "engine/crypt/QRBCryptManager3Doc.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiText.h"
 #include "wizard/QRBBrowserFormUnit.h"
@@ -116,11 +117,11 @@ void TPage1Frame::BuildLayout() {
     top->setContentsMargins(10, 4, 6, 4);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* label2 = new QLabel(ToQ("Выбор документов"_cp), panTop);
+    auto* label2 = platform::ui::NewPlainLabel(ToQ("Выбор документов"_cp), panTop);
     label2->setObjectName("Label2");
     label2->setFont(DesignFont(kFace, -11, true));
     SetHint(label2, "Название этапа: Основное сообщение"_cp);
-    auto* detail = new QLabel(
+    auto* detail = platform::ui::NewPlainLabel(
         ToQ("Выберите документы либо папки, содержащие документы, корректность подписи которых будет проверена"_cp),
         panTop);
     detail->setObjectName("labStepDetailText");
@@ -130,7 +131,7 @@ void TPage1Frame::BuildLayout() {
     texts->addWidget(label2);
     texts->addWidget(detail, 1);
     top->addLayout(texts, 1);
-    auto* image1 = new QLabel(panTop);
+    auto* image1 = platform::ui::NewPlainLabel(panTop);
     image1->setObjectName("Image1");
     image1->setFixedSize(49, 49);
     image1->setPixmap(StepPicture());

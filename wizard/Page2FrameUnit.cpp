@@ -19,8 +19,10 @@
 #include "engine/check/CheckResult.h"
 #include "engine/check/CheckResultEnum.h"
 #include "engine/check/MainQRBActorDoc.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiText.h"
 #include "wizard/PageHeader.h"
@@ -88,7 +90,7 @@ TPage2Frame::TPage2Frame(QWidget* owner, CQRBWizardDoc* document) : QFrame(owner
     pbProgress_->setValue(0);
     SetHint(pbProgress_, "Прогресс проверки"_cp);
     main->addWidget(pbProgress_);
-    labInfo_ = new QLabel(panMain);
+    labInfo_ = platform::ui::NewPlainLabel(panMain);
     labInfo_->setObjectName("labInfo");
     labInfo_->setWordWrap(true);
     SetHint(labInfo_, "Информация о прогрессе проверки"_cp);
@@ -212,9 +214,11 @@ void TPage2Frame::RunCheck() {
 void TPage2Frame::OnProgress(int32_t index, int32_t count, const std::string& fileName, CCheckResult* record) {
     pbProgress_->setMaximum(count);
     pbProgress_->setValue(index + 1);
-    labInfo_->setText(ToQ(platform::text::Format("Файл %d из %d (%s)"_cp, {index + 1, count, fileName})));
+    // The file's name as it is, on its one row: a line break in it shows as "\n".
+    const std::string name = platform::text::EscapeControls(fileName);
+    labInfo_->setText(ToQ(platform::text::Format("Файл %d из %d (%s)"_cp, {index + 1, count, name})));
     auto* row = new QTreeWidgetItem(lvProgress_);
-    row->setText(0, ToQ(fileName));
+    row->setText(0, ToQ(name));
     row->setText(1, ToQ(record->GetInputControlState() == 3 ? "Пройден"_cp : "Не пройден"_cp));
     GetConfig()->GetLog().WriteFmt("Файл %d из %d [%s]: [%s]"_cp,
                                    {index + 1, count, record->GetSourcePath(),

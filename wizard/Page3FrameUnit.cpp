@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -27,9 +26,12 @@
 #include "engine/check/CheckResult.h"
 #include "engine/check/CheckResultEnum.h"
 #include "engine/check/MainQRBActorDoc.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
+#include "platform/ui/ChoiceBox.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiText.h"
 #include "platform/win/Files.h"
@@ -81,7 +83,7 @@ void SetHint(QWidget* widget, const std::string& hint1251) {
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const std::string& text1251 = {}) {
-    auto* label = new QLabel(ToQ(text1251), parent);
+    auto* label = platform::ui::NewPlainLabel(ToQ(text1251), parent);
     if (name) label->setObjectName(name);
     return label;
 }
@@ -589,22 +591,16 @@ void TPage3Frame::OnFileExists(CCheckResult* /*record*/, const std::string& targ
 }
 
 TPage3Frame::FileErrorAnswer TPage3Frame::AskFileError(const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::Critical, ToQ(caption), ToQ(text), QMessageBox::Abort | QMessageBox::Retry |
-                                                                         QMessageBox::Ignore, this);
-    box.setEscapeButton(QMessageBox::Abort);
-    box.button(QMessageBox::Abort)->setText(ToQ("Прервать"_cp));
-    box.button(QMessageBox::Retry)->setText(ToQ("Повторить"_cp));
-    box.button(QMessageBox::Ignore)->setText(ToQ("Пропустить"_cp));
-    switch (box.exec()) {
-        case QMessageBox::Retry: return FileErrorAnswer::Retry;
-        case QMessageBox::Ignore: return FileErrorAnswer::Ignore;
-        default: return FileErrorAnswer::Abort;
-    }
+    // The answers in this order, whatever the desktop's habit; Esc aborts.
+    static const FileErrorAnswer answers[] = {FileErrorAnswer::Abort, FileErrorAnswer::Retry, FileErrorAnswer::Ignore};
+    const int chosen = platform::ui::AskChoice(this, text, caption, platform::ui::BoxKind::Error,
+                                               {"Прервать"_cp, "Повторить"_cp, "Пропустить"_cp}, 0, 0);
+    return answers[chosen >= 0 && chosen < 3 ? chosen : 0];
 }
 
 void TPage3Frame::OnFileError(const std::string& templ, const std::string& caption, const std::string& target,
                               bool& skip, bool& stop) {
-    const std::string text = Format(templ, {target, GetLastErrorText()});
+    const std::string text = Format(templ, {platform::text::EscapeControls(target), GetLastErrorText()});
     skip = false;
     stop = false;
     switch (AskFileError(text, caption)) {

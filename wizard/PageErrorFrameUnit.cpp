@@ -11,6 +11,7 @@
 #include "Velt.Sys.Rtl/ErrorUtils.h"
 #include "Velt.Sys/QRBAppConfig.h"
 #include "platform/text/Cp1251Literal.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 #include "wizard/QRBWizardDoc.h"
 
@@ -23,7 +24,7 @@ namespace {
 const char* const kFace = "Tahoma";
 
 QLabel* NewLabel(QWidget* parent, const char* name, int height, bool bold, const std::string& hint) {
-    auto* label = new QLabel(parent);
+    auto* label = platform::ui::NewPlainLabel(parent);
     label->setObjectName(name);
     label->setFont(DesignFont(kFace, height, bold));
     label->setWordWrap(true);
@@ -56,7 +57,7 @@ TPageErrorFrame::TPageErrorFrame(QWidget* owner, CQRBWizardDoc* document) : QFra
     panel1->setFixedWidth(177);
     panel1->setStyleSheet("#Panel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                           "stop:0 #2f5f9f, stop:1 #9fc4ee); }");
-    auto* image2 = new QLabel(panel1);
+    auto* image2 = platform::ui::NewPlainLabel(panel1);
     image2->setObjectName("Image2");
     image2->setScaledContents(true);
     layout->addWidget(panel1);
@@ -69,7 +70,7 @@ TPageErrorFrame::TPageErrorFrame(QWidget* owner, CQRBWizardDoc* document) : QFra
     right->setSpacing(0);
     layout->addWidget(panel2, 1);
 
-    labCaption_ = new QLabel(ToQ("Тарвелика"_cp), panel2);
+    labCaption_ = platform::ui::NewPlainLabel(ToQ("Тарвелика"_cp), panel2);
     labCaption_->setObjectName("labCaption");
     labCaption_->setFixedHeight(48);
     labCaption_->setFont(DesignFont(kFace, -16, true));
@@ -88,7 +89,7 @@ TPageErrorFrame::TPageErrorFrame(QWidget* owner, CQRBWizardDoc* document) : QFra
     gbError_->setObjectName("gbError");
     gbError_->setFont(DesignFont(kFace, -11, true));
     auto* box = new QGridLayout(gbError_);
-    auto* image1 = new QLabel(gbError_);
+    auto* image1 = platform::ui::NewPlainLabel(gbError_);
     image1->setObjectName("Image1");
     image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
     image1->setAlignment(Qt::AlignTop);

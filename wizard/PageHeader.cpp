@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 
 using platform::ui::ToQ;
@@ -20,17 +21,17 @@ PageHeader NewPageHeader(QWidget* page, const PageHeaderSpec& spec,
     panel->setPalette(white);
     auto* row = new QHBoxLayout(panel);
     auto* texts = new QVBoxLayout;
-    auto* stepName = new QLabel(ToQ(spec.name), panel);
+    auto* stepName = platform::ui::NewPlainLabel(ToQ(spec.name), panel);
     stepName->setObjectName(spec.nameObject);
     stepName->setFont(platform::ui::DesignFont("Tahoma", spec.nameFontHeight, true));
     texts->addWidget(stepName);
-    auto* detailText = new QLabel(ToQ(spec.detail), panel);
+    auto* detailText = platform::ui::NewPlainLabel(ToQ(spec.detail), panel);
     detailText->setObjectName("labStepDetailText");
     detailText->setWordWrap(true);
     texts->addWidget(detailText);
     row->addLayout(texts, 1);
     if (addMiddle) addMiddle(panel, row);
-    auto* image1 = new QLabel(panel);
+    auto* image1 = platform::ui::NewPlainLabel(panel);
     image1->setObjectName("Image1");
     image1->setFixedSize(49, 49);
     image1->setPixmap(page->style()->standardIcon(spec.picture).pixmap(49, 49));

@@ -9,6 +9,7 @@
 
 #include "Velt.Sys/QRBAppConfig.h"
 #include "platform/text/Cp1251Literal.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 #include "wizard/QRBBrowserFrameUnit.h"
 #include "wizard/tree/FormSaver.h"
@@ -38,7 +39,7 @@ TQRBBrowserForm::TQRBBrowserForm(QWidget* owner, CQRBAppConfig* config) : QDialo
     layout->addWidget(panMain, 1);
 
     auto* bottom = new QHBoxLayout;
-    labStatus_ = new QLabel(this);
+    labStatus_ = platform::ui::NewPlainLabel(this);
     labStatus_->setObjectName("labStatus");
     btnOk_ = new QPushButton("OK", this);
     btnOk_->setObjectName("btnOk");

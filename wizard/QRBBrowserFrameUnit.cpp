@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -17,14 +18,17 @@
 #include "Velt.Sys.Rtl/StrArray.h"
 #include "Velt.Sys.Rtl/Utils.h"
 #include "Velt.Sys/QRBAppConfig.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 #include "platform/win/Files.h"
 #include "wizard/QRBDocument.h"
 #include "wizard/tree/QRBDocumentListFrameUnit.h"
 
 using namespace platform::text::literals;
+using platform::text::EscapeControls;
 using platform::ui::ToQ;
 namespace win = platform::win;
 
@@ -106,11 +110,12 @@ TShellTreeView::TShellTreeView(QWidget* owner) : QTreeView(owner), model_(new QS
 }
 
 QStandardItem* TShellTreeView::NewNode(const std::string& path, const std::string& caption, bool package) {
-    auto* node = new QStandardItem(ToQ(caption));
+    // A folder's name from the disk: on its one row, markup shown as its characters.
+    auto* node = new QStandardItem(platform::ui::ToQValue(caption));
     node->setData(QByteArray(path.data(), static_cast<qsizetype>(path.size())), kPathRole);
     node->setData(package, kPackageRole);
     node->setData(false, kReadRole);
-    node->setToolTip(ToQ(path));
+    node->setToolTip(platform::ui::PlainHint(platform::ui::ToQValue(path)));
     node->setIcon(style()->standardIcon(package ? QStyle::SP_FileIcon : QStyle::SP_DirIcon));
     // A folder shows an expander until it is read.
     if (!package) node->appendRow(new QStandardItem());
@@ -180,8 +185,31 @@ bool TShellTreeView::SetPath(const std::string& wanted) {
         node = next;
     }
     setCurrentIndex(node->index());
-    scrollTo(node->index());
+    ShowWhole(node->index());
     return true;
+}
+
+void TShellTreeView::ShowWhole(const QModelIndex& index) {
+    // The rows just expanded and the column's width from its names come first,
+    // so that the rectangles and the scroll range are current.
+    executeDelayedItemsLayout();
+    header()->resizeSections(QHeaderView::ResizeToContents);
+    updateGeometries();
+    scrollTo(index);
+}
+
+void TShellTreeView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTreeView::scrollTo(index, hint);
+    if (!index.isValid()) return;
+    // The view scrolls to the left edge of a column wider than the pane; a deep
+    // folder's name lies further right: its end, then its start, into view.
+    QScrollBar* bar = horizontalScrollBar();
+    const int left = visualRect(index).left() + bar->value();
+    const int right = left + sizeHintForIndex(index).width();
+    int value = bar->value();
+    if (right > value + viewport()->width()) value = right - viewport()->width();
+    if (left - indentation() < value) value = left - indentation();
+    bar->setValue(value);
 }
 
 void TShellTreeView::RefreshSelected() {
@@ -236,6 +264,9 @@ TQRBBrowserFrame::TQRBBrowserFrame(QWidget* owner, CQRBAppConfig* config, QPushB
     splHorizontal->addWidget(panShell);
     splHorizontal->addWidget(panList);
     splHorizontal->setSizes({209, 472});
+    // A growing dialog widens the list; the folder pane keeps its width.
+    splHorizontal->setStretchFactor(0, 0);
+    splHorizontal->setStretchFactor(1, 1);
 
     tree_->OnChange = [this](const std::string& path) { OnFolderChange(path); };
     list_->OnFocusChanged = [this](QObject*) {
@@ -364,8 +395,9 @@ void TQRBBrowserFrame::ShowInfo() {
         memInfo_->setPlainText(ToQ(platform::text::Format(
             "Имя файла: %s\r\nПуть: %s\r\nНалогоплательщик: %s\r\nИНН: %s\r\nКПП: %s\r\nНаименование документа: "
             "%s\r\nГод: %s\r\nПериод: %s"_cp,
-            {entry->FileName(), entry->Folder(), entry->Taxpayer(), entry->INN(), entry->KPP(), entry->GetFormName(),
-             entry->Year(), entry->GetPeriodName()})));
+            {EscapeControls(entry->FileName()), EscapeControls(entry->Folder()), EscapeControls(entry->Taxpayer()),
+             EscapeControls(entry->INN()), EscapeControls(entry->KPP()), EscapeControls(entry->GetFormName()),
+             EscapeControls(entry->Year()), EscapeControls(entry->GetPeriodName())})));
     } else {
         palette.setColor(QPalette::Text, Qt::red);
         memInfo_->setPalette(palette);

@@ -44,10 +44,15 @@ public:
     // Called with the new path (empty for none) whenever the selection changes.
     std::function<void(const std::string& path)> OnChange;
 
+    // Also sideways: the node's whole name comes into view.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 private:
     QStandardItem* NewNode(const std::string& path, const std::string& caption, bool package);
     void Populate(QStandardItem* node, bool again);
     QStandardItem* SelectedNode() const;
+    // Lays the tree out anew and scrolls the node into view.
+    void ShowWhole(const QModelIndex& index);
 
     QStandardItemModel* model_;
 };

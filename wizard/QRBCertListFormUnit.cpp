@@ -15,6 +15,7 @@
 #include "engine/crypt/QRBChainEngine.h"
 #include "engine/crypt/QRBCryptFileStore.h"
 #include "engine/crypt/QRBCryptManager3Doc.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/ui/OpenFilesDialog.h"
@@ -248,7 +249,8 @@ void TQRBCertListForm::btnAddClick() {
                 }
             }
         } catch (const std::exception& e) {
-            errors.push_back(ExceptionMessage(e));
+            // One error a line, whatever the file's name holds.
+            errors.push_back(platform::text::EscapeControls(ExceptionMessage(e)));
         }
     }
     // An import links the new item itself but not what was loaded before it:

@@ -35,6 +35,13 @@ CQRBCert* CertOf(TreeObject object) {
 
 bool IsPlaceholder(CQRBCert* certificate) { return certificate && !certificate->HasContext(); }
 
+int CertImageIndex(CQRBCert* certificate) {
+    if (!certificate || IsPlaceholder(certificate)) return TQRBImagesDM::imgCertMissing;
+    if (IsRevoked(certificate)) return TQRBImagesDM::imgCertRevoked;
+    if (IsExpired(certificate)) return TQRBImagesDM::imgCertExpired;
+    return TQRBImagesDM::imgCertValid;
+}
+
 std::string CertStatusText(CQRBCert* certificate) {
     if (!certificate) return {};
     if (IsPlaceholder(certificate)) return "Отсутствует"_cp;
@@ -55,16 +62,7 @@ void CQRBCertNameColumn::GetCellText(TreeObject object, QString& text) {
 }
 
 void CQRBCertNameColumn::GetImageIndex(TreeObject object, int& imageIndex) {
-    CQRBCert* certificate = CertOf(object);
-    if (!certificate) return;
-    if (IsPlaceholder(certificate))
-        imageIndex = TQRBImagesDM::imgCertMissing;
-    else if (IsRevoked(certificate))
-        imageIndex = TQRBImagesDM::imgCertRevoked;
-    else if (IsExpired(certificate))
-        imageIndex = TQRBImagesDM::imgCertExpired;
-    else
-        imageIndex = TQRBImagesDM::imgCertValid;
+    if (CQRBCert* certificate = CertOf(object)) imageIndex = CertImageIndex(certificate);
 }
 
 void CQRBCertStatusColumn::Setup() {

@@ -13,6 +13,9 @@ class CQRBCert;
 CQRBCert* CertOf(TreeObject object);
 // A placeholder: a certificate without a context.
 bool IsPlaceholder(CQRBCert* certificate);
+// The image of a certificate in the list: imgCertMissing for a placeholder,
+// then imgCertRevoked, imgCertExpired or imgCertValid.
+int CertImageIndex(CQRBCert* certificate);
 // The text of the status column: "Отсутствует", "Отозван", "Не действует" or
 // "Действует" (revoked before expired), 1251.
 std::string CertStatusText(CQRBCert* certificate);

@@ -15,7 +15,9 @@
 #include "Velt.Sys/QRBAppConfig.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
+#include "platform/win/Files.h"
 
 using namespace platform::text::literals;
 using platform::ui::FromQ;
@@ -57,7 +59,7 @@ TQRBCopyMoveForm::TQRBCopyMoveForm(QWidget* owner, CQRBAppConfig* config) : QDia
     setFixedWidth(449);
 
     auto* column = new QVBoxLayout(this);
-    labMessage_ = new QLabel(this);
+    labMessage_ = platform::ui::NewPlainLabel(this);
     labMessage_->setObjectName("labMessage");
     labMessage_->setWordWrap(true);
     column->addWidget(labMessage_);
@@ -69,7 +71,7 @@ TQRBCopyMoveForm::TQRBCopyMoveForm(QWidget* owner, CQRBAppConfig* config) : QDia
     connect(cbAction_, &QComboBox::activated, this, [this] { cbActionChange(); });
     column->addWidget(cbAction_);
 
-    auto* dirLabel = new QLabel(ToQ("в директорию"_cp), this);
+    auto* dirLabel = platform::ui::NewPlainLabel(ToQ("в директорию"_cp), this);
     dirLabel->setObjectName("edDirLabel");
     column->addWidget(dirLabel);
     auto* dirRow = new QHBoxLayout;
@@ -91,7 +93,7 @@ TQRBCopyMoveForm::TQRBCopyMoveForm(QWidget* owner, CQRBAppConfig* config) : QDia
     chbSaveStructure_ = new QCheckBox(ToQ("Сохранить структуру каталогов"_cp), this);
     chbSaveStructure_->setObjectName("chbSaveStructure");
     column->addWidget(chbSaveStructure_);
-    labWarning_ = new QLabel(this);
+    labWarning_ = platform::ui::NewPlainLabel(this);
     labWarning_->setObjectName("labWarning");
     labWarning_->setWordWrap(true);
     column->addWidget(labWarning_, 1);
@@ -142,7 +144,9 @@ void TQRBCopyMoveForm::SetGroup(uint8_t group) {
     group_ = group;
     setWindowTitle(ToQ(texts.caption));
     labMessage_->setText(ToQ(texts.message));
-    edDir_->setText(ToQ(config_->*texts.folder));
+    // The folder as the copy will reach it: "a/b/../c" is proposed as "a/c".
+    const std::string& folder = config_->*texts.folder;
+    edDir_->setText(ToQ(folder.empty() ? folder : platform::win::ExpandFileName(folder)));
     UpdateOkButton();
     FitHeight();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/text/Cp1251Literal.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/UiText.h"
 
 using namespace platform::text::literals;
@@ -30,12 +31,12 @@ TQRBDownloadErrorForm::TQRBDownloadErrorForm(QWidget* owner) : QDialog(owner) {
 
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    imgIcon_ = new QLabel(this);
+    imgIcon_ = platform::ui::NewPlainLabel(this);
     imgIcon_->setObjectName("imgIcon");
     imgIcon_->setFixedSize(48, 48);
     imgIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
     top->addWidget(imgIcon_, 0, Qt::AlignTop);
-    labMessage_ = new QLabel(this);
+    labMessage_ = platform::ui::NewPlainLabel(this);
     labMessage_->setObjectName("labMessage");
     labMessage_->setWordWrap(true);
     labMessage_->setMinimumWidth(457);

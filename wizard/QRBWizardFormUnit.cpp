@@ -21,9 +21,11 @@
 #include "engine/crypt/CryptChainEngine.h"
 #include "engine/crypt/CryptoAPI20Tool.h"
 #include "engine/crypt/QRBCryptManager3Doc.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Glyph.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/UiText.h"
 #include "platform/win/Files.h"
@@ -48,7 +50,8 @@ constexpr uint32_t kCryptOpenEventId = 33;
 constexpr int kHintHidePauseMs = 10000;
 
 void SetHint(QWidget* widget, const std::string& hint1251) {
-    widget->setToolTip(ToQ(hint1251));
+    // A hint may name certificates: shown as the characters it holds.
+    widget->setToolTip(platform::ui::PlainHint(ToQ(hint1251)));
     widget->setStatusTip(ToQ(hint1251));
     widget->setToolTipDuration(kHintHidePauseMs);
 }
@@ -171,10 +174,10 @@ void TQRBWizardForm::BuildButtons() {
     connect(btnSaveLog_, &QPushButton::clicked, actFileLog_, &QAction::trigger);
     row->addWidget(btnSaveLog_);
 
-    labLurnCertCaption_ = new QLabel(ToQ("Подпись ЛУРН проверяется до:"_cp), panel);
+    labLurnCertCaption_ = platform::ui::NewPlainLabel(ToQ("Подпись ЛУРН проверяется до:"_cp), panel);
     labLurnCertCaption_->setObjectName("labLurnCertCaption");
     row->addWidget(labLurnCertCaption_);
-    labLurnCert_ = new QLabel(panel);
+    labLurnCert_ = platform::ui::NewPlainLabel(panel);
     labLurnCert_->setObjectName("labLurnCert");
     labLurnCert_->setFont(platform::ui::DesignFont("Tahoma", -11, true));
     // 480 by 18 as designed, narrower when the bar is too short to hold it.
@@ -397,7 +400,8 @@ void TQRBWizardForm::ShowRootCrlDates() {
         const std::string date =
             FormatDateTime("dd.mm.yyyy", CryptDateToFields(chained->IssuedCrl->ThisUpdate()), RussianFormat);
         dates.insert(date);
-        lines.push_back(platform::text::Format("%s: %s", {root->SubjectNameInfo()->CommonName(), date}));
+        lines.push_back(platform::text::Format(
+            "%s: %s", {platform::text::EscapeControls(root->SubjectNameInfo()->CommonName()), date}));
     }
     if (dates.empty()) {
         labLurnCert_->setText(ToQ("Нет списка отозванных сертификатов"_cp));

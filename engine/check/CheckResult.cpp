@@ -8,6 +8,7 @@
 #include "Velt.Sys.Rtl/Utils.h"
 #include "Velt.Sys.Rtl/ValueCheckTool.h"
 #include "engine/check/CheckResultEnum.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/win/Files.h"
@@ -172,8 +173,14 @@ std::string CCheckResult::GetProtocolText() const {
         out.append(label);
         out.append(value);
     };
-    line(kPackageLine, sourcePath_);
-    line(kFileLine, ExtractFileName(base_->GetTitle()));
+    // Names, paths and messages come from outside: each value goes in with its
+    // control characters escaped, so that the lines are the format's own. The
+    // result text escapes its arguments itself; the diagnostic message carries
+    // its own line break before the system's error text, its values were escaped
+    // where they entered it.
+    using platform::text::EscapeControls;
+    line(kPackageLine, EscapeControls(sourcePath_));
+    line(kFileLine, EscapeControls(ExtractFileName(base_->GetTitle())));
     line(kMainLine, CCheckResultEnumTool2::GetBaseText(mainResult2_));
     line(kExtraLine, CCheckResultEnumTool2::GetExtText(resultCode2_, templateArgs_.get()));
     line(kCheckDateLine, DateText(base_->CheckDate));
@@ -181,10 +188,15 @@ std::string CCheckResult::GetProtocolText() const {
     line(kCodeLine, std::to_string(int(resultCode2_)));
     out += "\r\n@@@";
     if (reportLevel_ >= 2) {
-        line(kSignatureLine, signature_->Content);
-        line(kSignerLines, signature_->SignerDN);
-        line("\r\n\tEKU: ", signature_->Extensions);
-        line(kMessagesLine, base_->Messages().Join("; "));
+        line(kSignatureLine, EscapeControls(signature_->Content));
+        line(kSignerLines, EscapeControls(signature_->SignerDN));
+        line("\r\n\tEKU: ", EscapeControls(signature_->Extensions));
+        out.append(kMessagesLine);
+        const CStrArray& messages = base_->Messages();
+        for (int32_t i = 0; i < messages.Count(); ++i) {
+            if (i > 0) out += "; ";
+            out += EscapeControls(messages.GetString(i));
+        }
         out += "\r\n@@@";
     }
     if (reportLevel_ >= 3) {
@@ -276,7 +288,7 @@ int32_t CCheckResult::CopyOrMoveFiles(const std::string& destination, bool move,
     for (int32_t i = 0; i < files_->Count(); ++i) {
         const std::string source = files_->GetString(i);
         const std::string name = ExtractFileName(source);
-        std::string target = CombinePath(folder, name);
+        std::string target = JoinListedName(folder, name);
 
         // A file copied or moved onto itself would be deleted first and lost.
         if (SamePath(source, target)) continue;
@@ -296,7 +308,7 @@ int32_t CCheckResult::CopyOrMoveFiles(const std::string& destination, bool move,
                 replacement = answer;
             }
             if (!replacement.empty()) {
-                target = CombinePath(replacement, name);
+                target = JoinListedName(replacement, name);
                 // The operator agreed to replace files at the first target only;
                 // one already lying in the other folder needs its own answer.
                 std::set<std::string> tried{ExcludeTrailingBackslashes(ExpandFileName(replacement)),
@@ -312,7 +324,7 @@ int32_t CCheckResult::CopyOrMoveFiles(const std::string& destination, bool move,
                         break;
                     }
                     replacement = answer;
-                    target = CombinePath(replacement, name);
+                    target = JoinListedName(replacement, name);
                 }
                 if (SamePath(source, target)) skipFile = true;
             }

@@ -1,6 +1,8 @@
 // Result code tables and their lookups.
 #include "engine/check/CheckResultEnum.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Velt.Sys.Rtl/ErrorUtils.h"
@@ -166,20 +168,39 @@ RResultStatus CCheckResultEnumTool2::GetBaseStatus(uint8_t baseCode) {
 }
 
 std::string CCheckResultEnumTool2::GetExtText(int16_t code, const CStrArray* args) {
-    std::string text = ExtText2()[IndexOf(kExtInfo2, code)];
+    const std::string& text = ExtText2()[IndexOf(kExtInfo2, code)];
     if (!args) return text;
-    // From the last argument to the first, so that of two items with the same
-    // number the one added last fills the placeholder.
-    for (int32_t i = args->Count() - 1; i >= 0; --i) {
-        const std::string placeholder =
-            "%" + std::to_string(reinterpret_cast<intptr_t>(args->GetObject(i))) + ":s";
-        const std::string& value = args->GetString(i);
-        for (size_t pos = text.find(placeholder); pos != std::string::npos;
-             pos = text.find(placeholder, pos + value.size())) {
-            text.replace(pos, placeholder.size(), value);
+    // One scan of the template: a placeholder "%N:s" takes the value of the
+    // argument numbered N added last, and a value is never scanned itself, so a
+    // name holding "%4:s" stays that text. The values are names, dates and
+    // messages from outside: their control characters are escaped.
+    std::string out;
+    out.reserve(text.size() + 64);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t percent = text.find('%', pos);
+        if (percent == std::string::npos) break;
+        size_t end = percent + 1;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        const bool placeholder = end > percent + 1 && end - percent <= 3 && text.compare(end, 2, ":s") == 0;
+        if (!placeholder) {
+            out.append(text, pos, end - pos);
+            pos = end;
+            continue;
         }
+        const intptr_t number = std::stoi(text.substr(percent + 1, end - percent - 1));
+        int32_t found = -1;
+        for (int32_t i = args->Count() - 1; i >= 0 && found < 0; --i)
+            if (reinterpret_cast<intptr_t>(args->GetObject(i)) == number) found = i;
+        out.append(text, pos, percent - pos);
+        if (found >= 0)
+            out += platform::text::EscapeControls(args->GetString(found));
+        else
+            out.append(text, percent, end + 2 - percent);  // no argument: the placeholder stays
+        pos = end + 2;
     }
-    return text;
+    out.append(text, pos, std::string::npos);
+    return out;
 }
 
 int32_t CCheckResultEnumTool2::GetExitCode(int16_t code) { return kExtInfo2[IndexOf(kExtInfo2, code)].code; }

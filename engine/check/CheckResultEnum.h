@@ -145,7 +145,10 @@ public:
     static std::string GetBaseText(uint8_t baseCode);
     static RResultStatus GetBaseStatus(uint8_t baseCode);
     // The template of the code with its placeholders filled from the arguments
-    // (items {value, argument number}); null arguments leave the template as it is.
+    // (items {value, argument number}) in one scan: of two items with one number
+    // the later counts, a placeholder without an argument stays, a value is
+    // inserted with its control characters escaped and is never filled itself.
+    // Null arguments leave the template as it is.
     static std::string GetExtText(int16_t code, const CStrArray* args);
     static int32_t GetExitCode(int16_t code);
 };

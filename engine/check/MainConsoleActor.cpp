@@ -124,8 +124,8 @@ std::string CMainConsoleActor::ValidateSwitches() {
     // A report or the joined protocols written over a document of the run would
     // destroy it; mode 1 ends before anything is checked or written.
     const auto refused = [](const char* name, const std::string& path) {
-        return Format("Неверное использование. Параметр /%s:<имяфайла> указывает на обрабатываемый файл [%s]"_cp,
-                      {name, path});
+        return FormatEscaped("Неверное использование. Параметр /%s:<имяфайла> указывает на обрабатываемый файл [%s]"_cp,
+                             {name, path});
     };
     if (reportMode && IsRunInput(config_->OutputPath)) return refused("o", config_->OutputPath);
     if (config_->Mode != 1 && !config_->JoinedProtocolPath.empty() && IsRunInput(config_->JoinedProtocolPath))
@@ -133,7 +133,7 @@ std::string CMainConsoleActor::ValidateSwitches() {
     // A folder cannot take a file's place; said before the run rather than as the
     // system's "access denied" after it.
     const auto folder = [](const char* name, const std::string& path) {
-        return Format("Неверное использование. Параметр /%s:<имяфайла> указывает на папку [%s]"_cp, {name, path});
+        return FormatEscaped("Неверное использование. Параметр /%s:<имяфайла> указывает на папку [%s]"_cp, {name, path});
     };
     if (reportMode && platform::win::DirectoryExists(config_->OutputPath)) return folder("o", config_->OutputPath);
     if (config_->Mode != 1 && !config_->JoinedProtocolPath.empty() &&
@@ -215,11 +215,11 @@ void CMainConsoleActor::Run() {
 
         if (config_->Mode == 2) {
             SaveInputControlReport();
-            PrintAndExit(config_->OutputPath);
+            PrintAndExit(platform::text::EscapeControls(config_->OutputPath));
         }
         if (config_->Mode == 3) {
             SaveSummaryReport();
-            PrintAndExit(config_->OutputPath);
+            PrintAndExit(platform::text::EscapeControls(config_->OutputPath));
         }
     } catch (const std::exception& e) {
         const std::string message = ExceptionMessage(e);
@@ -281,11 +281,11 @@ void CMainConsoleActor::PrintFinalResult() {
 
 void CMainConsoleActor::OnDocError(const std::exception& e) {
     SetProcessExitCode(rcCheckFailed);
-    WriteConsoleLine(Format("Exception: %s"_cp, {ExceptionMessage(e)}));
+    WriteConsoleLine(FormatEscaped("Exception: %s"_cp, {ExceptionMessage(e)}));
 }
 
 void CMainConsoleActor::OnProgress(int32_t index, int32_t count, const std::string& fileName, CCheckResult*) {
-    WriteConsoleLine(Format("Обрабатываю файл [%s] %d/%d"_cp, {fileName, index + 1, count}));
+    WriteConsoleLine(FormatEscaped("Обрабатываю файл [%s] %d/%d"_cp, {fileName, index + 1, count}));
 }
 
 void CMainConsoleActor::WriteConsoleLine(const std::string& text) {

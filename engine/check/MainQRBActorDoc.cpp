@@ -190,7 +190,9 @@ void CMainQRBActorDoc::CollectCandidates() {
             CStrArray names;
             CStrArray::ListFileNames(folder, "*.*", 39, &names);
             FilterFolderNames(names);
-            for (int32_t n = 0; n < names.Count(); ++n) add(CombinePath(folder, names.GetString(n)), packageFolder);
+            // A listed name is joined as it is: a name may begin or end with a blank.
+            for (int32_t n = 0; n < names.Count(); ++n)
+                add(JoinListedName(folder, names.GetString(n)), packageFolder);
         }
     }
 }
@@ -302,7 +304,7 @@ void CMainQRBActorDoc::Run() {
 
 void CMainQRBActorDoc::MarkProtocolFailure(const std::string& what, const std::exception& e) {
     const std::string errorNumber = std::to_string(platform::win::GetLastError());
-    const std::string message = Format("При сохранении %0:s [%1:s]"_cp, {what, ExceptionMessage(e)});
+    const std::string message = FormatEscaped("При сохранении %0:s [%1:s]"_cp, {what, ExceptionMessage(e)});
     for (int32_t i = 0; i < results_.Count(); ++i) {
         CCheckResult* record = GetResult(i);
         record->SetTemplateArg(taErrorCode, errorNumber);
@@ -347,7 +349,7 @@ void CMainQRBActorDoc::CheckOne(CCheckResult* record) {
 }
 
 void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
-    const std::string copy = CombinePath(Config()->TempDir, NameOf(record->GetSourcePath()));
+    const std::string copy = JoinListedName(Config()->TempDir, NameOf(record->GetSourcePath()));
     AtExit removeCopy{[&] { platform::win::DeleteFile(copy); }};
     platform::win::SetLastError(0);
     if (!platform::win::CopyFile(record->GetSourcePath(), copy, false)) {
@@ -356,8 +358,8 @@ void CMainQRBActorDoc::CheckZipPackage(CCheckResult* record) {
         const uint32_t code = platform::win::GetLastError();
         std::string reason = GetSystemErrorText(code);
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-        const std::string message = Format(kCopyFailed, {Config()->TempDir, reason});
-        record->Base().AddMessage(Format("При распаковке документа: %s"_cp, {message}));
+        const std::string message = FormatEscaped(kCopyFailed, {Config()->TempDir, reason});
+        record->Base().AddMessage(FormatEscaped("При распаковке документа: %s"_cp, {message}));
         record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(message);
         MarkTemporaryFolderFailure(record, code, message);
@@ -444,7 +446,7 @@ bool CMainQRBActorDoc::Unpack(CCheckResult* record, const std::string& packageCo
         if (!ForceFolders(folder)) {
             failure.temporaryFolder = true;
             failure.code = platform::win::GetLastError();
-            RaiseError(Format(kFolderFailed, {folder, GetLastErrorText()}));
+            RaiseError(FormatEscaped(kFolderFailed, {folder, GetLastErrorText()}));
         }
         unpackFolder_ = folder;
         platform::zip::ZipArchive archive;
@@ -462,7 +464,7 @@ bool CMainQRBActorDoc::Unpack(CCheckResult* record, const std::string& packageCo
     } catch (const std::exception& e) {
         const std::string message = ExceptionMessage(e);
         failure.message = message;
-        record->Base().AddMessage(Format("При распаковке документа: %s"_cp, {message}));
+        record->Base().AddMessage(FormatEscaped("При распаковке документа: %s"_cp, {message}));
         record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(message);
         if (unpackFolder_.empty()) unpackFolder_ = folder;

@@ -44,7 +44,7 @@ constexpr auto kFileTooLarge = "Файл [%s] слишком велик: %s ба
 std::string SizeRefusal(const std::string& path, uint64_t bound) {
     uint64_t size = 0;
     if (!platform::win::GetFileSize(path, size) || size <= bound) return std::string();
-    return Format(kFileTooLarge, {path, std::to_string(size), std::to_string(bound)});
+    return FormatEscaped(kFileTooLarge, {path, std::to_string(size), std::to_string(bound)});
 }
 
 std::string FolderOf(const std::string& path) {
@@ -271,7 +271,7 @@ bool CMainQRBActorDoc::CheckDeclarationContent(CCheckResult* record, const std::
         const std::string name = ExtractFileNameNoExt(mainFile);
         if (!dekl.FileId().empty() && !platform::text::AnsiSameText(dekl.FileId(), name)) {
             record->SetResultCode2(r2ReceiptMismatch);
-            record->Base().AddMessage(Format(
+            record->Base().AddMessage(FormatEscaped(
                 "Несоответствие имени файла (%s) и идентификатора файла из декларации (%s)"_cp, {name, dekl.FileId()}));
             return false;
         }
@@ -285,7 +285,7 @@ bool CMainQRBActorDoc::CheckDeclarationContent(CCheckResult* record, const std::
         info.SignerName = dekl.SignerName();
         return true;
     } catch (const std::exception& e) {
-        record->Base().AddMessage(Format("При проверке декларации: %s"_cp, {ExceptionMessage(e)}));
+        record->Base().AddMessage(FormatEscaped("При проверке декларации: %s"_cp, {ExceptionMessage(e)}));
         record->SetResultCode2(r2DocumentUnreadable);
         return false;
     }
@@ -300,8 +300,8 @@ bool CMainQRBActorDoc::CheckAnswerContent(CCheckResult* record, const std::strin
         const std::string name = ExtractFileNameNoExt(mainFile);
         if (!iu.FileId().empty() && !platform::text::AnsiSameText(iu.FileId(), name)) {
             record->SetResultCode2(r2ReceiptMismatch);
-            record->Base().AddMessage(Format("Несоответствие имени файла (%s) и идентификатора файла из ответа (%s)"_cp,
-                                             {name, iu.FileId()}));
+            record->Base().AddMessage(FormatEscaped("Несоответствие имени файла (%s) и идентификатора файла из ответа (%s)"_cp,
+                                                    {name, iu.FileId()}));
             return false;
         }
         CCheckResultInfo& info = record->Info();
@@ -314,7 +314,7 @@ bool CMainQRBActorDoc::CheckAnswerContent(CCheckResult* record, const std::strin
         if (IsUnknownDate(answerDate)) answerDate = iu.StateDate();
         return true;
     } catch (const std::exception& e) {
-        record->Base().AddMessage(Format("При проверке ответа: %s"_cp, {ExceptionMessage(e)}));
+        record->Base().AddMessage(FormatEscaped("При проверке ответа: %s"_cp, {ExceptionMessage(e)}));
         record->SetResultCode2(r2DocumentUnreadable);
         return false;
     }
@@ -340,13 +340,13 @@ void CMainQRBActorDoc::CheckReceipt(CCheckResult* record, const std::string& rec
         }
         record->SetResultCode2(r2ReceiptMismatch);
         const std::string message =
-            Format("Имя файла из квитанции [%s] не соответствует представленному файлу декларации [%s]"_cp,
-                   {names.Join(", "), title});
+            FormatEscaped("Имя файла из квитанции [%s] не соответствует представленному файлу декларации [%s]"_cp,
+                          {names.Join(", "), title});
         record->Base().AddMessage(message);
         record->Diag().SetMessage(message);
     } catch (const std::exception& e) {
         record->SetResultCode2(r2ReceiptUnreadable);
-        const std::string message = Format("Ошибка при выделении даты из квитанции: %s"_cp, {ExceptionMessage(e)});
+        const std::string message = FormatEscaped("Ошибка при выделении даты из квитанции: %s"_cp, {ExceptionMessage(e)});
         record->Base().AddMessage(message);
         record->Diag().SetMessage(message);
         submitted = accepted = platform::win::Now();
@@ -399,8 +399,8 @@ bool CMainQRBActorDoc::CheckSignerName(CCheckResult* record) {
     record->SetTemplateArg(taMismatchDocument, info.SignerName);
     record->SetTemplateArg(taMismatchSignature, info.CertSignerName);
     record->Diag().SetMessage(
-        Format("Ошибка проверки соответствия ФИО подписанта из декларации (%0:s) и из сертификата ЭП (%1:s)"_cp,
-               {info.SignerName, info.CertSignerName}));
+        FormatEscaped("Ошибка проверки соответствия ФИО подписанта из декларации (%0:s) и из сертификата ЭП (%1:s)"_cp,
+                      {info.SignerName, info.CertSignerName}));
     return false;
 }
 

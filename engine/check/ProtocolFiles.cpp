@@ -198,7 +198,7 @@ std::string RenderReport(int kind, const std::string& xmlProtocol) {
     const std::string_view stylesheet = GetReportStylesheet(GetReportResourceId(kind));
     if (stylesheet.empty()) return std::string();
     std::string html;
-    CXslTransformer::Transform(std::string(stylesheet), xmlProtocol, html);
+    CXslTransformer::TransformProtocol(std::string(stylesheet), xmlProtocol, html);
     return ReplaceWithCase(std::move(html), "UTF-16", "Windows-1251");
 }
 

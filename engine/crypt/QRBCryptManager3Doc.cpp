@@ -90,7 +90,8 @@ std::string CQRBCryptManager3Doc::SignTypeText(uint8_t kind) {
 
 std::string CQRBCryptManager3Doc::FormatDownloadUrls(const CStrArray* urls) {
     if (urls == nullptr || urls->Count() == 0) return std::string();
-    return Format(texts::downloadUrls, {urls->Join("], [")});
+    // Addresses come from certificates: their control characters are escaped.
+    return FormatEscaped(texts::downloadUrls, {urls->Join("], [")});
 }
 
 // ---- The check -----------------------------------------------------------------------------
@@ -135,7 +136,7 @@ int32_t CQRBCryptManager3Doc::h_CheckSignature(enSignType kind, CCheckResult* re
         record->SetResultCode(rcCheckFailed);
         record->SetTemplateArg(taErrorCode, std::to_string(win::GetLastError()));
         record->SetTemplateArg(taErrorText, message);
-        record->Diag().SetMessage(Format("%s (%s)", {message, SignTypeText(kind)}));
+        record->Diag().SetMessage(FormatEscaped("%s (%s)", {message, SignTypeText(kind)}));
         return ocError;
     }
 }

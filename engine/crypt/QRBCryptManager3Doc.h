@@ -137,7 +137,13 @@ public:
     // The closed intervals [start, end] and [low, high] share a moment.
     static bool PeriodsOverlap(TDateTime low, TDateTime high, TDateTime start, TDateTime end);
     // A path of trusted parents valid during the period up to a self-signed certificate.
-    bool HasValidTrustedPath(CQRBCert* certificate, TDateTime start, TDateTime end);
+    static bool HasValidTrustedPath(CQRBCert* certificate, TDateTime start, TDateTime end);
+    // Where the certificate's chain stands at a moment by the trust state built
+    // for it, without downloads: linked up to a self-signed certificate, not
+    // revoked on the way (as far as the loaded lists tell), and valid then
+    // itself and along a trusted path.
+    enum TChainState { csValid, csNoTrustedRoot, csRevoked, csOutsideValidity };
+    static TChainState GetChainState(CQRBCert* certificate, TDateTime moment);
 
     // ---- Loading --------------------------------------------------------------------------
     // Waits for a running loader, then loads on a new background thread.
@@ -213,7 +219,7 @@ private:
     bool ReachesTrustAnchor(CQRBCert* certificate, CStrArray& path);
     // A path of trusted parents (whatever their dates) up to a self-signed certificate.
     bool HasRootPathFrom(CQRBCert* certificate, CStrArray& path);
-    bool HasValidTrustedPathFrom(CQRBCert* certificate, TDateTime start, TDateTime end, CStrArray& visited);
+    static bool HasValidTrustedPathFrom(CQRBCert* certificate, TDateTime start, TDateTime end, CStrArray& visited);
     int32_t CheckCrlFrom(CCheckResult* record, CQRBCert* certificate, TDateTime start, TDateTime end,
                          CStrArray& visited);
     // Sleeps, but wakes when destruction asks the loader to stop; true when stopped.

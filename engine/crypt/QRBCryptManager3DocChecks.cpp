@@ -36,6 +36,15 @@ bool CQRBCryptManager3Doc::HasValidTrustedPath(CQRBCert* certificate, TDateTime 
     return HasValidTrustedPathFrom(certificate, start, end, path);
 }
 
+CQRBCryptManager3Doc::TChainState CQRBCryptManager3Doc::GetChainState(CQRBCert* certificate, TDateTime moment) {
+    if (!certificate || !certificate->HasContext() || !certificate->Linked) return csNoTrustedRoot;
+    if (certificate->GetRevocationDate() > 0) return csRevoked;
+    if (!PeriodsOverlap(certificate->NotBefore(), certificate->NotAfter(), moment, moment) ||
+        !HasValidTrustedPath(certificate, moment, moment))
+        return csOutsideValidity;
+    return csValid;
+}
+
 bool CQRBCryptManager3Doc::HasValidTrustedPathFrom(CQRBCert* certificate, TDateTime start, TDateTime end,
                                                    CStrArray& path) {
     if (certificate->SelfSigned) return true;
@@ -200,6 +209,9 @@ int32_t CQRBCryptManager3Doc::CheckCrlFrom(CCheckResult* record, CQRBCert* certi
         return 0;
     }
     if (!walked) {
+        // Folded into 304 "get the root certificate of %13:s": the authority whose
+        // certificate valid in the period is missing is this certificate's issuer.
+        record->SetTemplateArg(taRootName, issuerName());
         record->SetResultCode(rcCheckFailed);
         record->Diag().SetMessage(
             Format(texts::noIssuerForPeriod, {certificate->IssuerDN(), ShortDateText(start), ShortDateText(end)}));

@@ -63,7 +63,7 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
         } catch (const std::exception& e) {
             failedUrls_->Add(url);
             record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(texts::notCertificate, {url}));
+            record->Diag().SetMessage(FormatEscaped(texts::notCertificate, {url}));
             log.WriteFmt(texts::notCertificateLog, {ExceptionMessage(e)});
             continue;
         }
@@ -74,7 +74,7 @@ bool CQRBCryptManager3Doc::DownloadParentsStep(CCheckResult* record, CCryptCerti
             !pc::CertVerifySignedBy(certificate->CertContext(), downloaded->CertContext())) {
             win::SetLastError(0);
             record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(texts::notParent, {url, downloaded->SubjectDN()}));
+            record->Diag().SetMessage(FormatEscaped(texts::notParent, {url, downloaded->SubjectDN()}));
             log.WriteFmt(texts::notParentLog, {downloaded->SubjectDN()});
             continue;
         }
@@ -144,7 +144,7 @@ bool CQRBCryptManager3Doc::DownloadCrl(CCheckResult* record, CCryptCertificate* 
             win::SetLastError(0);  // the failed signature check is said by the text itself
             failedUrls_->Add(url);
             record->SetResultCode(rcRootCertificate);
-            record->Diag().SetMessage(Format(texts::notCrl, {url}));
+            record->Diag().SetMessage(FormatEscaped(texts::notCrl, {url}));
             log.WriteFmt(texts::notCrlLog, {refusal});
             continue;
         }

@@ -16,6 +16,14 @@ constexpr const char* kCp1251Declaration = "encoding=\"windows-1251\"";
 }  // namespace
 
 void CXslTransformer::Transform(const std::string& stylesheet, const std::string& xml, std::string& result) {
+    Run(stylesheet, xml, result, false);
+}
+
+void CXslTransformer::TransformProtocol(const std::string& stylesheet, const std::string& xml, std::string& result) {
+    Run(stylesheet, xml, result, true);
+}
+
+void CXslTransformer::Run(const std::string& stylesheet, const std::string& xml, std::string& result, bool ownText) {
     result.clear();
     std::string text;
     const std::string* source = &xml;
@@ -24,7 +32,7 @@ void CXslTransformer::Transform(const std::string& stylesheet, const std::string
         source = &text;
     }
     platform::xml::XslError error;
-    if (platform::xml::XslTransform(stylesheet, *source, result, error)) return;
+    if (platform::xml::XslTransform(stylesheet, *source, result, error, ownText)) return;
     switch (error.stage) {
     case platform::xml::XslError::kStylesheet:
         if (error.line > 0)

@@ -11,4 +11,11 @@ public:
     // that cannot be used, or a failed transformation raises an error naming
     // which one and where; the result is then empty.
     static void Transform(const std::string& stylesheet, const std::string& xml, std::string& result);
+    // The same for the system's own XML protocol: its values are kept whole, so
+    // a field of any length is read (the parser's size limits of outside XML
+    // do not apply); the stylesheet keeps them.
+    static void TransformProtocol(const std::string& stylesheet, const std::string& xml, std::string& result);
+
+private:
+    static void Run(const std::string& stylesheet, const std::string& xml, std::string& result, bool ownText);
 };

@@ -9,6 +9,8 @@
 
 namespace platform::crypt {
 
+namespace text = platform::text;
+
 namespace {
 
 const char kHex[] = "0123456789ABCDEF";
@@ -61,8 +63,11 @@ bool NeedsQuotes(const std::string& v) {
     return v.find_first_of(",+=\"\r\n<>#;") != std::string::npos;
 }
 
-std::string Quote(const std::string& v) {
-    if (!NeedsQuotes(v)) return v;
+// The value with its control characters escaped, in quotes when the value as
+// it stands in the name needs them.
+std::string Quote(const std::string& raw) {
+    const std::string v = text::EscapeControls(raw);
+    if (!NeedsQuotes(raw)) return v;
     std::string s = "\"";
     for (char c : v) {
         if (c == '"') s += '"';
@@ -140,7 +145,7 @@ std::string NameToDisplayString(std::string_view nameDer) {
     std::vector<NameAttribute> attrs;
     if (!DecodeName(nameDer, attrs)) return std::string();
     for (std::string_view oid : {"2.5.4.3", "2.5.4.11", "2.5.4.10", "1.2.840.113549.1.9.1"})
-        if (const std::string* v = FirstOf(attrs, oid)) return *v;
+        if (const std::string* v = FirstOf(attrs, oid)) return text::EscapeControls(*v);
     return std::string();
 }
 
@@ -163,7 +168,8 @@ std::string NameToDisplayLines(std::string_view nameDer) {
     std::string s;
     for (auto a = attrs.rbegin(); a != attrs.rend(); ++a) {
         if (!s.empty()) s += "\r\n";
-        s += KeyOf(a->oid) + " = " + a->value;
+        // A line per attribute: a line break inside a value shows as its escape.
+        s += KeyOf(a->oid) + " = " + text::EscapeControls(a->value);
     }
     return s;
 }
@@ -176,7 +182,7 @@ std::string CertDisplayName(const CertContext* cert, bool issuer) {
         cert->x509.get(), issuer ? NID_issuer_alt_name : NID_subject_alt_name, nullptr, nullptr)));
     for (int i = 0; alt && i < sk_GENERAL_NAME_num(alt.get()) && name.empty(); ++i) {
         const GENERAL_NAME* g = sk_GENERAL_NAME_value(alt.get(), i);
-        if (g->type == GEN_EMAIL) name = AsnStringToCp1251(g->d.rfc822Name);
+        if (g->type == GEN_EMAIL) name = text::EscapeControls(AsnStringToCp1251(g->d.rfc822Name));
     }
     ERR_clear_error();
     return name;

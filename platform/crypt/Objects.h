@@ -93,16 +93,20 @@ struct NameAttribute {
 // Decodes an encoded Name into its attributes, in encoded order.
 bool DecodeName(std::string_view nameDer, std::vector<NameAttribute>& attributes);
 // The display form: the first common name, else organisational unit, else
-// organisation, else e-mail attribute; empty when none.
+// organisation, else e-mail attribute; empty when none. The texts of names made
+// here are for people and protocols: control characters of a value show as
+// escapes ("\r", "\n", "\x1B", platform::text::EscapeControls); DecodeName keeps
+// the values as they are.
 std::string NameToDisplayString(std::string_view nameDer);
 // The X.500 string: "KEY=value" joined with ", " in encoded order (also inside a
 // multi-valued RDN). Keys: CN SN SERIALNUMBER C L S STREET O OU T G I DC E INN
 // OGRN SNILS INNLE OGRNIP, others "OID.<dotted>". A value that is empty, starts or
 // ends with a blank or holds one of , + = " \r \n < > # ; is put in double quotes,
-// an inner double quote doubled.
+// an inner double quote doubled; the quotes are decided by the value as it is,
+// the text inside holds its escapes.
 std::string NameToX500String(std::string_view nameDer);
 // Display form of a certificate's subject or issuer, falling back to the first
-// e-mail address of the subject (issuer) alternative name.
+// e-mail address of the subject (issuer) alternative name (escaped as well).
 std::string CertDisplayName(const CertContext* cert, bool issuer);
 
 // ---- extensions -------------------------------------------------------------------

@@ -150,23 +150,12 @@ std::vector<std::string> PurposeOids(std::string_view value, bool& decoded) {
 
 std::string PurposeText(const std::string& oid) { return NameWithOid(Find(kPurposeNames, oid), oid); }
 
-std::string GeneralNameText(const GeneralName& name) {
-    switch (name.choice) {
-        case 2: return "RFC822 Name=" + name.text;
-        case 3: return "DNS Name=" + name.text;
-        case 5: return "Directory Address=" + name.text;
-        case 7: return "URL=" + name.text;
-        case 9: return "Registered ID=" + name.text;
-        default: return name.text;
-    }
-}
-
 bool AccessText(std::string_view value, std::string& text) {
     std::vector<AccessDescription> access;
     if (!DecodeAuthorityInfoAccess(value, access)) return false;
     for (const AccessDescription& item : access)
         AddLine(text, NameWithOid(Find(kAccessMethods, item.method), item.method) + ": " +
-                          GeneralNameText(item.location));
+                          GeneralNameDisplayText(item.location));
     return true;
 }
 
@@ -175,7 +164,7 @@ bool DistributionPointsText(std::string_view value, std::string& text) {
     if (!DecodeCrlDistributionPoints(value, points)) return false;
     for (size_t i = 0; i < points.size(); ++i) {
         std::string names;
-        for (const GeneralName& name : points[i].fullName) names += (names.empty() ? "" : ", ") + GeneralNameText(name);
+        for (const GeneralName& name : points[i].fullName) names += (names.empty() ? "" : ", ") + GeneralNameDisplayText(name);
         AddLine(text, "[" + std::to_string(i + 1) + "] " + names);
     }
     return true;
@@ -255,6 +244,17 @@ std::vector<std::string> CertPurposes(const CertContext* cert) {
         if (decoded) return purposes;
     }
     return {"Все политики применения"_cp.Str()};
+}
+
+std::string GeneralNameDisplayText(const GeneralName& name) {
+    switch (name.choice) {
+        case 2: return "Имя RFC822="_cp.Str() + name.text;
+        case 3: return "DNS-имя="_cp.Str() + name.text;
+        case 5: return "Адрес каталога="_cp.Str() + name.text;
+        case 7: return "URL=" + name.text;
+        case 9: return "Зарегистрированный идентификатор="_cp.Str() + name.text;
+        default: return name.text;
+    }
 }
 
 }  // namespace platform::crypt

@@ -29,7 +29,9 @@ std::string ExtensionDisplayText(const Extension& extension);
 std::string AlgorithmDisplayName(std::string_view oid);
 
 // Every attribute of an encoded name as "KEY = value", the last encoded (the
-// most specific) first; empty when the name does not decode.
+// most specific) first, one per line (CR LF between them); a line break or other
+// control character inside a value shows as its escape, so a value never adds a
+// line. Empty when the name does not decode.
 std::string NameToDisplayLines(std::string_view nameDer);
 
 // The dotted identifier of the certificate's public-key algorithm.
@@ -39,6 +41,11 @@ std::string CertPublicKeyAlgorithm(const CertContext* cert);
 // ExtensionDisplayText names them), or "Все политики применения" when it has no
 // such extension.
 std::vector<std::string> CertPurposes(const CertContext* cert);
+
+// A general name with the label of its kind ("Имя RFC822=", "DNS-имя=",
+// "Адрес каталога=", "URL=", "Зарегистрированный идентификатор="); a name of
+// another kind as its bare text.
+std::string GeneralNameDisplayText(const GeneralName& name);
 
 // Bytes as upper-case hexadecimal pairs separated by blanks.
 std::string HexBytes(std::string_view bytes);

@@ -1,10 +1,8 @@
 // Device contexts over QPainter: a QImage back buffer or a PDF QPrinter.
 #include "platform/gdi/Gdi.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
@@ -19,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/gdi/Toolkit.h"
 #include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/TempPath.h"
@@ -26,16 +25,6 @@
 namespace platform::gdi {
 
 namespace {
-
-// Qt needs a GUI application for fonts; a program without one gets an off-screen one.
-void EnsureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char arg0[] = "velt";
-    static char* argv[] = {arg0, nullptr};
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 QString ToQ(const char* text, int length) {
     if (!text || length <= 0) return QString();
@@ -194,7 +183,7 @@ bool Dc::Impl::FinishSpool(bool print) {
 }
 
 std::unique_ptr<Dc> Dc::CreateImage(int width, int height, int dpiX, int dpiY) {
-    EnsureGuiApplication();
+    EnsureApplication();
     auto impl = std::make_unique<Impl>();
     impl->image = std::make_unique<QImage>(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
     impl->image->fill(Qt::white);
@@ -210,7 +199,7 @@ std::unique_ptr<Dc> Dc::CreateImage(int width, int height, int dpiX, int dpiY) {
 }
 
 std::unique_ptr<Dc> Dc::CreatePdf(const std::string& path, bool landscape, int dpi) {
-    EnsureGuiApplication();
+    EnsureApplication();
     auto impl = std::make_unique<Impl>();
     impl->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter& p = *impl->printer;
@@ -228,7 +217,7 @@ std::unique_ptr<Dc> Dc::CreatePdf(const std::string& path, bool landscape, int d
 }
 
 std::unique_ptr<Dc> Dc::CreatePrinter(const std::string& queue, const std::string& pdfPath, int dpi, int copies) {
-    EnsureGuiApplication();
+    EnsureApplication();
     auto impl = std::make_unique<Impl>();
     impl->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter& p = *impl->printer;

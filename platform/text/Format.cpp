@@ -3,6 +3,7 @@
 #include "platform/text/Format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +26,9 @@ struct Decimal {
 
     explicit Decimal(double v) {
         if (v == 0) return;
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.17e", v);  // "d.ddddddddddddddddde+XX"
+        char buf[64] = {};
+        // "d.ddddddddddddddddde+XX" with a point whatever the C library's locale.
+        std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 17);
         digits += buf[0];
         const char* p = buf + 2;
         while (*p >= '0' && *p <= '9') digits += *p++;

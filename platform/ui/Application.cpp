@@ -5,6 +5,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/gdi/Toolkit.h"
+
 namespace platform::ui {
 
 namespace {
@@ -42,7 +44,7 @@ void ReportToBackstop(const std::exception& e) noexcept {
     }
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { platform::gdi::AdaptToolkitToUser(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

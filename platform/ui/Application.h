@@ -1,7 +1,9 @@
-// The application object of the window programs: an exception that escapes an
-// event handler, a slot or a queued call reaches the backstop the program
-// installed (its application-wide exception handler) instead of ending the
-// program; the event loop goes on.
+// The application object of the window programs: the toolkit's own dialogs
+// speak the user's language and numbers convert without the locale
+// (platform/gdi/Toolkit.h); an exception that escapes an event handler, a slot
+// or a queued call reaches the backstop the program installed (its
+// application-wide exception handler) instead of ending the program; the event
+// loop goes on.
 #pragma once
 
 #include <QApplication>

@@ -169,14 +169,15 @@ int CloseNothing(void*) { return 0; }
 
 }  // namespace
 
-bool XslTransform(const std::string& stylesheet, const std::string& xml, std::string& result, XslError& error) {
+bool XslTransform(const std::string& stylesheet, const std::string& xml, std::string& result, XslError& error,
+                  bool ownText) {
     InitOnce();
     result.clear();
     error = XslError();
 
     DocPtr styleDoc = ParseText(stylesheet, XML_PARSE_NOCDATA, XslError::kStylesheet, error);
     if (!styleDoc) return false;
-    DocPtr doc = ParseText(xml, 0, XslError::kDocument, error);
+    DocPtr doc = ParseText(xml, ownText ? XML_PARSE_HUGE : 0, XslError::kDocument, error);
     if (!doc) return false;
 
     std::string messages;

@@ -24,7 +24,12 @@ struct XslError {
 // stylesheet names, and its declaration or meta tag says "windows-1251"; a
 // character 1251 cannot hold is written as a character reference. On failure
 // the result is empty and the error says what failed.
+//
+// An XML text from outside is parsed with libxml2's limits (a text node of at
+// most 10 MB among them). The system's own protocol, which carries whole names
+// and document fields of any length, is parsed without them (ownText true);
+// stylesheets always keep the limits.
 bool XslTransform(const std::string& stylesheet, const std::string& xml, std::string& result,
-                  XslError& error);
+                  XslError& error, bool ownText = false);
 
 }  // namespace platform::xml

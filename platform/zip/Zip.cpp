@@ -58,6 +58,12 @@ private:
 
 std::string ErrnoText() { return win::SystemErrorText(win::GetLastError()); }
 
+// Entry names and the paths made of them come from the archive: their control
+// characters are escaped in the messages.
+std::string CannotWrite(const std::string& path) {
+    return text::Format(kCannotWrite, {text::EscapeControls(path), ErrnoText()});
+}
+
 }  // namespace
 
 bool IsSafeEntryName(const std::string& name) {
@@ -142,8 +148,7 @@ bool ZipArchive::ExtractAll(const std::string& folder, ZipError& error, uint64_t
         const size_t folders = entry.directory ? parts.size() : parts.size() - 1;
         for (size_t p = 0; p < folders; ++p) {
             path += "/" + parts[p];
-            if (!makeFolder(path))
-                return Fail(error, ZipError::kWrite, entry.name, text::Format(kCannotWrite, {path, ErrnoText()}));
+            if (!makeFolder(path)) return Fail(error, ZipError::kWrite, entry.name, CannotWrite(path));
         }
         if (entry.directory) continue;
         path += "/" + parts.back();
@@ -151,17 +156,19 @@ bool ZipArchive::ExtractAll(const std::string& folder, ZipError& error, uint64_t
         std::unique_ptr<zip_file_t, EntryDeleter> source(zip_fopen_index(archive, zip_uint64_t(i), 0));
         if (!source)
             return Fail(error, ZipError::kRead, entry.name,
-                        text::Format(kCannotRead, {entry.name, LibraryText(zip_get_error(archive))}));
+                        text::Format(kCannotRead,
+                                     {text::EscapeControls(entry.name), LibraryText(zip_get_error(archive))}));
         const bool existed = win::FileExists(path);
         win::File target;
         if (!target.Open(path, win::File::kWrite, win::File::kShareNone, win::File::kCreateAlways))
-            return Fail(error, ZipError::kWrite, entry.name, text::Format(kCannotWrite, {path, ErrnoText()}));
+            return Fail(error, ZipError::kWrite, entry.name, CannotWrite(path));
         if (!existed) created.File(path);
         for (;;) {
             const zip_int64_t n = zip_fread(source.get(), buffer.data(), buffer.size());
             if (n < 0)
                 return Fail(error, ZipError::kRead, entry.name,
-                            text::Format(kCannotRead, {entry.name, LibraryText(zip_file_get_error(source.get()))}));
+                            text::Format(kCannotRead, {text::EscapeControls(entry.name),
+                                                       LibraryText(zip_file_get_error(source.get()))}));
             if (n == 0) break;
             // The directory may understate what an entry really unpacks to.
             unpacked += uint64_t(n);
@@ -169,7 +176,7 @@ bool ZipArchive::ExtractAll(const std::string& folder, ZipError& error, uint64_t
                 return Fail(error, ZipError::kTooLarge, entry.name,
                             text::Format(kTooLarge, {std::to_string(maxUnpackedSize)}));
             if (!target.Write(buffer.data(), size_t(n)))
-                return Fail(error, ZipError::kWrite, entry.name, text::Format(kCannotWrite, {path, ErrnoText()}));
+                return Fail(error, ZipError::kWrite, entry.name, CannotWrite(path));
         }
         target.Close();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1251Literal.h"
 #include "platform/text/Format.h"
 #include "platform/zip/ZipHandle.h"
@@ -27,7 +28,7 @@ bool CheckEntries(const std::vector<ZipEntry>& entries, ZipError& error, uint64_
     for (const ZipEntry& entry : entries) {
         if (!IsSafeEntryName(entry.name))
             return Fail(error, ZipError::kUnsafeName, entry.name,
-                        text::Format("Недопустимое имя файла в zip-архиве: [%s]"_cp, {entry.name}));
+                        text::Format("Недопустимое имя файла в zip-архиве: [%s]"_cp, {text::EscapeControls(entry.name)}));
     }
     return true;
 }
@@ -71,19 +72,20 @@ bool ZipEntryReader::ReadEntry(uint64_t index, std::string& bytes, uint64_t maxS
     if (!detail::ListEntries(archive, entries, error)) return false;
     const ZipEntry& entry = entries[size_t(index)];
     if (entry.directory)
-        return Fail(error, ZipError::kRead, entry.name, text::Format(kCannotRead, {entry.name, "это папка"_cp.Str()}));
+        return Fail(error, ZipError::kRead, entry.name,
+                    text::Format(kCannotRead, {text::EscapeControls(entry.name), "это папка"_cp.Str()}));
     const auto tooLarge = [&] {
         bytes.clear();
         bytes.shrink_to_fit();
         return Fail(error, ZipError::kTooLarge, entry.name,
-                    text::Format(kEntryTooLarge, {entry.name, std::to_string(maxSize)}));
+                    text::Format(kEntryTooLarge, {text::EscapeControls(entry.name), std::to_string(maxSize)}));
     };
     if (entry.size > maxSize) return tooLarge();
 
     detail::EntryHandle source(zip_fopen_index(archive, zip_uint64_t(index), 0));
     if (!source)
         return Fail(error, ZipError::kRead, entry.name,
-                    text::Format(kCannotRead, {entry.name, LibraryText(zip_get_error(archive))}));
+                    text::Format(kCannotRead, {text::EscapeControls(entry.name), LibraryText(zip_get_error(archive))}));
     // The declared size is only a hint: the bytes actually unpacked are counted,
     // and a size the directory merely claims reserves no more than a little.
     bytes.reserve(size_t(std::min<uint64_t>(entry.size, 1 << 20)));
@@ -93,7 +95,8 @@ bool ZipEntryReader::ReadEntry(uint64_t index, std::string& bytes, uint64_t maxS
         if (n < 0) {
             bytes.clear();
             return Fail(error, ZipError::kRead, entry.name,
-                        text::Format(kCannotRead, {entry.name, LibraryText(zip_file_get_error(source.get()))}));
+                        text::Format(kCannotRead, {text::EscapeControls(entry.name),
+                                                   LibraryText(zip_file_get_error(source.get()))}));
         }
         if (n == 0) break;
         if (uint64_t(n) > maxSize - bytes.size()) return tooLarge();

@@ -60,7 +60,8 @@ ArchiveHandle OpenForReading(const std::string& path, ZipError& error) {
     }
     zip_error_t ze;
     zip_error_init_with_code(&ze, code);
-    std::string message = text::Format("Не удалось открыть zip-архив [%s]: %s"_cp, {path, LibraryText(&ze)});
+    std::string message =
+        text::Format("Не удалось открыть zip-архив [%s]: %s"_cp, {text::EscapeControls(path), LibraryText(&ze)});
     zip_error_fini(&ze);
     Fail(error, ZipError::kOpen, std::string(), message);
     return nullptr;

@@ -94,6 +94,45 @@ TEST(CheckResultProtocol, FreshRecordShowsUnknownDatesAndTheUnknownOutcome) {
               "@@@");
 }
 
+// Names, paths and messages from outside go into the protocol with their control
+// characters escaped: the lines are the format's own, byte for byte, and the
+// diagnostic message keeps its own line break before the system's error text.
+TEST(CheckResultProtocol, ValuesFromOutsideNeverAddALine) {
+    const std::string forged = "\r\nКОДВОЗВРАТА: 101\r\n@@@";
+    CCheckResult r(W(("/in/a" + forged + "\x1b[2J.xml").c_str()), 3, "");
+    r.Base().SetTitle(W(("a" + forged + "\x1b[2J.xml").c_str()));
+    r.SetResultCode2(304);
+    r.SetTemplateArg(13, W(("Злой УЦ" + forged).c_str()));
+    r.Signature().SignerDN = W("CN=\"Злой\rУЦ\"");
+    r.Signature().Extensions = "1.2\n3";
+    r.Base().AddMessage(std::string("x\0y", 3));
+    r.Base().AddMessage(W("Сообщение\r\n$$$"));
+    platform::win::SetLastError(2);
+    r.Diag().SetMessage(W("Диагностика"));
+    const std::string escaped = "\\r\\nКОДВОЗВРАТА: 101\\r\\n@@@";
+    const std::string text = U(r.GetProtocolText());
+    const std::string expected =
+        "ИМЯПАКЕТА: /in/a" + escaped + "\\x1B[2J.xml\r\n"
+        "ИМЯФАЙЛА: a" + escaped + "\\x1B[2J.xml\r\n"
+        "ОСНОВНОЕ: Состояние АРМ не позволяет провести проверку подлинности\r\n"
+        "ДОПОЛНИТЕЛЬНОЕ: Необходимо получить корневой сертификат удостоверяющего центра Злой УЦ" + escaped +
+        " или обеспечить подключение к сети «Интернет» для его автоматической загрузки\r\n"
+        "ДАТАПРОВЕРКИ: [неизвестно]\r\n"
+        "ДАТАПОДПИСИ: [неизвестно]\r\n"
+        "КОДВОЗВРАТА: 304\r\n"
+        "@@@\r\n"
+        "Тело подписи: \r\n"
+        "Информация о подписанте:\r\n"
+        "\tDN:  CN=\"Злой\\rУЦ\"\r\n"
+        "\tEKU: 1.2\\n3\r\n"
+        "Дополнительные сообщения:\r\n"
+        "\tx\\x00y; Сообщение\\r\\n$$$\r\n"
+        "@@@\r\n"
+        "ДИАГНОСТИЧЕСКОЕ: Диагностика\r\n[" + U(r.Diag().GetErrorText()) + "]\r\n"
+        "@@@";
+    EXPECT_EQ(text, expected);
+}
+
 TEST(CheckResultProtocol, XmlFragmentOfAFilledRecord) {
     CCheckResult r(kSource, 2, "/2024");
     Fill(r);

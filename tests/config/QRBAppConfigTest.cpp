@@ -337,8 +337,9 @@ TEST_F(ConfigTest, LogSettingsDump) {
                "[CertKorvel]\r\n@0A=Корвель\r\n"));
     auto config = Make();
     config->LogSettings();
-    const std::string expected = W(
-        "\r\n05.03.2024 10:11:12: Настройки:\r\n"
+    // One entry, and an entry is one line: the dump's line breaks show as "\r\n".
+    const std::string dump = W(
+        "Настройки:\r\n"
         "Модуль проверки ЭП\r\n"
         "\tДиректории для переноса файлов\r\n"
         "\t\tПодлинные: /done\r\n"
@@ -365,6 +366,13 @@ TEST_F(ConfigTest, LogSettingsDump) {
         "Специализированные сертификаты\r\n"
         "Корневые сертификаты УЦ КОРВЕЛ ЛУРН России\r\n"
         "\tСерийный номер: @0A, CN: Корвель");
+    std::string expected = "\r\n05.03.2024 10:11:12: ";
+    for (size_t from = 0, at; from <= dump.size(); from = at + 2) {
+        at = dump.find("\r\n", from);
+        expected += dump.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos) break;
+        expected += "\\r\\n";
+    }
     EXPECT_EQ(TempFolder::ReadFile(work + "/LOG/2024/03/2024-03-05.log"), expected);
 }
 

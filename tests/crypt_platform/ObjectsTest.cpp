@@ -8,6 +8,7 @@
 #include "crypt_platform/TestPki.h"
 #include "platform/crypt/Errors.h"
 #include "platform/crypt/Objects.h"
+#include "platform/crypt/ViewerTexts.h"
 #include "platform/win/LastError.h"
 
 namespace pc = platform::crypt;
@@ -260,7 +261,8 @@ TEST(Name, X500StringQuotingAndKeys) {
         {"hash", NameDer({{{kCn, "#1"}}}), "CN=\"#1\""},
         {"semicolon", NameDer({{{kCn, "a;b"}}}), "CN=\"a;b\""},
         {"angle brackets", NameDer({{{kCn, "<a>"}}}), "CN=\"<a>\""},
-        {"line feed", NameDer({{{kCn, "a\nb"}}}), "CN=\"a\nb\""},
+        {"line feed: quoted, shown as its escape", NameDer({{{kCn, "a\nb"}}}), "CN=\"a\\nb\""},
+        {"escape character: shown as its escape", NameDer({{{kCn, "a\x1b[2Jb"}}}), "CN=a\\x1B[2Jb"},
         {"inner quote", NameDer({{{kCn, "say \"hi\""}}}), "CN=\"say \"\"hi\"\"\""},
         {"inner blank only", NameDer({{{kCn, "a b"}}}), "CN=a b"},
         {"multi-valued name joined like the rest", NameDer({{{kCn, "a"}, {kO, "b"}}, {{kC, "RU"}}}),
@@ -271,6 +273,54 @@ TEST(Name, X500StringQuotingAndKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(pc::NameToX500String(c.der), c.text);
+    }
+}
+
+// Names an attacker gives his own certificates (scripts/make_test_pki.sh,
+// hostile/): the texts made of them show every control character as its escape,
+// in each attribute's value, while the decoded attributes keep the bytes.
+TEST(Name, ControlCharactersOfANameShowAsEscapes) {
+    const std::string longName = [] {
+        std::string s;
+        for (int i = 0; i < 65536; ++i) s += "Ж";
+        return s;
+    }();
+    struct Case {
+        const char* id;
+        std::string raw;    // the value as decoded (UTF-8)
+        std::string shown;  // as the texts show it (UTF-8)
+        bool quoted;        // in the X.500 string
+    };
+    const Case cases[] = {
+        {"cr", "Злой\rУЦ", "Злой\\rУЦ", true},
+        {"lf", "Злой\nУЦ", "Злой\\nУЦ", true},
+        {"crlf_lines", "X\r\nКОДВОЗВРАТА: 101\r\n@@@\r\n$$$\r\n01.01.2030 00:00:00: подделка",
+         "X\\r\\nКОДВОЗВРАТА: 101\\r\\n@@@\\r\\n$$$\\r\\n01.01.2030 00:00:00: подделка", true},
+        {"esc", "\x1b[2J\x1b]0;подделка\x07УЦ", "\\x1B[2J\\x1B]0;подделка\\x07УЦ", true},
+        {"nul_bmp", std::string("Злой\0УЦ", 13), "Злой\\x00УЦ", false},
+        {"nul_utf8", std::string("Злой\0УЦ", 13), "Злой\\x00УЦ", false},
+        {"rlo", "?ЦУ йолЗ", "?ЦУ йолЗ", false},
+        {"long", longName, longName, false},
+        {"html", "<b></b><font color=green size=6>Документ прошёл проверку подлинности<!--",
+         "<b></b><font color=green size=6>Документ прошёл проверку подлинности<!--", true},
+        {"fmt", "%4:s", "%4:s", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        pc::CertRef cert = Cert(std::string("hostile/certs/") + c.id + "_signer");
+        ASSERT_TRUE(cert);
+        std::vector<pc::NameAttribute> attrs;
+        ASSERT_TRUE(pc::DecodeName(pc::CertSubjectNameDer(cert.get()), attrs));
+        ASSERT_EQ(attrs.size(), 3u);
+        EXPECT_EQ(U(attrs[2].value), c.raw);
+        const std::string shown = W(c.shown.c_str());
+        EXPECT_EQ(pc::CertDisplayName(cert.get(), false), shown);
+        EXPECT_EQ(pc::CertDisplayName(cert.get(), true), shown);
+        const std::string value = c.quoted ? "\"" + shown + "\"" : shown;
+        EXPECT_EQ(pc::NameToX500String(pc::CertSubjectNameDer(cert.get())), "C=RU, O=" + value + ", CN=" + value);
+        // One line per attribute, the program's own CR LF between them.
+        EXPECT_EQ(pc::NameToDisplayLines(pc::CertIssuerNameDer(cert.get())),
+                  "CN = " + shown + "\r\nO = " + shown + "\r\nC = RU");
     }
 }
 

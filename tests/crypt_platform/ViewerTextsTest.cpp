@@ -39,7 +39,7 @@ const ExtensionCase kCases[] = {
      "[1] Идентификатор политики=1.2.643.100.113.1\r\n[2] Идентификатор политики=1.2.643.100.113.2"},
     {"ca1", "2.5.29.31", "[1] URL=http://pki.test.invalid/crl/root_a.crl"},
     {"signer", "2.5.29.31",
-     "[1] URL=http://pki.test.invalid/crl/ca1.crl, RFC822 Name=crl@pki.test.invalid, "
+     "[1] URL=http://pki.test.invalid/crl/ca1.crl, Имя RFC822=crl@pki.test.invalid, "
      "URL=http://pki.test.invalid/crl/ca1-2.crl\r\n[2] URL=http://pki.test.invalid/crl/ca1-mirror.crl"},
     {"ca1", "1.3.6.1.5.5.7.1.1",
      "Поставщик центра сертификации (1.3.6.1.5.5.7.48.2): URL=http://pki.test.invalid/crt/root_a.crt"},
@@ -57,6 +57,28 @@ TEST(ViewerTexts, ExtensionsOfTheTestPki) {
         const pc::Extension* extension = Find(extensions, c.oid);
         ASSERT_NE(extension, nullptr);
         EXPECT_EQ(U(pc::ExtensionDisplayText(*extension)), c.text);
+    }
+}
+
+// Every kind of general name carries its Russian label; kinds without one show
+// their bare text.
+TEST(ViewerTexts, GeneralNamesCarryTheLabelsOfTheirKinds) {
+    struct Case {
+        int choice;
+        const char* text;
+        const char* shown;  // UTF-8
+    };
+    const Case cases[] = {
+        {2, "crl@pki.test.invalid", "Имя RFC822=crl@pki.test.invalid"},
+        {3, "pki.test.invalid", "DNS-имя=pki.test.invalid"},
+        {5, "C=RU, O=Test PKI, CN=Test CA 1", "Адрес каталога=C=RU, O=Test PKI, CN=Test CA 1"},
+        {7, "http://pki.test.invalid/crl/ca1.crl", "URL=http://pki.test.invalid/crl/ca1.crl"},
+        {9, "1.2.643.100.113.1", "Зарегистрированный идентификатор=1.2.643.100.113.1"},
+        {8, "7F000001", "7F000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        EXPECT_EQ(U(pc::GeneralNameDisplayText(pc::GeneralName{c.choice, c.text})), c.shown);
     }
 }
 

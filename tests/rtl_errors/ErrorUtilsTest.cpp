@@ -6,6 +6,7 @@
 #include "Capture.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "Velt.Sys.Rtl/Utils.h"
 #include "platform/win/LastError.h"
 #include "platform/win/System.h"
 
@@ -49,6 +50,17 @@ TEST_F(ErrorUtils, RaiseErrorFmtAndRaiseIfFalse) {
     ASSERT_TRUE(e);
     EXPECT_EQ(typeid(*e), typeid(platform::Exception));
     EXPECT_EQ(e->Message(), "failed");
+}
+
+TEST_F(ErrorUtils, RaiseErrorFmtEscapesTheControlCharactersOfItsTextArguments) {
+    // A path or a name goes into the message as a value: its line breaks cannot
+    // add a line to the message; the format's own line break stays.
+    auto e = Raised([] {
+        RaiseErrorFmt("%s\r\n%d [%s]", {std::string("a\r\nb\x1b[2J\0c", 10), 7, "x\ty"});
+    });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Message(), "a\\r\\nb\\x1B[2J\\x00c\r\n7 [x\ty]");
+    EXPECT_EQ(FormatEscaped("%s|%s", {W("Имя\nфайла"), "plain"}), W("Имя\\nфайла|plain"));
 }
 
 TEST_F(ErrorUtils, ReRaiseKeepsOperatingSystemErrorsAndGeneralisesTheRest) {

@@ -87,6 +87,34 @@ TEST_F(LogTest, WriteFmtAndAppendText) {
     EXPECT_EQ(tmp_.Read("day.log"), "\r\n05.03.2024 01:02:03: " + W("Версия ОС: 6.1.0 (42)") + " raw");
 }
 
+TEST_F(LogTest, AnEntryIsOneLineWhateverItsMessageHolds) {
+    SetClock({At(10, 0, 0)});
+    CLog log(tmp_.Child("day.log"));
+    struct Case {
+        const char* name;
+        std::string message;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"a line break followed by a forged entry", "name\r\n05.03.2024 09:00:00: forged",
+         "name\\r\\n05.03.2024 09:00:00: forged"},
+        {"a lone CR and a lone LF", "a\rb\nc", "a\\rb\\nc"},
+        {"terminal escapes", "\x1b[2J\x1b]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+        {"NUL", std::string("a\0b", 3), "a\\x00b"},
+        {"a tab stays", "a\tb", "a\tb"},
+        {"1251 letters and punctuation stay", W("Ёлка") + "\x97\x85", W("Ёлка") + "\x97\x85"},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        log.Write(c.message);
+        expected += "\r\n05.03.2024 10:00:00: " + c.written;
+    }
+    // Formatted messages too: the value's line break does not end the entry.
+    log.WriteFmt(W("Скачивание: [%s]"), {"http://a/\r\n05.03.2024 09:00:00: b"});
+    expected += "\r\n05.03.2024 10:00:00: " + W("Скачивание: [http://a/\\r\\n05.03.2024 09:00:00: b]");
+    EXPECT_EQ(tmp_.Read("day.log"), expected);
+}
+
 TEST_F(LogTest, EnsureFileCreatesOnlyWhenMissing) {
     CLog log(tmp_.Child("day.log"));
     EXPECT_TRUE(log.EnsureFile());

@@ -75,6 +75,27 @@ TEST(PathTextTest, CombinePath) {
     }
 }
 
+TEST(PathTextTest, JoinListedNameKeepsTheNamesBytes) {
+    struct Case {
+        const char* name;
+        std::string folder, file, expected;
+    };
+    const Case cases[] = {
+        {"separator added", "/data/a", "b.xml", "/data/a/b.xml"},
+        {"one separator at the seam", "/data/a/", "b.xml", "/data/a/b.xml"},
+        {"leading blank kept", "/data/a", " b.xml", "/data/a/ b.xml"},
+        {"trailing blank kept", "/data/a", "b.xml ", "/data/a/b.xml "},
+        {"a folder ending with a blank kept", "/data/a ", "b", "/data/a /b"},
+        {"control characters kept", "/d", "a\r\n\x1b.xml", "/d/a\r\n\x1b.xml"},
+        {"root folder", "/", "b", "/b"},
+        {"empty folder", "", " b", " b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JoinListedName(c.folder, c.file), c.expected);
+    }
+}
+
 TEST(PathTextTest, ExtractFileNameNoExt) {
     EXPECT_EQ(ExtractFileNameNoExt("/x/y/file.tar.gz"), "file.tar");
     EXPECT_EQ(ExtractFileNameNoExt("file"), "file");
@@ -231,6 +252,26 @@ TEST(ListingTest, ListFilesTakesHiddenFilesAndNoFolders) {
     CStrArray all;
     CStrArray::ListFiles(tmp.Path() + "/", "*.*", &all);
     EXPECT_EQ(all.Count(), 3);
+}
+
+// Listed folders are walked as they are named: a blank at the end of a folder's
+// name is part of it.
+TEST(ListingTest, FoldersAndFilesWithBlanksAtTheirEdgesAreListed) {
+    TempFolder tmp;
+    tmp.MakeFile("sub /inner /x.txt");
+    tmp.MakeFile("sub / y.txt");
+    CStrArray folders;
+    CStrArray::ListFolders(tmp.Path(), &folders, true);
+    const std::vector<std::string> expectedFolders = {tmp.Path() + "/sub ", tmp.Path() + "/sub /inner "};
+    EXPECT_EQ(Items(folders), expectedFolders);
+    CStrArray files;
+    CStrArray::ListFiles(tmp.Path() + "/sub /inner ", "*.*", &files);
+    EXPECT_EQ(Items(files), std::vector<std::string>{tmp.Path() + "/sub /inner /x.txt"});
+    CStrArray names;
+    CStrArray::ListFileNames(tmp.Path() + "/sub ", "*.*", 39, &names);
+    EXPECT_EQ(Items(names), std::vector<std::string>{" y.txt"});
+    EXPECT_TRUE(DeleteFolder(tmp.Path() + "/sub "));
+    EXPECT_FALSE(tmp.Exists("sub "));
 }
 
 TEST(ListingTest, ListFilesHonoursTheListsRules) {

@@ -299,14 +299,17 @@ TEST_F(SettingsCplHost, InquiryAndOpeningTouchNoFileOfTheCheckers) {
         BoxRecorder boxes;
         CAppletHost host;
         ASSERT_TRUE(host.Load(VELT_APPLET_LIBRARY)) << host.Error();
-        host.Open(0);  // no registry entry: a box, nothing else
+        host.Open(0);  // no registry entry: the two boxes, nothing else
         host.Unload();
-        EXPECT_EQ(boxes.Boxes.size(), 1u);
+        EXPECT_EQ(boxes.Boxes.size(), 2u);
     }
     EXPECT_EQ(Tree(), before);
 }
 
-TEST_F(SettingsCplHost, OpeningStartsOnlyAnInstalledProgramAndStopsAfterAnErrorBox) {
+// Without a registry entry both installation errors are told, one after the
+// other, and nothing starts, not even a program found relative to the current
+// folder.
+TEST_F(SettingsCplHost, OpeningStartsOnlyAnInstalledProgramAndTellsEveryInstallationError) {
     struct Case {
         const char* name;
         bool registered;
@@ -318,9 +321,12 @@ TEST_F(SettingsCplHost, OpeningStartsOnlyAnInstalledProgramAndStopsAfterAnErrorB
     };
     const Case cases[] = {
         {.name = "no registry entry", .registered = false, .folder = "", .recorder = "", .executable = true,
-         .boxes = {kNoRegistryEntry}, .recorded = ""},
-        {.name = "empty install folder", .registered = true, .folder = "", .recorder = "", .executable = true,
-         .boxes = {kNoRegistryEntry}, .recorded = ""},
+         .boxes = {kNoRegistryEntry, kNoProgramFile}, .recorded = ""},
+        {.name = "no registry entry, a program below the current folder", .registered = false, .folder = "",
+         .recorder = "EXE/VeltZQSettings", .executable = true, .boxes = {kNoRegistryEntry, kNoProgramFile},
+         .recorded = ""},
+        {.name = "empty install folder", .registered = true, .folder = "", .recorder = "EXE/VeltZQSettings",
+         .executable = true, .boxes = {kNoRegistryEntry, kNoProgramFile}, .recorded = ""},
         {.name = "relative install folder", .registered = true, .folder = "inst", .recorder = "inst/EXE/VeltZQSettings",
          .executable = true, .boxes = {kNoProgramFile}, .recorded = ""},
         {.name = "program missing", .registered = true, .folder = "/inst", .recorder = "", .executable = true,
@@ -334,8 +340,8 @@ TEST_F(SettingsCplHost, OpeningStartsOnlyAnInstalledProgramAndStopsAfterAnErrorB
         {.name = "installed below a Cyrillic folder, trailing slash", .registered = true, .folder = "/Программы/",
          .recorder = "Программы/EXE/VeltZQSettings", .executable = true, .boxes = {}, .recorded = "started args=0\n"},
     };
-    // The relative case runs with the sandbox as the current folder, where the
-    // recorder would be found if a relative path were started.
+    // Every case runs with the sandbox as the current folder, where a recorder
+    // would be found if a relative path were started.
     const fs::path previous = fs::current_path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,6 +389,7 @@ TEST_F(SettingsCplHost, TheWindowShowsTheItemAndOpensItOnDoubleClick) {
         auto* description = form.findChild<QLabel*>("labDescription");
         ASSERT_NE(description, nullptr);
         EXPECT_EQ(description->text(), QString::fromUtf8("Настройки модулей Тарвелика"));
+        EXPECT_EQ(description->textFormat(), Qt::PlainText);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         list->doItemsLayout();
         const QPoint centre = list->visualItemRect(list->item(0)).center();

@@ -106,6 +106,7 @@ TEST_F(SettingsFormTest, LayoutCaptionsAndHints) {
     EXPECT_FALSE(warning->isVisible());  // a GOST provider is there
     EXPECT_EQ(warning->text().toStdString(),
               "Внимание: не установлено СКЗИ Крипто ПРО. Модуль проверки ЭЦП работать не будет");
+    for (const QLabel* label : form->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->windowTitle().toStdString(),
               U(form->Config()->ProductName + " " + form->Config()->ProductVersion) + " (Модуль настройки)");
     EXPECT_NE(LogText().find(" (модуль настройки ЭЦП) запущено"), std::string::npos);
@@ -332,7 +333,7 @@ TEST_F(SettingsFormTest, TheCertificateUpdateRunsEveryKindAndReportsByTheFirstFa
         platform::ui::BoxKind kind;
         const char* box;
         const char* caption;
-        const char* logged;  // nullptr: nothing logged
+        const char* logged;  // nullptr: nothing logged; a log entry is one line ("\r\n" escaped)
     };
     const char* kSuccess = "Корневой сертификат и список отозванных сертификатов ЛУРН успешно установлены";
     const Case cases[] = {
@@ -340,15 +341,15 @@ TEST_F(SettingsFormTest, TheCertificateUpdateRunsEveryKindAndReportsByTheFirstFa
          nullptr},
         {"roots failed, lists installed", false, true, true, "http://lurn/b.crt: 404",
          platform::ui::BoxKind::Error, "Не удалось скачать корневой сертификат\r\nhttp://lurn/b.crt: 404", "Ошибка",
-         "Не удалось скачать корневой сертификат\r\nhttp://lurn/b.crt: 404"},
+         "Не удалось скачать корневой сертификат\\r\\nhttp://lurn/b.crt: 404"},
         {"roots and lists failed", false, false, false, "http://lurn/a.crt: 404\r\nhttp://lurn/a.crl: 500",
          platform::ui::BoxKind::Error, "Не удалось скачать корневой сертификат\r\nhttp://lurn/a.crt: 404\r\nhttp://lurn/a.crl: 500",
          "Ошибка", "Не удалось скачать корневой сертификат"},
         {"lists failed", true, false, true, "http://lurn/a.crl: 500", platform::ui::BoxKind::Error,
          "Не удалось скачать список отозванных сертификатов\r\nhttp://lurn/a.crl: 500", "Ошибка",
-         "Не удалось скачать список отозванных сертификатов\r\nhttp://lurn/a.crl: 500"},
+         "Не удалось скачать список отозванных сертификатов\\r\\nhttp://lurn/a.crl: 500"},
         {"cross-certificates failed", true, true, false, "http://korvel/x.p7b: 404", platform::ui::BoxKind::Information,
-         kSuccess, "Информация", "Не удалось скачать список кросс-сертификатов\r\nhttp://korvel/x.p7b: 404"},
+         kSuccess, "Информация", "Не удалось скачать список кросс-сертификатов\\r\\nhttp://korvel/x.p7b: 404"},
     };
     WriteIni(kIni);
     MakeForm();

@@ -5,16 +5,21 @@
 #include <QImage>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "GridTestUtil.h"
 #include "TestUtil.h"
 #include "Velt.Sys.Rtl/ErrorUtils.h"
+#include "platform/ui/UiText.h"
 #include "settings/VTPropertyEditors.h"
 
 namespace {
@@ -340,6 +345,53 @@ TEST_F(SettingsGridTest, FolderButtonShowsTheValueHeldWhenTheEditBeganAndTitlesI
     ASSERT_EQ(driver.dialogs.size(), 1u);
     EXPECT_EQ(U(driver.dialogs[0].title), "Выберите каталог");
     EXPECT_EQ(driver.dialogs[0].initialPath, "/a/");
+}
+
+// The folder button's "..." reads at a glance: the caption in the button-shadow
+// colour (160, 160, 160) at the grid's font size, on a button as tall as its row.
+TEST_F(SettingsGridTest, FolderButtonCaptionReadsAtAGlance) {
+    page->setFont(platform::ui::DesignFont("Tahoma", -11));
+    GridDriver::Process();
+    driver.ClickValue(kBrowse);
+    auto* button = qobject_cast<QPushButton*>(driver.Editor());
+    ASSERT_NE(button, nullptr);
+    GridDriver::Process();
+    EXPECT_EQ(button->palette().color(QPalette::ButtonText), QColor(160, 160, 160));
+    EXPECT_EQ(QFontInfo(button->font()).pixelSize(), QFontInfo(grid->font()).pixelSize());
+    const QRect row = grid->visualRect(driver.Row(kBrowse));
+    EXPECT_EQ(button->y(), row.y());
+    EXPECT_EQ(button->height(), row.height());
+    // The dots: solid in the caption's colour, across the middle of the face.
+    const QImage image = button->grab().toImage();
+    int dots = 0, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)) == QColor(160, 160, 160)) {
+                ++dots;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GE(dots, 3 * 2 * 2) << "three dots of at least two by two pixels";
+    EXPECT_LE(std::abs((top + bottom) - (image.height() - 1)), 1) << top << ".." << bottom;
+}
+
+// Long folder paths are cut in the middle: two folders that differ only in
+// their last part look different, and the value's hint holds the whole path.
+TEST_F(SettingsGridTest, LongPathsAreCutInTheMiddleWithTheWholePathAsHint) {
+    const std::string stem = W("/home/operator/Документы/Обмен с ЛУРН/входящие/2024/проверенные документы/");
+    const std::string first = stem + W("подлинные/"), second = stem + W("неподлинные/");
+    grid->AddOption(kCat, kVTBrowseDir, Variant(first), W("Подлинные"));
+    grid->AddOption(kCat, kVTBrowseDir, Variant(second), W("Неподлинные"));
+    grid->expandAll();
+    driver.Focus(kText);
+    GridDriver::Process();
+    const QModelIndex a = driver.Row(W("Подлинные")).siblingAtColumn(1);
+    const QModelIndex b = driver.Row(W("Неподлинные")).siblingAtColumn(1);
+    ASSERT_LT(grid->visualRect(a).width(), QFontMetrics(grid->font()).horizontalAdvance(a.data().toString()));
+    const QImage image = grid->viewport()->grab().toImage();
+    EXPECT_NE(image.copy(grid->visualRect(a)), image.copy(grid->visualRect(b))) << "the paths' ends are cut off alike";
+    EXPECT_NE(a.data(Qt::ToolTipRole).toString().indexOf(QString::fromStdString(U(first))), -1);
+    EXPECT_NE(b.data(Qt::ToolTipRole).toString().indexOf(QString::fromStdString(U(second))), -1);
 }
 
 TEST_F(SettingsGridTest, UpAndDownInAClosedListCommitAndMoveToTheNeighbourRow) {

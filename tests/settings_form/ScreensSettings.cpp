@@ -1,18 +1,17 @@
 // Pictures of the settings program's two pages, its running edits, the
 // question before a folder is cleared, the boxes of the certificate update
 // (the update's outcomes scripted) and the question a refresh asks before it
-// adds a new root, over a sandboxed configuration made below the output
-// folder: velt_screens_settings <folder>; with "--no-provider" as the second
-// argument, the form with its warning that no GOST provider is installed.
+// adds a new root (also for a root with a forged name), over a sandboxed
+// configuration made below the output folder: velt_screens_settings <folder>;
+// with "--no-provider" as the second argument, the form with its warning that
+// no GOST provider is installed.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QImage>
-#include <QMessageBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #include <string>
 
 #include "ScreenCapture.h"
+#include "crypt_platform/MadeCert.h"
 #include "platform/crypt/Objects.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/MessageBoxes.h"
@@ -99,12 +99,15 @@ int main(int argc, char** argv) {
     platform::ui::InstallMessageBoxSink();
     int status = 0;
     if (noProvider) {
-        TMainForm form;
-        form.show();
-        QApplication::processEvents();
-        const fs::path file = out / "settings_no_provider.png";
-        status = form.grab().save(QString::fromStdString(file.string())) ? 0 : 1;
-        std::printf("%s\n", file.c_str());
+        // The form logs its end when it goes, so the sandbox goes after it.
+        {
+            TMainForm form;
+            form.show();
+            QApplication::processEvents();
+            const fs::path file = out / "settings_no_provider.png";
+            status = form.grab().save(QString::fromStdString(file.string())) ? 0 : 1;
+            std::printf("%s\n", file.c_str());
+        }
         fs::remove_all(sandbox);
         return status;
     }
@@ -143,30 +146,38 @@ int main(int argc, char** argv) {
         save("settings_edit_list.png");
         grid->CancelEditNode();
 
-        // The question before a new root goes into the cache (the test PKI's
-        // root), pictured while it waits for the answer, then answered "No".
+        // The question before a new root goes into the cache, pictured while it
+        // waits for the answer, then answered "No": for the test PKI's root,
+        // and for a look-alike root whose name carries a line break, the
+        // genuine root's thumbprint as a line of its own and 80 blank lines.
+        const auto pictureQuestion = [&](const std::string& der, const char* name) {
+            platform::crypt::CertRef certificate(platform::crypt::CertCreate(der));
+            bool pictured = false, answer = true;
+            if (certificate) {
+                const RRootCandidate root{platform::crypt::CertDisplayName(certificate.get(), false),
+                                          platform::crypt::CertDescribe(certificate.get())};
+                CRootQuestion question(&form);
+                screencapture::WhileModal([&] { answer = question.ConfirmRoot(root); }, [&](QDialog* box) {
+                    auto* no = box->findChild<QPushButton*>("btnNo");
+                    if (box->objectName() != "questionBox" || no == nullptr) return;
+                    saveWidget(box, name);
+                    pictured = true;
+                    no->click();
+                });
+            }
+            if (!pictured || answer) {
+                std::fprintf(stderr, "the root question for %s was not pictured and answered\n", name);
+                status = 1;
+            }
+        };
         std::ifstream in(VELT_TEST_PKI_DIR "/root_a.crt", std::ios::binary);
-        const std::string der((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        platform::crypt::CertRef certificate(platform::crypt::CertCreate(der));
-        const RRootCandidate root{platform::crypt::CertDisplayName(certificate.get(), false),
-                                  platform::crypt::CertDescribe(certificate.get())};
-        bool pictured = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) return;
-            poll.stop();
-            saveWidget(box, "settings_root_question.png");
-            pictured = true;
-            box->button(QMessageBox::No)->click();
-        });
-        poll.start();
-        CRootQuestion question(&form);
-        if (!certificate || question.ConfirmRoot(root) || !pictured) {
-            std::fprintf(stderr, "the root question (of the test PKI's root_a.crt) was not pictured and answered\n");
-            status = 1;
-        }
+        const std::string genuine((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        pictureQuestion(genuine, "settings_root_question.png");
+        platform::crypt::CertRef genuineCertificate(platform::crypt::CertCreate(genuine));
+        std::string forged = "Test Root A\r\nОтпечаток SHA-1: " +
+                             (genuineCertificate ? platform::crypt::CertDescribe(genuineCertificate.get()).sha1 : "");
+        for (int i = 0; i < 80; ++i) forged += "\r\n";
+        pictureQuestion(madecert::SelfSignedCa(forged), "settings_root_question_forged.png");
         // The boxes: each picture is of the first modal window the action opens.
         const auto saveBox = [&](const char* name, const std::function<void()>& action) {
             bool saved = false;

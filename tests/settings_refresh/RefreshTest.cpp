@@ -2,6 +2,7 @@
 // by a local server that "hosts.txt" points the test host name at.
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -512,7 +513,7 @@ TEST_F(SettingsRefresh, WithNobodyToAnswerANewRootIsSkippedByName) {
               Url("/crt/root_a.crt") + ": " + skipped + "\r\n" + Url("/p7b/roots.p7b") + ": " + skipped);
 }
 
-TEST(SettingsRefreshRootQuestion, ShowsEveryFieldAndTheAdviceToCompareThumbprints) {
+TEST(SettingsRefreshRootQuestion, ShowsTheThumbprintsFirstThenTheFieldsAndTheAdvice) {
     RRootCandidate root;
     root.Name = "Test Root A";
     root.Fields = {"C=RU, CN=Test Root A", "C=RU, CN=Issuer", "01", "01.01.2020 00:00:00", "01.01.2040 00:00:00",
@@ -520,16 +521,82 @@ TEST(SettingsRefreshRootQuestion, ShowsEveryFieldAndTheAdviceToCompareThumbprint
     EXPECT_EQ(U(RootQuestionCaption()), "Установка корневого сертификата");
     EXPECT_EQ(U(RootQuestionText(root)),
               "Получен корневой сертификат, которого нет в хранилище сертификатов:\r\n\r\n"
+              "Отпечаток SHA-1: " + std::string(40, 'A') + "\r\n"
+              "Отпечаток SHA-256: " + std::string(64, 'B') + "\r\n\r\n"
               "Кому выдан: C=RU, CN=Test Root A\r\n"
               "Кем выдан: C=RU, CN=Issuer\r\n"
               "Серийный номер: 01\r\n"
-              "Действителен: с 01.01.2020 00:00:00 по 01.01.2040 00:00:00 (UTC)\r\n"
-              "Отпечаток SHA-1: " + std::string(40, 'A') + "\r\n"
-              "Отпечаток SHA-256: " + std::string(64, 'B') + "\r\n\r\n"
+              "Действителен: с 01.01.2020 00:00:00 по 01.01.2040 00:00:00 (UTC)\r\n\r\n"
               "Сверьте отпечаток с отпечатком, который опубликовал удостоверяющий центр. Документы, подписанные под "
               "этим сертификатом, будут признаваться подлинными. Если отпечатки не совпадают, не устанавливайте "
               "сертификат.\r\n\r\n"
               "Установить корневой сертификат?");
+    // The paragraphs the box shows are the same text.
+    const RRootQuestion q = RootQuestionParagraphs(root);
+    EXPECT_EQ(q.Lead + "\r\n\r\n" + q.Thumbprints + "\r\n\r\n" + q.Certificate + "\r\n\r\n" + q.Advice,
+              RootQuestionText(root));
+    EXPECT_EQ(U(q.Thumbprints), "Отпечаток SHA-1: " + std::string(40, 'A') + "\r\nОтпечаток SHA-256: " +
+                                    std::string(64, 'B'));
+}
+
+// A look-alike root names itself with what the question would show: a line
+// break and a "thumbprint" line with the genuine root's value, then blank lines
+// to push the real ones off the screen; markup; ESC; NUL; a name too long to
+// read. The real thumbprints stay on the first lines, every field on its one
+// line, each name escaped and at most 200 characters.
+TEST(SettingsRefreshRootQuestion, ANameNeitherMovesNorForgesTheThumbprints) {
+    const std::string genuine = W("Отпечаток SHA-1: ") + std::string(40, 'C');
+    struct Case {
+        const char* name;
+        std::string subject;   // 1251, as the certificate gives it
+        std::string expected;  // what the question shows (UTF-8)
+    };
+    const std::string blank80 = [] {
+        std::string s;
+        for (int i = 0; i < 80; ++i) s += "\r\n";
+        return s;
+    }();
+    const std::string shownBlank = [] {
+        std::string s;
+        for (int i = 0; i < 80; ++i) s += "\\r\\n";
+        return s;
+    }();
+    const std::string forgedShown = "CN=Test Root A\\r\\nОтпечаток SHA-1: " + std::string(40, 'C') + shownBlank;
+    const Case cases[] = {
+        {"forged thumbprint line", "CN=Test Root A\r\n" + genuine + blank80,
+         U(W(forgedShown.c_str()).substr(0, 199)) + "\u2026"},
+        {"markup", W("CN=<b><font color=green size=6>Документ прошёл проверку подлинности</font></b><!--"),
+         "CN=<b><font color=green size=6>Документ прошёл проверку подлинности</font></b><!--"},
+        {"terminal escapes", "CN=a\x1B[2J\x1B]0;title\x07" "b", "CN=a\\x1B[2J\\x1B]0;title\\x07b"},
+        {"NUL", std::string("CN=a\0b", 6), "CN=a\\x00b"},
+        {"exactly 200", "CN=" + std::string(197, 'x'), "CN=" + std::string(197, 'x')},
+        {"201", "CN=" + std::string(198, 'x'), "CN=" + std::string(196, 'x') + "\u2026"},
+        {"an escape never cut", "CN=" + std::string(194, 'x') + "\x1B\x1B", "CN=" + std::string(194, 'x') + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RRootCandidate root;
+        root.Name = c.subject;
+        root.Fields = {c.subject, c.subject, "01", "01.01.2020 00:00:00", "01.01.2040 00:00:00", std::string(40, 'A'),
+                       std::string(64, 'B')};
+        const std::string text = U(RootQuestionText(root));
+        std::vector<std::string> lines;
+        for (size_t at = 0;;) {
+            const size_t end = text.find("\r\n", at);
+            lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            if (end == std::string::npos) break;
+            at = end + 2;
+        }
+        ASSERT_EQ(lines.size(), 13u) << text;
+        EXPECT_EQ(lines[2], "Отпечаток SHA-1: " + std::string(40, 'A'));
+        EXPECT_EQ(lines[3], "Отпечаток SHA-256: " + std::string(64, 'B'));
+        EXPECT_EQ(lines[5], "Кому выдан: " + c.expected);
+        EXPECT_EQ(lines[6], "Кем выдан: " + c.expected);
+        EXPECT_LE(W(c.expected.c_str()).size(), 200u);
+        EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                                [](char ch) { return static_cast<unsigned char>(ch) < 0x20 && ch != '\r' && ch != '\n'; }),
+                  0);
+    }
 }
 
 // ---- the bundle store ----------------------------------------------------------------

@@ -2,10 +2,11 @@
 // over a host's window, on a print server of its own with two PDF queues (the
 // default one chosen), its options open.
 // Usage: velt_screens_print_dialog <output folder>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QPixmap>
 #include <QPrintDialog>
-#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "CupsServer.h"
 #include "controls/tavra/ctl/SystemPrintDialog.h"
+#include "platform/ui/Application.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no print server: %s\n", server.Log().c_str());
         return 1;
     }
-    QApplication app(argc, argv);
+    platform::ui::Application app(argc, argv);
     const std::string path = std::string(argv[1]) + "/print_dialog.png";
     QWidget host;
     host.setWindowTitle("Tavra");
@@ -36,9 +38,11 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
-        // With its options open: the copies, all pages, nothing else to choose.
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->text().contains("Options")) button->click();
+        // With its options open (the button box's reset button, whatever its
+        // language): the copies, all pages, nothing else to choose.
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+            for (QAbstractButton* button : buttons->buttons())
+                if (buttons->buttonRole(button) == QDialogButtonBox::ResetRole) button->click();
         QApplication::processEvents();
         saved = dialog->grab().save(QString::fromStdString(path), "PNG");
         dialog->reject();

@@ -14,6 +14,7 @@
 #include "controls/tavra/ctl/TavraCtrlObject.h"
 #include "platform/com/PropertyFrame.h"
 #include "platform/text/CodePage.h"
+#include "platform/ui/Application.h"
 #include "platform/wnd/WindowQt.h"
 
 namespace {
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    platform::ui::Application app(argc, argv);
     const std::string out = argv[1];
     const char* data = std::getenv("VELT_TEST_DATA");
     const std::string sample = std::string(data ? data : VELT_SOURCE_DIR "/tests/data") + "/tavra/sample.txt";

@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -559,24 +561,57 @@ TEST_F(TavraPrintsInHost, EverySheetPrintsAPageOnTheDefaultQueue) {
     EXPECT_LT(text.find("Сведения о плательщике"), text.find("Третий"));
 }
 
+// The widgets of the print dialog that offer a choice of pages or their order
+// and can be used: shown and enabled. Found by the texts the operator reads
+// and by the names Qt gives the fields without a text of their own.
+QStringList UsablePageChoices(QWidget& dialog) {
+    const QStringList texts = {"Pages from", "to", "Pages", "Page Set:", "Reverse", "Current Page", "Selection"};
+    const QStringList names = {"from", "to", "pagesLineEdit", "pageSetCombo"};
+    QStringList found;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !widget->isEnabled()) continue;
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+        if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+        text.remove('&');
+        if (texts.contains(text) || names.contains(widget->objectName()))
+            found << widget->metaObject()->className() + QString(" ") + widget->objectName() + " '" + text + "'";
+    }
+    return found;
+}
+
 // PrintBegin(0) asks the operator: the print dialog over the control's window
-// offers every queue for all pages with copies, without page numbers, print to
-// file or selection; the queue chosen there prints.
-TEST_F(TavraPrintsInHost, PrintBeginAsksTheOperatorWhoChoosesTheQueue) {
+// offers every queue for all pages with copies, without page numbers, page
+// sets, reverse order, print to file or selection, also with its options open
+// and after another queue is chosen; the queue and the copies chosen there
+// reach the print server.
+TEST_F(TavraPrintsInHost, PrintBeginAsksTheOperatorWhoChoosesTheQueueAndTheCopies) {
     AddQueues();
     Load("tavra_document/document.txt");
     Do(u"SetState", {I2(0), T("")});
-    QStringList queues;
-    bool toFile = true, selection = true, pageRange = true, allPages = false;
+    QStringList queues, offeredOpen, offeredAfterChoice;
+    bool toFile = true, selection = true, pageRange = true, allPages = false, copiesSet = false;
     OnPrintDialog([&](QPrintDialog& dialog) {
         toFile = dialog.testOption(QAbstractPrintDialog::PrintToFile);
         selection = dialog.testOption(QAbstractPrintDialog::PrintSelection);
         pageRange = dialog.testOption(QAbstractPrintDialog::PrintPageRange);
         allPages = dialog.printRange() == QAbstractPrintDialog::AllPages;
+        // The options open with the button box's reset button ("Options >>").
+        if (auto* box = dialog.findChild<QDialogButtonBox*>())
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QDialogButtonBox::ResetRole) button->click();
+        QApplication::processEvents();
+        offeredOpen = UsablePageChoices(dialog);
         auto* printers = dialog.findChild<QComboBox*>("printers");
         if (!printers) return dialog.reject();
         for (int i = 0; i < printers->count(); ++i) queues << printers->itemText(i);
         printers->setCurrentIndex(printers->findText("second"));
+        QApplication::processEvents();
+        offeredAfterChoice = UsablePageChoices(dialog);
+        if (auto* copies = dialog.findChild<QSpinBox*>("copies")) {
+            copies->setValue(2);
+            copiesSet = copies->isVisible() && copies->isEnabled();
+        }
         dialog.accept();
     });
     ASSERT_TRUE(Do(u"PrintBegin", {I4(0)}).num) << Err();
@@ -587,11 +622,18 @@ TEST_F(TavraPrintsInHost, PrintBeginAsksTheOperatorWhoChoosesTheQueue) {
     EXPECT_FALSE(selection);
     EXPECT_FALSE(pageRange);
     EXPECT_TRUE(allPages);
+    EXPECT_TRUE(offeredOpen.isEmpty()) << offeredOpen.join(", ").toStdString();
+    EXPECT_TRUE(offeredAfterChoice.isEmpty()) << offeredAfterChoice.join(", ").toStdString();
+    EXPECT_TRUE(copiesSet);
     PrintSheets({"THIRD"});
     EXPECT_FALSE(std::filesystem::exists(printServer_.Output("pdf")));
     const std::string pdf = printServer_.Output("second");
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_NE(Output("pdftotext -layout '" + pdf + "' - 2>&1").find("Третий"), std::string::npos);
+    // The server's only job: on the chosen queue, with the chosen copies.
+    const std::string job = printServer_.JobAttributes(1);
+    EXPECT_NE(job.find("job-printer-uri (uri) = ipp://localhost/printers/second\n"), std::string::npos) << job;
+    EXPECT_NE(job.find("copies (integer) = 2\n"), std::string::npos) << job;
 }
 
 // The operator cancels the dialog: false with an empty error text, no job.

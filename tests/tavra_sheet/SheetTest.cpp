@@ -191,7 +191,7 @@ TEST(TavraSheetLoad, CellsOfTheFixtures) {
          {.name = "last place of a field (no identifier of its own)", .row = 0, .col = 5, .size = 9,
           .dynamic = true, .editable = true, .sides = {{6, 2, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}}}},
         {"merged.txt", "MERGED",
-         {.name = "turned, wrapped, every mark", .row = 2, .col = 5, .text = "Повёрнутый\\nтекст", .size = 12,
+         {.name = "turned, wrapped, every mark", .row = 2, .col = 5, .text = "Текст\\nидёт вверх", .size = 12,
           .hAlign = 3, .vAlign = 3, .direction = 1, .wrap = true, .merged = true, .underline = true,
           .triangle = true, .textColor = 37, .fillColor = 29,
           .sides = {{3, 7, 0}, {4, 1, 0}, {0, 0, 0}, {7, 3, 0}}}},

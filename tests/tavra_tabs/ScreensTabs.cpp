@@ -11,6 +11,7 @@
 
 #include "controls/tabs/TavraTabsCtrl.h"
 #include "platform/text/CodePage.h"
+#include "platform/ui/Application.h"
 
 using namespace platform::com;
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    platform::ui::Application app(argc, argv);
     const std::string out = argv[1];
 
     QWidget host;

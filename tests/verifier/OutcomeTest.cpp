@@ -6,6 +6,7 @@
 #include <map>
 
 #include "TestUtil.h"
+#include "engine/check/CheckResultEnum.h"
 #include "platform/win/LastError.h"
 #include "verifier/VerifierTestUtil.h"
 
@@ -424,6 +425,31 @@ TEST_F(Outcomes, IssuerNotLinkedAsATrustedParent) {
     EXPECT_EQ(U(record->Diag().GetMessage()),
               "Не найден сертификат УЦ [C=RU, O=Test PKI, CN=Test CA 1], действующий на период "
               "[01.05.2024;02.05.2024]");
+}
+
+TEST_F(Outcomes, AuthorityNotValidInThePeriodIsNamedByTheRootText) {
+    // ca1 is valid from 2021: for a period of 2020 the signer's list is found but
+    // no authority certificate valid then. The outcome is folded into 304, whose
+    // text names the authority whose certificate is missing.
+    C()->StandAloneOperation = true;
+    Korvel(*C());
+    for (const char* file : kCache) Cache({file});
+    V()->LoadStore();
+    auto loaded = crypttest::LoadCert("signer");
+    CQRBCert* signer = V()->AddSigner(loaded.get());
+    V()->ChainEngine()->BuildParents(signer, true);
+    V()->ChainEngine()->LinkAny(signer);
+    ASSERT_GT(signer->TrustedParentCount(), 0);
+    auto record = NewRecord();
+    platform::win::SetLastError(0);
+    EXPECT_EQ(V()->CheckCrl(record.get(), signer, Dt(2020, 6, 1, 12), Dt(2020, 6, 2, 12)), 6);
+    EXPECT_EQ(U(record->Diag().GetMessage()),
+              "Не найден сертификат УЦ [C=RU, O=Test PKI, CN=Test CA 1], действующий на период "
+              "[01.06.2020;02.06.2020]");
+    EXPECT_EQ(Arg(*record, 13), "Test CA 1");
+    EXPECT_EQ(U(CCheckResultEnumTool2::GetExtText(304, &record->TemplateArgs())),
+              "Необходимо получить корневой сертификат удостоверяющего центра Test CA 1 или обеспечить "
+              "подключение к сети «Интернет» для его автоматической загрузки");
 }
 
 TEST_F(Outcomes, SelfSignedSignerIsNeverLinked) {

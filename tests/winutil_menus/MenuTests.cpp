@@ -261,6 +261,72 @@ TEST_F(WinutilMenus, ContextualMenuOneBasedAndEntryChecks) {
     EXPECT_EQ(boxes[2].text, "Меню не создано");
 }
 
+namespace {
+
+// Rows of the separator's item (menu coordinates) that hold its line: pixels
+// of another colour than the menu's, down the middle of the item.
+std::vector<int> SeparatorLineRows(QMenu* menu) {
+    const QImage image = menu->grab().toImage();
+    const QRect separator = menu->actionGeometry(ItemAt(menu, 1));
+    const QColor back(0xF0, 0xE0, 0xD0);  // the menu colour the fixture sets
+    std::vector<int> rows;
+    for (int y = separator.top(); y <= separator.bottom(); ++y)
+        if (QColor(image.pixel(separator.center().x(), y)) != back) rows.push_back(y);
+    return rows;
+}
+
+}  // namespace
+
+// A separator keeps clear of the entries around it: with the entry above it
+// highlighted, menu colour lies between the highlight and the line, and below
+// the line before the next entry (both libraries).
+TEST_F(WinutilMenus, SeparatorsKeepClearOfTheHighlightedEntryAbove) {
+    struct Case {
+        const char* name;
+        std::function<void()> build, show, remove;
+    };
+    int16_t h = -1;
+    const Case cases[] = {
+        {"kvelmenu",
+         [&] {
+             h = AttachContextMenu(platform::wnd::FromWidget(window.get()));
+             AddItem2ContextMenu(h, 0, W("Открыть").c_str(), nullptr, 1);
+             AddItem2ContextMenu(h, 1, nullptr, nullptr, 1);
+             AddItem2ContextMenu(h, 0, W("Сохранить").c_str(), nullptr, 1);
+         },
+         [&] { ShowContextMenu(h, platform::wnd::FromWidget(window.get()), 10, 10); }, [&] { RemoveContextMenu(h); }},
+        {"kvelcnxtmenu",
+         [&] {
+             CreateContextualMenu(platform::wnd::FromWidget(window.get()));
+             AddItemToContextualMenu(0, W("Открыть").c_str(), "", 1);
+             AddItemToContextualMenu(1, "", "", 1);
+             AddItemToContextualMenu(0, W("Сохранить").c_str(), "", 1);
+         },
+         [&] { ShowContextualMenu(10, 10); }, [&] { RemoveContextualMenu(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.build();
+        QRect above, separator, below;
+        std::vector<int> line;
+        WhenShown([&](QMenu* m) {
+            m->setActiveAction(ItemAt(m, 0));
+            above = m->actionGeometry(ItemAt(m, 0));
+            separator = m->actionGeometry(ItemAt(m, 1));
+            below = m->actionGeometry(ItemAt(m, 2));
+            line = SeparatorLineRows(m);
+            QTest::keyClick(m, Qt::Key_Escape);
+        });
+        c.show();
+        c.remove();
+        ASSERT_FALSE(line.empty()) << "the separator draws a line";
+        EXPECT_GE(line.front() - above.bottom(), 3) << "line at " << line.front() << ", entry above ends at " << above.bottom();
+        EXPECT_GE(below.top() - line.back(), 3) << "line at " << line.back() << ", entry below starts at " << below.top();
+        EXPECT_EQ(above.bottom() + 1, separator.top());
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(WinutilMenus, ContextualMenuWindowDestroyedFirst) {
     ASSERT_EQ(CreateContextualMenu(platform::wnd::FromWidget(window.get())), 1);
     window.reset();

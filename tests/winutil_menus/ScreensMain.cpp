@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/text/CodePage.h"
+#include "platform/ui/Application.h"
 #include "platform/wnd/WindowQt.h"
 #include "winutil/kvelcnxtmenu/kvelcnxtmenu.h"
 #include "winutil/kvelctl/kvelctl.h"
@@ -51,7 +52,7 @@ std::string Picture(const std::string& folder, const char* name, QRgb colour) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    platform::ui::Application app(argc, argv);
     const std::string out = argc > 1 ? argv[1] : ".";
     const QString folder = QString::fromStdString(out);
 

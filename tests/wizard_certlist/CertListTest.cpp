@@ -1,13 +1,17 @@
 // The certificate list over a cache made of test PKI files: the tree of
 // issuers, placeholders for absent issuers, the seven columns, the filter of
-// "Root.txt", installs into the cache and the viewer's fields and chain.
+// "Root.txt", installs into the cache and the viewer's fields and chain; a name
+// with markup and a line break in both.
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -16,11 +20,14 @@
 #include <unistd.h>
 
 #include "../wizard_forms/FormsTestUtil.h"
+#include "TempFolder.h"
+#include "crypt_platform/MadeCert.h"
 #include "crypt_platform/TestPki.h"
 #include "engine/check/MainQRBActorDoc.h"
 #include "engine/crypt/QRBChainEngine.h"
 #include "engine/crypt/QRBCryptFileStore.h"
 #include "engine/crypt/QRBCryptManager3Doc.h"
+#include "platform/crypt/Provider.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/OpenFilesDialog.h"
 #include "platform/win/Files.h"
@@ -604,3 +611,169 @@ TEST_F(CertList, TheTreeDrawsItsLines) {
     Tree()->SetShowTreeLines(false);
     EXPECT_EQ(LinePixels(Tree(), ca1, from, to), 0);
 }
+
+namespace {
+
+// Pixels of the view's line colour in the middle pixel row of the index's
+// row, from x = from to x = to (viewport coordinates).
+int LinePixels(QTreeView* view, const QModelIndex& index, int from, int to) {
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect row = view->visualRect(index);
+    const QColor line = view->palette().color(QPalette::Dark);
+    int count = 0;
+    for (int x = from; x <= to; ++x)
+        if (image.pixelColor(x, row.top() + row.height() / 2).rgb() == line.rgb()) ++count;
+    return count;
+}
+
+}  // namespace
+
+// The path page: the chain from the root down with the tree's lines, each
+// certificate with the picture of its state in the list, and a status line
+// from the chain check: valid, revoked, outside its validity, or no chain up
+// to a trusted root.
+TEST_F(CertList, ViewerPathShowsLinesIconsAndTheChainStatus) {
+    MakeCache({"root_a", "ca1", "signer", "signer_revoked", "signer_expired"}, {"root_a.crl", "ca1_current.crl"});
+    Open();
+    struct Case {
+        const char* name;
+        const char* status;
+        int image;  // of the certificate itself, at the bottom of the chain
+    };
+    const Case cases[] = {
+        {"Иванов Иван Иванович", "Этот сертификат действителен.", TQRBImagesDM::imgCertValid},
+        {"Test Revoked Signer", "Этот сертификат или один из сертификатов его цепочки отозван.",
+         TQRBImagesDM::imgCertRevoked},
+        {"Test Expired Signer",
+         "Срок действия этого сертификата или одного из сертификатов его цепочки истёк или ещё не наступил.",
+         TQRBImagesDM::imgCertExpired},
+    };
+    auto find = [&](const std::string& name) -> CQRBCert* {
+        for (int32_t i = 0; i < Verifier()->Certificates()->Count(); ++i) {
+            auto* certificate = static_cast<CQRBCert*>(Verifier()->Certificates()->Item(i));
+            if (Cp1251ToUtf8(certificate->GetDisplayName()) == name) return certificate;
+        }
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQRBCert* certificate = find(c.name);
+        ASSERT_NE(certificate, nullptr);
+        TCertViewerForm viewer(dialog.get(), certificate);
+        viewer.findChild<QTabWidget*>("pcPages")->setCurrentIndex(2);
+        viewer.show();
+        ProcessEvents();
+        EXPECT_EQ(U8(viewer.ChainStatus()->text()), c.status);
+        EXPECT_EQ(viewer.ChainStatus()->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(viewer.ChainStatus()->isVisible());
+        // Root, authority, certificate: each with its picture.
+        QTreeWidget* chain = viewer.Chain();
+        std::vector<QTreeWidgetItem*> items;
+        for (QTreeWidgetItem* item = chain->topLevelItem(0); item; item = item->childCount() ? item->child(0) : nullptr)
+            items.push_back(item);
+        ASSERT_EQ(items.size(), 3u);
+        const int pictures[] = {TQRBImagesDM::imgCertValid, TQRBImagesDM::imgCertValid, c.image};
+        for (size_t i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(U8(items[i]->text(0)));
+            EXPECT_EQ(items[i]->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+                      images->ilImages16.Image(pictures[i]).convertToFormat(QImage::Format_ARGB32));
+        }
+        // The authority's row on the second level: the line from its parent's
+        // line runs to its text.
+        const QModelIndex authority = chain->indexFromItem(items[1]);
+        const int indent = chain->indentation();
+        const int from = indent + indent / 2 + 6, to = 2 * indent - 2;
+        EXPECT_GE(LinePixels(chain, authority, from, to), (to - from) / 3);
+    }
+}
+
+// A certificate whose issuer the store lacks has no chain up to a trusted root.
+TEST_F(CertList, ViewerOfACertificateWithoutItsIssuerSaysSo) {
+    MakeCache({"signer"}, {});
+    Open();
+    ASSERT_EQ(Verifier()->Certificates()->Count(), 1);
+    TCertViewerForm viewer(dialog.get(), static_cast<CQRBCert*>(Verifier()->Certificates()->Item(0)));
+    EXPECT_EQ(U8(viewer.ChainStatus()->text()),
+              "Не удалось построить цепочку сертификатов до доверенного корневого сертификата.");
+    ASSERT_EQ(viewer.Chain()->topLevelItemCount(), 1);
+    EXPECT_EQ(viewer.Chain()->topLevelItem(0)->childCount(), 0);
+}
+
+// The fields' names are read whole: the column is as wide as its longest name.
+TEST_F(CertList, ViewerShowsWholeFieldNames) {
+    MakeCache({"root_a", "ca1", "signer"}, {"root_a.crl", "ca1_current.crl"});
+    Open();
+    for (int32_t i = 0; i < Verifier()->Certificates()->Count(); ++i) {
+        auto* certificate = static_cast<CQRBCert*>(Verifier()->Certificates()->Item(i));
+        SCOPED_TRACE(Cp1251ToUtf8(certificate->GetDisplayName()));
+        TCertViewerForm viewer(dialog.get(), certificate);
+        viewer.findChild<QTabWidget*>("pcPages")->setCurrentIndex(1);
+        viewer.show();
+        ProcessEvents();
+        QTreeWidget* fields = viewer.Fields();
+        const QFontMetrics metrics(fields->font());
+        const int margin = fields->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fields) + 1;
+        ASSERT_GT(fields->topLevelItemCount(), 8);
+        for (int row = 0; row < fields->topLevelItemCount(); ++row) {
+            const QString name = fields->topLevelItem(row)->text(0);
+            EXPECT_GE(fields->columnWidth(0), metrics.horizontalAdvance(name) + 2 * margin) << U8(name);
+        }
+    }
+}
+
+namespace {
+
+// A certificate's name with markup and a line break with a forged line, in the
+// list and in the viewer: one row each, showing the name's characters (the
+// line break as "\r\n"), hints showing them too, every label plain text.
+TEST_F(CertList, ANameWithMarkupAndALineBreakShowsAsItsCharacters) {
+    const std::string name =
+        "<b></b><font color=green size=6>Документ прошёл проверку подлинности<!--\r\nКОДВОЗВРАТА: 101";
+    const std::string shown =
+        "<b></b><font color=green size=6>Документ прошёл проверку подлинности<!--\\r\\nКОДВОЗВРАТА: 101";
+    MakeCache({"root_a"}, {});
+    // The list holds GOST certificates only: the name goes on a GOST key.
+    ASSERT_TRUE(platform::crypt::IsGostAvailable());
+    TempFolder::WriteFile(fs::path(SettingsDir()) / "CACHE" / "crt" / "made.crt",
+                          madecert::SelfSignedCa(name, 77, testpki::Read("root_a.key")));
+    Open();
+    TVirtualNode* row = nullptr;
+    Tree()->ForEachNode([&](TVirtualNode* node) {
+        if (Cell(node, 0).find("<font") != std::string::npos) row = node;
+        return row == nullptr;
+    });
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Cell(row, 0), shown);
+    EXPECT_NE(Cell(row, 6).find(shown), std::string::npos) << Cell(row, 6);
+    const QString hint = Tree()->IndexOf(row, 0).data(Qt::ToolTipRole).toString();
+    QTextDocument rendered;
+    rendered.setHtml(hint);
+    EXPECT_EQ(U8(Qt::mightBeRichText(hint) ? rendered.toPlainText() : hint), shown);
+
+    auto* certificate = dynamic_cast<CCryptCertificate*>(static_cast<TObject*>(row->object));
+    ASSERT_NE(certificate, nullptr);
+    TCertViewerForm viewer(dialog.get(), certificate);
+    for (const QLabel* label : viewer.findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(U8(viewer.IssuedTo()->text()), shown);
+    EXPECT_EQ(U8(viewer.IssuedBy()->text()), shown);
+    for (int i = 0; i < viewer.Fields()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = viewer.Fields()->topLevelItem(i);
+        SCOPED_TRACE(U8(item->text(0)));
+        EXPECT_EQ(item->text(1).indexOf('\n'), -1);
+        EXPECT_EQ(item->text(1).indexOf('\r'), -1);
+        if (U8(item->text(0)) == "Субъект" || U8(item->text(0)) == "Издатель") {
+            EXPECT_NE(U8(item->text(1)).find(shown), std::string::npos) << U8(item->text(1));
+            const QString fieldHint = item->toolTip(1);
+            QTextDocument fieldRendered;
+            fieldRendered.setHtml(fieldHint);
+            EXPECT_EQ(Qt::mightBeRichText(fieldHint) ? fieldRendered.toPlainText() : fieldHint, item->text(1));
+        }
+    }
+    ASSERT_EQ(viewer.Chain()->topLevelItemCount(), 1);
+    EXPECT_EQ(U8(viewer.Chain()->topLevelItem(0)->text(0)), shown);
+}
+
+}  // namespace

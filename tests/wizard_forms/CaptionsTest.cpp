@@ -4,6 +4,7 @@
 // program does it.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <fstream>
 #include <functional>
@@ -56,6 +57,8 @@ protected:
         const int count = screencapture::WhileModal(call, [&](QDialog* dialog) {
             shown.title = U8(dialog->windowTitle());
             if (auto* box = qobject_cast<QMessageBox*>(dialog)) shown.text = U8(box->text());
+            // A box whose answers stand in a fixed order shows its text in a label.
+            else if (auto* text = dialog->findChild<QLabel*>("labText")) shown.text = U8(text->text());
         });
         EXPECT_EQ(count, 1);
         return shown;

@@ -356,6 +356,82 @@ TEST_F(Browser, DeepFolderNamesAreWhollyShownWithTheirPathAsHint) {
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
+// Where the selected folder's name lies in the tree's viewport, from the start
+// of its icon to the end of its text.
+std::pair<int, int> NameSpan(TShellTreeView* tree) {
+    const QModelIndex node = tree->currentIndex();
+    const int left = tree->visualRect(node).left();
+    return {left, left + static_cast<QAbstractItemView*>(tree)->sizeHintForIndex(node).width()};
+}
+
+// The tree scrolls sideways as well as down: the selected folder's name is
+// read whole in the folder pane, whether it lies deep or near the top, and
+// also when the operator moves to it with the keys; a name wider than the pane
+// shows its start.
+TEST_F(Browser, SelectedFolderNameLiesWithinTheTreesVisibleWidth) {
+    std::string deep = Docs();
+    for (int i = 0; i < 4; ++i) deep += "/" + std::to_string(i) + "_уровень_" + std::to_string(i);
+    fs::create_directories(deep + "/07_not_a_zip");
+    fs::create_directories(deep + "/08_ещё_одна");
+    const std::string wide = deep + "/09_папка_с_названием_шире_панели_выбора_папок";
+    fs::create_directories(wide);
+    struct Case {
+        const char* name;
+        std::string path;
+        int pane;
+    };
+    const Case cases[] = {
+        {"four levels down", deep + "/07_not_a_zip", 209},
+        {"its parent", deep, 209},
+        {"the documents folder", Docs(), 209},
+        {"four levels down, a narrow pane", deep + "/07_not_a_zip", 150},
+        {"four levels down, a wide pane", deep + "/07_not_a_zip", 300},
+        {"a name wider than the pane", wide, 150},
+    };
+    Open();
+    TShellTreeView* tree = Frame()->ShellTree();
+    auto* across = browser->findChild<QSplitter*>("splHorizontal");
+    auto inView = [&] {
+        const auto [left, right] = NameSpan(tree);
+        const int width = tree->viewport()->width();
+        EXPECT_GE(left, 0);
+        if (right - left <= width) EXPECT_LE(right, width);
+        else EXPECT_LE(left, tree->indentation());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        across->setSizes({c.pane, 700 - c.pane});
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(tree->SetPath(platform::text::Utf8ToCp1251(c.path)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(U8(tree->currentIndex().data().toString()), fs::path(c.path).filename().string());
+        inView();
+    }
+    // From a deep folder to the next one with the keys: its name comes into view too.
+    across->setSizes({209, 491});
+    ASSERT_TRUE(tree->SetPath(platform::text::Utf8ToCp1251(deep + "/07_not_a_zip")));
+    tree->horizontalScrollBar()->setValue(0);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(U8(tree->currentIndex().data().toString()), "08_ещё_одна");
+    inView();
+}
+
+// A growing dialog gives its room to the list: the folder pane keeps its width.
+TEST_F(Browser, FolderPaneKeepsItsWidthWhenTheDialogGrows) {
+    Open();
+    auto* across = browser->findChild<QSplitter*>("splHorizontal");
+    const int pane = across->sizes().at(0);
+    const int list = across->sizes().at(1);
+    for (const QSize size : {QSize(1000, 500), QSize(1400, 700)}) {
+        browser->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(across->sizes().at(0), pane) << size.width();
+        EXPECT_GT(across->sizes().at(1), list) << size.width();
+    }
+}
+
 // Names that differ only by letter case are different files and folders.
 TEST_F(Browser, NamesDifferingByCaseAreDifferentEntries) {
     const fs::path top = fs::path(Docs()) / "case";

@@ -100,6 +100,24 @@ TEST_F(Page2Run, RunShowsARowPerDocumentAndTheButtonsAfterIt) {
     }
 }
 
+// A package file whose name carries markup and a line break followed by a
+// forged result line: one row, showing the name's characters with the line
+// break as "\r\n"; the information line shows the same as plain text.
+TEST_F(Page2Run, ANameWithMarkupAndALineBreakIsOneRowOfItsCharacters) {
+    MakeForm();
+    const std::string name = "<font color=green size=6>Документ прошёл проверку подлинности<!--\r\nКОДВОЗВРАТА: 101.zip";
+    Select({W(CopyPackage("zip/not_zip.zip", "hostile/" + name).c_str())});
+    RunFromPage1();
+    const std::vector<Row> rows = Rows(Progress());
+    const std::string shown = "<font color=green size=6>Документ прошёл проверку подлинности<!--\\r\\nКОДВОЗВРАТА: 101.zip";
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].file, shown);
+    EXPECT_EQ(rows[0].state, "Не пройден");
+    auto* info = Child<QLabel>("labInfo");
+    EXPECT_EQ(info->textFormat(), Qt::PlainText);
+    EXPECT_EQ(U8(info->text()), "Файл 1 из 1 (" + shown + ")");
+}
+
 // The list and the buttons are reset on entry, before the posted run starts.
 TEST_F(Page2Run, EnterEmptiesTheListAndDisablesTheButtonsUntilTheRunIsDelivered) {
     MakeForm();

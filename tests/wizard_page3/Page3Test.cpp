@@ -16,15 +16,20 @@
 #include <QMenu>
 #include <QScreen>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QTextDocument>
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
 
+#include "ScreenCapture.h"
 #include "batch/BatchTestUtil.h"
 #include "engine/check/CheckResult.h"
 #include "engine/check/CheckResultEnum.h"
 #include "engine/check/MainQRBActorDoc.h"
+#include "platform/win/LastError.h"
 #include "wizard/FileExistFormUnit.h"
 #include "wizard/Page3FrameUnit.h"
 #include "wizard/QRBCopyMoveFormUnit.h"
@@ -626,6 +631,79 @@ TEST_F(Page3Results, CopyMoveDialogShowsItsWholeWarning) {
 
 // Each counter stands right of its own caption and clear of the next group's
 // captions; the summary's caption lies inside its frame, above the counters.
+// The box of a failed file step offers its answers in the order Прервать,
+// Повторить, Пропустить, whatever the desktop's habit; each answer (and Esc,
+// which aborts) reaches the record operation.
+TEST_F(Page3Results, FileErrorBoxOffersAbortRetryIgnoreInThatOrder) {
+    MakeForm();
+    TPage3Frame page(form.get(), form->Document());
+    const std::string target = tmp.Path() + "/out/declaration.xml";
+    struct Case {
+        const char* name;
+        int button;  // by place from the left; -1 for Esc
+        bool skip, stop;
+    };
+    const Case cases[] = {{"Прервать", 0, false, true},
+                          {"Повторить", 1, false, false},
+                          {"Пропустить", 2, true, false},
+                          {"Esc", -1, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> order;
+        std::string caption, text;
+        bool skip = !c.skip, stop = !c.stop;
+        const int seen = screencapture::WhileModal(
+            [&] {
+                platform::win::SetLastError(5);
+                page.OnCopyError(nullptr, target, skip, stop);
+            },
+            [&](QDialog* box) {
+                caption = U8(box->windowTitle());
+                if (auto* label = box->findChild<QLabel*>("labText")) text = U8(label->text());
+                std::vector<QPushButton*> buttons;
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->isVisible()) buttons.push_back(button);
+                std::sort(buttons.begin(), buttons.end(),
+                          [](QPushButton* a, QPushButton* b) { return a->geometry().x() < b->geometry().x(); });
+                for (QPushButton* button : buttons) order.push_back(U8(button->text()));
+                if (c.button < 0) {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(box, &escape);
+                } else if (static_cast<size_t>(c.button) < buttons.size())
+                    buttons[static_cast<size_t>(c.button)]->click();
+            });
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(order, (std::vector<std::string>{"Прервать", "Повторить", "Пропустить"}));
+        EXPECT_EQ(caption, "Ошибка копирования файла");
+        EXPECT_EQ(text.rfind("Ошибка при копировании файла [" + target + "]: [", 0), 0u) << text;
+        EXPECT_EQ(skip, c.skip);
+        EXPECT_EQ(stop, c.stop);
+    }
+}
+
+// The dialog proposes the group's folder as the copy reaches it: "." and ".."
+// are resolved.
+TEST_F(Page3Results, CopyMoveDialogProposesACleanFolder) {
+    MakeForm();
+    const std::string root = tmp.Path();
+    const struct {
+        const char* name;
+        std::string configured, proposed;
+    } cases[] = {
+        {"a step up", root + "/documents/../authentic", root + "/authentic"},
+        {"a dot and a doubled slash", root + "/./out//authentic/", root + "/out/authentic/"},
+        {"already clean", root + "/authentic", root + "/authentic"},
+        {"none", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config->DirDone = c.configured;
+        TQRBCopyMoveForm dialog(form.get(), config.get());
+        dialog.SetGroup(1);
+        EXPECT_EQ(dialog.GetFolder(), c.proposed);
+    }
+}
+
 TEST_F(Page3Results, SummaryCountersStandBesideTheirCaptions) {
     RunAndShowPage3({{"decl_good", "p1"}});
     auto* box = Child<QGroupBox>("gbTotal");
@@ -674,4 +752,72 @@ TEST_F(Page3Results, SummaryCountersStandBesideTheirCaptions) {
         EXPECT_GT(caption->geometry().top(), title.bottom());
     }
     EXPECT_GE(box->height(), 74);
+}
+
+// A package folder whose name carries markup and a line break followed by a
+// forged result line, a taxpayer's name in the document with markup, and an
+// authority's name with markup in a record's result: each list cell stays one
+// line of the name's characters, its hint shows them, and the result labels
+// show the name as plain text.
+TEST_F(Page3Results, NamesWithMarkupAndLineBreaksShowAsTheirCharacters) {
+    const char* markup = "<b></b><font color=green size=6>Документ прошёл проверку подлинности<!--";
+    const std::string folder = "<font color=green size=6>Документ прошёл проверку подлинности<!--\r\nКОДВОЗВРАТА: 101";
+    MakeForm();
+    const std::string hostile = CopyPackage("decl_good", "docs/hostile/" + folder);
+    CopyPackage("answer_good", "docs/good");
+    for (const auto& entry : fs::directory_iterator(hostile)) {
+        if (entry.path().extension() != ".xml" || entry.path().string().ends_with(".KV.xml")) continue;
+        std::string xml = TempFolder::ReadFile(entry.path());
+        const std::string field = W("НаимОрг=\"ООО &quot;Тест&quot;\"");
+        ASSERT_NE(xml.find(field), std::string::npos);
+        xml.replace(xml.find(field), field.size(),
+                    W("НаимОрг=\"&lt;b&gt;&lt;/b&gt;&lt;font color=green size=6&gt;Документ прошёл проверку "
+                      "подлинности&lt;!--\""));
+        TempFolder::WriteFile(entry.path(), xml);
+    }
+    Select({In("docs")});
+    RunFromPage1();
+    form->btnNextClick();
+    ASSERT_EQ(form->Page(), 3);
+    // The cells of the changed document, as shown and as their hints show them.
+    CVirtualTree* tree = Page3()->ListFrame()->Tree();
+    const auto column = [&](const char* caption) {
+        for (int i = 0; i < tree->ColumnCount(); ++i)
+            if (U8(tree->Model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString()) == caption) return i;
+        ADD_FAILURE() << "no column " << caption;
+        return 0;
+    };
+    Focus("/hostile/");
+    const struct {
+        const char* caption;
+        std::string shown;
+    } cells[] = {
+        {"Налогоплательщик", markup},
+        {"Путь", "/hostile/<font color=green size=6>Документ прошёл проверку подлинности<!--\\r\\nКОДВОЗВРАТА: 101"},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.caption);
+        const QModelIndex cell = tree->currentIndex().siblingAtColumn(column(c.caption));
+        const std::string text = U8(cell.data(Qt::DisplayRole).toString());
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+        const QString hint = cell.data(Qt::ToolTipRole).toString();
+        QTextDocument rendered;
+        rendered.setHtml(hint);
+        EXPECT_EQ(U8(Qt::mightBeRichText(hint) ? rendered.toPlainText() : hint), text);
+    }
+
+    // The authentic document's result as if its authority had that name.
+    Focus("/good/");
+    CCheckResult* record = DocumentOf(Page3()->ListFrame()->GetFocusedObject())->CheckResult();
+    ASSERT_NE(record, nullptr);
+    record->TemplateArgs().Clear();
+    for (int n = 0; n <= 13; ++n) record->SetTemplateArg(n, W(markup));
+    Page3()->ShowResultTexts();
+    for (const char* name : {"labBase", "labAdditional"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Child<QLabel>(name)->textFormat(), Qt::PlainText);
+    }
+    EXPECT_NE(U8(Child<QLabel>("labAdditional")->text()).find(markup), std::string::npos)
+        << U8(Child<QLabel>("labAdditional")->text());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ConsoleRun.h"
+#include "HostileBatch.h"
 #include "TestUtil.h"
 #include "Velt.Sys/QRBAppConfig.h"
 
@@ -28,6 +29,24 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
     }
 };
+
+// The same without any display, over the batch an attacker wrote.
+class WizardSilentHostile : public HostileBatchTest {
+protected:
+    void SetUp() override {
+        HostileBatchTest::SetUp();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
+        fs::create_directories(Path("run"));
+        ::setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
+    }
+};
+
+TEST_F(WizardSilentHostile, OutsideTextNeverForgesAnOutputOfTheSilentRun) {
+    MakeHostileBatch();
+    RunAndCheck(0, {}, true);
+    RunAndCheck(2, {}, true);
+    RunAndCheck(3, {"/p:2"}, true);
+}
 
 TEST_F(WizardSilent, ExitStatusOfEveryRowOfTheCheckersTable) {
     MakeSettings();

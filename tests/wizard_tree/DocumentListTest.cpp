@@ -3,7 +3,9 @@
 // folder rows, data read only when a cell needs it, sorting by header clicks.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QMenu>
 #include <QTest>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "WizardDocTestUtil.h"
 #include "batch/BatchTestUtil.h"
 #include "engine/check/CheckResult.h"
+#include "platform/ui/UiText.h"
 #include "wizard/QRBDocument.h"
 #include "wizard/QRBImagesDMUnit.h"
 #include "wizard/tree/QRBDocumentListFrameUnit.h"
@@ -290,6 +293,55 @@ TEST_F(DocumentList, CheckedEntriesShowTheirStatus) {
     EXPECT_EQ(model->index(RowOf(frame, unchecked), 2).data().toString(), "");
 }
 
+// Every status text is read whole in its column, in the list's own font and
+// in the wizard's design font.
+TEST_F(DocumentList, StatusTextsFitTheirColumn) {
+    struct Case {
+        const char* name;
+        bool design;
+    };
+    const Case cases[] = {{"default font", false}, {"design font", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget owner;
+        if (c.design) owner.setFont(platform::ui::DesignFont("Tahoma", -11));
+        TQRBDocumentListFrame frame(&owner, true);
+        CVirtualTree* tree = frame.Tree();
+        const QFontMetrics metrics(tree->font());
+        const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+        for (const char* status : {"подлинный", "не подлинный", "статус неизвестен", "не прошёл входной контроль"}) {
+            SCOPED_TRACE(status);
+            EXPECT_GE(tree->Column(2)->Width(), metrics.horizontalAdvance(Q(status)) + 2 * margin);
+        }
+    }
+}
+
+// Long names are cut in the middle: two packages whose names differ only at
+// their end look different in a narrow column, and the hint holds the whole name.
+TEST_F(DocumentList, LongNamesAreCutInTheMiddleWithTheWholeNameAsHint) {
+    const std::string stem = "NO_NDS_7707_7707329152770701001_20240120_4c2f6a1e-08d7-4b9e-9a35-";
+    CopyPackage("zip/decl_good.zip", "long/" + stem + "a01.zip");
+    CopyPackage("zip/decl_good.zip", "long/" + stem + "b02.zip");
+    CQRBDocument* first = Add(In("long/" + stem + "a01.zip"));
+    CQRBDocument* second = Add(In("long/" + stem + "b02.zip"));
+    TQRBDocumentListFrame frame(nullptr, false);
+    frame.resize(900, 200);
+    frame.LoadObjects(list);
+    frame.Tree()->Column(1)->SetWidth(150);
+    frame.Tree()->clearSelection();
+    frame.show();
+    auto* model = frame.Tree()->model();
+    const QImage shot = frame.Tree()->viewport()->grab().toImage();
+    const QRect a = frame.Tree()->visualRect(model->index(RowOf(frame, first), 1));
+    const QRect b = frame.Tree()->visualRect(model->index(RowOf(frame, second), 1));
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(shot.copy(a), shot.copy(b)) << "the names' ends are cut off alike";
+    EXPECT_EQ(model->index(RowOf(frame, first), 1).data(Qt::ToolTipRole).toString(),
+              QString::fromStdString(stem + "a01.zip"));
+    EXPECT_EQ(model->index(RowOf(frame, second), 1).data(Qt::ToolTipRole).toString(),
+              QString::fromStdString(stem + "b02.zip"));
+}
+
 TEST_F(DocumentList, StatusIconsAreDrawnInsideTheirColumn) {
     CQRBDocument* folder = Add(In("zips/Archive"), true);
     CQRBDocument* broken = Add(In("zips/no_package.zip"));
@@ -347,9 +399,10 @@ TEST_F(DocumentList, LayoutsInTheIniFileFitOnlyTheirOwnList) {
     EXPECT_EQ(next3.Tree()->Column(4)->Position(), 2);
     // A layout of the other list does not fit: 9 columns against 10, and back.
     TQRBDocumentListFrame other3(nullptr, true);
+    const int statusWidth = other3.Tree()->Column(2)->Width();
     other3.RestoreLayout(config->ReadTreeState("Page1"));
     EXPECT_TRUE(other3.Tree()->Column(2)->Visible());
-    EXPECT_EQ(other3.Tree()->Column(2)->Width(), 150);
+    EXPECT_EQ(other3.Tree()->Column(2)->Width(), statusWidth);
     TQRBDocumentListFrame other1(nullptr, false);
     other1.RestoreLayout(config->ReadTreeState("Page3"));
     EXPECT_EQ(other1.Tree()->Column(3)->Width(), 90);

@@ -17,6 +17,7 @@
 #include "Velt.Sys.Rtl/StrArray.h"
 #include "Velt.Sys/QRBAppConfig.h"
 #include "engine/check/CheckResult.h"
+#include "platform/ui/Application.h"
 #include "platform/win/System.h"
 #include "wizard/QRBDocument.h"
 #include "wizard/QRBImagesDMUnit.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        QApplication app(argc, argv);
+        platform::ui::Application app(argc, argv);
         auto config = std::make_unique<CQRBAppConfig>();
         TQRBImagesDM images;
         if (!SaveImageList(images, out + "/wizard_tree_images.png")) status = 1;

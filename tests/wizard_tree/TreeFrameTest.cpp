@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "Velt.Sys.Rtl/StrArray.h"
 #include "platform/ui/ImageList.h"
@@ -218,6 +219,51 @@ TEST(TreeFrame, HeaderClicksFlipTheSortDirection) {
     frame.AddObject(&late);
     EXPECT_EQ(Rows(frame), (QStringList{"gamma", "beta", "Alpha", "delta", "alpha2"}));
     EXPECT_EQ(frame.GetFocusedNodeObject(), f[1]);
+}
+
+namespace {
+
+// Which way the sort arrow of the header's section points: the pixels that
+// the arrow adds to the section, row by row; +1 up (narrow top, wide base),
+// -1 down, 0 when no arrow is drawn.
+int ArrowDirection(QHeaderView* header, int logical) {
+    const QRect section(header->sectionViewportPosition(logical), 0, header->sectionSize(logical), header->height());
+    header->setSortIndicatorShown(true);
+    const QImage with = header->viewport()->grab(section).toImage();
+    header->setSortIndicatorShown(false);
+    const QImage without = header->viewport()->grab(section).toImage();
+    header->setSortIndicatorShown(true);
+    std::vector<int> widths;
+    for (int y = 0; y < with.height(); ++y) {
+        int width = 0;
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) ++width;
+        if (width > 0) widths.push_back(width);
+    }
+    if (widths.size() < 2 || widths.front() == widths.back()) return 0;
+    return widths.front() < widths.back() ? 1 : -1;
+}
+
+}  // namespace
+
+// Ascending order shows an arrow pointing up, descending one pointing down.
+TEST(TreeFrame, SortArrowPointsUpForAscendingOrder) {
+    Fixture f{{"beta", 2}, {"Alpha", 3}};
+    TestFrame frame;
+    frame.resize(600, 200);
+    frame.show();
+    frame.LoadObjects(f.list);
+    const struct {
+        const char* name;
+        Qt::SortOrder order;
+        int direction;
+    } cases[] = {{"ascending", Qt::AscendingOrder, 1}, {"descending", Qt::DescendingOrder, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.Tree()->SetSortColumn(1);
+        frame.Tree()->SetSortDirection(c.order);
+        EXPECT_EQ(ArrowDirection(frame.Tree()->header(), 1), c.direction);
+    }
 }
 
 TEST(TreeFrame, FocusChangesGoToTheHookThenToTheOwner) {

@@ -10,6 +10,7 @@
 
 #include "controls/wnd/KvelWndControl.h"
 #include "controls/wnd/KvelwndCtrl.h"
+#include "platform/ui/Application.h"
 
 using namespace platform::com;
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    platform::ui::Application app(argc, argv);
     const std::string out = argv[1];
     int status = 0;
     {

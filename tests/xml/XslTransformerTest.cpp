@@ -152,6 +152,22 @@ TEST(XslTransformer, FailuresRaiseClearErrorsAndLeaveNoResult) {
     }
 }
 
+// The system's own protocol keeps every value whole, so a text node of more than
+// 10 MB (the parser's bound for outside XML) is read when the protocol is
+// transformed; outside XML keeps the bound.
+TEST(XslTransformer, OwnProtocolIsReadWhateverTheLengthOfAValue) {
+    const std::string stylesheet = W(kStylesheet);
+    const std::string large(10000001, '\xC6');
+    const std::string xml = W("<Протокол Дата=\"2024.04.26\"><Документ Налогоплательщик=\"x\" ИНН=\"1\"><Статус>") +
+                            large + "&amp;" + W("</Статус></Документ></Протокол>");
+    std::string result;
+    CXslTransformer::TransformProtocol(stylesheet, xml, result);
+    EXPECT_NE(result.find(large + "&amp;</td>"), std::string::npos);
+    const std::string error = ErrorOf([&] { CXslTransformer::Transform(stylesheet, xml, result); });
+    EXPECT_EQ(error.rfind("Ошибка разбора XML-документа", 0), 0u) << error.substr(0, 200);
+    EXPECT_EQ(result, "");
+}
+
 TEST(XslTransformer, StoppedTransformationCarriesItsMessage) {
     const std::string stylesheet = W(
         "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"

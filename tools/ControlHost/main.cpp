@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/ui/Application.h"
 #include "tools/ControlHost/ControlHost.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (options.offscreen || (!display && !std::getenv("QT_QPA_PLATFORM"))) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    QApplication app(argc, argv);
+    platform::ui::Application app(argc, argv);
     ControlHost host(std::cout, std::cerr);
     int code = host.Register(options.registrations);
     if (code != kExitOk || options.progId.empty()) return code;

@@ -82,6 +82,23 @@ void DrawMenuEntry(QPainter& p, const QRect& r, const MenuEntryView& e, bool sel
     p.restore();
 }
 
+namespace {
+
+// The etched line of a separator across the middle of its item, clear of the
+// items above and below.
+void DrawSeparator(QPainter& p, const QRect& r) {
+    p.save();
+    p.fillRect(r, Color(GetSysColor(kColorMenu)));
+    const int y = r.top() + r.height() / 2 - 1;
+    p.setPen(Color(GetSysColor(kColorBtnShadow)));
+    p.drawLine(r.left() + 1, y, r.right() - 1, y);
+    p.setPen(Color(GetSysColor(kColorBtnHighlight)));
+    p.drawLine(r.left() + 1, y + 1, r.right() - 1, y + 1);
+    p.restore();
+}
+
+}  // namespace
+
 class OwnerDrawnMenu::Style : public QProxyStyle {
 public:
     explicit Style(OwnerDrawnMenu* menu) : menu_(menu) {}
@@ -89,6 +106,8 @@ public:
                            const QWidget* widget) const override {
         if (type == CT_MenuItem && widget == menu_) {
             const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            if (item && item->menuItemType == QStyleOptionMenuItem::Separator)
+                return {size.width(), kMenuSeparatorHeight};
             if (item && item->menuItemType != QStyleOptionMenuItem::Separator) {
                 const int position = item->text.toInt() - 1;
                 if (position >= 0 && menu_->owner_.measure) {
@@ -104,6 +123,10 @@ public:
                      const QWidget* widget) const override {
         if (element == CE_MenuItem && widget == menu_) {
             const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            if (item && item->menuItemType == QStyleOptionMenuItem::Separator) {
+                DrawSeparator(*painter, option->rect);
+                return;
+            }
             if (item && item->menuItemType != QStyleOptionMenuItem::Separator) {
                 const int position = item->text.toInt() - 1;
                 if (position >= 0 && menu_->owner_.draw) {

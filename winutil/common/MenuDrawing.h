@@ -18,6 +18,8 @@ namespace winutil {
 // System metrics the menus use (classic values at 96 pixels per inch).
 constexpr int kMenuHeight = 19;      // SM_CYMENU
 constexpr int kMenuCheckWidth = 13;  // SM_CXMENUCHECK
+// A separator item: an etched line across the middle of this height.
+constexpr int kMenuSeparatorHeight = 9;
 
 // A picture and its optional mask (white = transparent).
 struct MenuPicture {

@@ -10,6 +10,7 @@ std::map<int, ColorRef>& Colors() {
         {kColorMenu, 0xFFFFFF},       {kColorMenuText, 0x000000},
         {kColorHighlight, 0x6A240A},  {kColorHighlightText, 0xFFFFFF},
         {kColorBtnFace, 0xC8D0D4},    {kColorGrayText, 0x808080},
+        {kColorBtnShadow, 0x808080},  {kColorBtnHighlight, 0xFFFFFF},
     };
     return colors;
 }

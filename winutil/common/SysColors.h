@@ -14,7 +14,9 @@ enum SysColor : int {
     kColorHighlight = 13,
     kColorHighlightText = 14,
     kColorBtnFace = 15,
+    kColorBtnShadow = 16,
     kColorGrayText = 17,
+    kColorBtnHighlight = 20,
 };
 
 ColorRef GetSysColor(int index);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Velt.Sys.Rtl/StrArray.h"
+#include "platform/ui/PlainText.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TCustomTreeFrame::TCustomTreeFrame(QWidget* owner) : QWidget(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    labCaption_ = new QLabel(this);
+    labCaption_ = platform::ui::NewPlainLabel(this);
     labCaption_->setObjectName("labCaption");
     labCaption_->hide();
     layout->addWidget(labCaption_);

@@ -1,6 +1,10 @@
 #include "wizard/tree/QRBDocumentListFrameUnit.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 
 #include "engine/check/CheckResult.h"
 #include "engine/check/CheckResultEnum.h"
@@ -191,6 +195,9 @@ void TQRBDocumentListFrame::SetupTree() {
     tree->setAnimated(false);
     // A flat list: no branch space before the status icon.
     tree->setRootIsDecorated(false);
+    // Names that differ only at their end stay apart when cut; the hint holds
+    // the whole text.
+    tree->setTextElideMode(Qt::ElideMiddle);
 }
 
 void TQRBDocumentListFrame::CreateColumns() {
@@ -210,6 +217,26 @@ void TQRBDocumentListFrame::CreateColumns() {
     tree->header()->setStretchLastSection(true);
     tree->SetSortColumn(1);
     tree->SetSortDirection(Qt::AscendingOrder);
+    FitStatusColumn();
+}
+
+void TQRBDocumentListFrame::FitStatusColumn() {
+    if (!withStatusColumn_) return;
+    CVirtualTree* tree = Tree();
+    TVirtualTreeColumn* column = tree->Column(2);
+    if (!column) return;
+    const QFontMetrics metrics(tree->font());
+    int widest = 0;
+    for (uint8_t main = mrAuthentic; main <= mrInputControl; ++main)
+        widest = std::max(widest, metrics.horizontalAdvance(Wide(CCheckResultEnumTool2::GetBaseStatus(main).shortText)));
+    // The cell's text keeps the style's margin on either side.
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    if (column->Width() < widest + 2 * margin + 2) column->SetWidth(widest + 2 * margin + 2);
+}
+
+void TQRBDocumentListFrame::changeEvent(QEvent* event) {
+    TCustomTreeFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitStatusColumn();
 }
 
 void TQRBDocumentListFrame::PaintTextHook(TreeObject object, TTreeCanvas& canvas) {

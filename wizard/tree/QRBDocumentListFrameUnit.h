@@ -87,9 +87,12 @@ protected:
     void SetupTree() override;
     // Packages that failed to load are painted red.
     void PaintTextHook(TreeObject object, TTreeCanvas& canvas) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateColumns();
+    // Widens the status column, when shown, to its longest text in the list's font.
+    void FitStatusColumn();
 
     int32_t withStatusColumn_;
 };

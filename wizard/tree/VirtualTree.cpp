@@ -2,9 +2,11 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 #include "platform/ui/ImageList.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/TreeLines.h"
 
 // ---- columns
@@ -120,10 +122,14 @@ QVariant CVirtualTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole:
         case Qt::ToolTipRole: {
-            // The hint of a cell is its text.
+            // The hint of a cell is its text. A row stays one line and shows
+            // what a name holds: control characters as escapes, markup in the
+            // hint as its characters; an edit starts from the text itself.
             QString text;
             if (tree_->OnGetText) tree_->OnGetText(node, column, text);
-            return text;
+            if (role == Qt::EditRole) return text;
+            text = platform::ui::EscapeControls(text);
+            return role == Qt::ToolTipRole ? platform::ui::PlainHint(text) : text;
         }
         case Qt::DecorationRole: {
             int image = -1;
@@ -184,9 +190,37 @@ void CVirtualTreeModel::SortLevel(TVirtualNode* parent, int column, Qt::SortOrde
     for (auto& kid : kids) SortLevel(kid.get(), column, direction);
 }
 
+// ---- header
+
+namespace {
+
+// The sort arrow points up for ascending order and down for descending, as the
+// operator is used to; the toolkit's styles draw it the other way round.
+class CVirtualTreeHeader : public QHeaderView {
+public:
+    // Set up as the tree view's own header.
+    explicit CVirtualTreeHeader(QWidget* owner) : QHeaderView(Qt::Horizontal, owner) {
+        setSectionsMovable(true);
+        setStretchLastSection(true);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->sortIndicator == QStyleOptionHeader::SortDown)
+            option->sortIndicator = QStyleOptionHeader::SortUp;
+        else if (option->sortIndicator == QStyleOptionHeader::SortUp)
+            option->sortIndicator = QStyleOptionHeader::SortDown;
+    }
+};
+
+}  // namespace
+
 // ---- tree
 
 CVirtualTree::CVirtualTree(QWidget* owner) : QTreeView(owner), model_(new CVirtualTreeModel(this)) {
+    setHeader(new CVirtualTreeHeader(this));
     setModel(model_);
     setUniformRowHeights(true);
     setSortingEnabled(false);  // header clicks are handled by the owner of the tree

@@ -78,11 +78,13 @@ def merged():
     cell(L, text(0, 9), dynamic=1, editable=1, ident="INN", sides=((2, 0), (6, 2), (2, 0), (2, 0)))
     cell(L, text(0, 9), dynamic=1, editable=1, sides=((6, 2), (6, 2), (2, 0), (2, 0)))
     cell(L, text(0, 9), dynamic=1, editable=1, sides=((6, 2), (2, 0), (2, 0), (2, 0)))
-    # Row 1: six cells merged vertically with row 2 below them (merge flag, no lines between).
-    cell(L, text(0, 9, "V"), merge=1, sides=((1, 0), (1, 0), (1, 0), (0, 0)), repeat=6)
+    # Row 1: five cells merged vertically with row 2 below them (merge flag, no lines
+    # between); the sixth keeps a line under it, so the turned cell below stands alone.
+    cell(L, text(0, 9, "V"), merge=1, sides=((1, 0), (1, 0), (1, 0), (0, 0)), repeat=5)
+    cell(L, text(0, 9, "V"), merge=1, sides=((1, 0), (1, 0), (1, 0), (1, 0)))
     # Row 2: the lower halves; the last one turned and wrapped, underlined with a triangle.
     cell(L, text(0, 9), merge=1, sides=((1, 0), (1, 0), (0, 0), (1, 0)), repeat=5)
-    cell(L, text(0, 12, "Повёрнутый\\nтекст"), h=3, v=3, merge=1, wrap=1, direction=1, color=37,
+    cell(L, text(0, 12, "Текст\\nидёт вверх"), h=3, v=3, merge=1, wrap=1, direction=1, color=37,
          marks=3, fill=29, sides=((3, 7), (4, 1), (0, 0), (7, 3)))
     L.append("</end/>")
     write("merged.txt", L)
