@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target VeltZQSignCheck -j"$(nproc)"
+cmake --build build --target VeltZQSignCheck -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 prog=$(pwd)/build/bin/VeltZQSignCheck
 if [ ! -x "$prog" ]; then
     echo "main.sh: $prog was not built" >&2

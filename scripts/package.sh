@@ -12,7 +12,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target velt_installed -j"$(nproc)"
+cmake --build build --target velt_installed -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 out=$(pwd)/build/packages
 rm -rf "$out"
 cpack --config build/CPackConfig.cmake -G DEB -B "$out" >"$out.log" 2>&1 || { cat "$out.log" >&2; exit 1; }
