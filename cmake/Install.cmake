@@ -108,6 +108,17 @@ install(CODE "
   file(WRITE \"\${etc}/HKLM.reg\"
        \"[Software\\\\Lomax]\\npath=\${CMAKE_INSTALL_PREFIX}/${VELT_INSTALL_FOLDER}\\n\")
 " COMPONENT Desktop)
+# The transitional package keeps the folder of the registry file: package
+# managers unpack it over the single package before the desktop package,
+# which then takes the configuration file over. Without the folder dpkg would
+# try to remove it while the file is still there, and warn.
+install(CODE "
+  if(\"\${CMAKE_INSTALL_PREFIX}\" STREQUAL \"/usr\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}/etc/velt\")
+  else()
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/etc/velt\")
+  endif()
+" COMPONENT Transitional)
 
 # The controls' registration as package data: the keys each control library's
 # own registration writes, recorded at build time in a scratch hive by the

@@ -339,7 +339,11 @@ dpkg_root -i "$work/old/veltzq_1.0.0.0_$arch.deb" >"$work/dpkg.log" 2>&1 || { ca
 # The administrator's own registration in the machine hive.
 printf '[Software\\Classes\\CLSID\\{0}\\InprocServer32]\n@=/opt/own/own.so\n' >>"$db/etc/velt/HKLM.reg"
 cp "$db/etc/velt/HKLM.reg" "$work/hive.before"
-dpkg_root --auto-deconfigure --unpack "${debs[@]}" >"$work/upgrade.log" 2>&1 &&
+# apt unpacks the upgrade of the installed package first: the transitional
+# veltzq, before the desktop package takes the configuration file over.
+upgrade=("$a/build/packages/veltzq_${version}_all.deb")
+for deb in "${debs[@]}"; do [ "$deb" = "${upgrade[0]}" ] || upgrade+=("$deb"); done
+dpkg_root --auto-deconfigure --unpack "${upgrade[@]}" >"$work/upgrade.log" 2>&1 &&
     dpkg_root --configure -a >>"$work/upgrade.log" 2>&1
 status=$?
 if [ "$status" -eq 0 ] && ! grep -qiE 'configuration file|conffile|dependency problems|error|warning' "$work/upgrade.log"; then
