@@ -20,9 +20,8 @@
 #  - the single package of 1.0.0.0 upgrades to the new packages in a scratch
 #    dpkg database: no question, the administrator's registry file kept, and
 #    purging leaves nothing behind.
-# Builds run with ccache when it is there (CMAKE_<LANG>_COMPILER_LAUNCHER from
-# the environment), both clones alike, since ccache may hand the compiler
-# relative paths; the second clone always compiles for itself (recache).
+# main.sh builds with ccache when it is there (CMAKE_<LANG>_COMPILER_LAUNCHER
+# from the environment); package.sh compiles everything itself in both clones.
 set -uo pipefail
 src=$(cd "$1" && pwd)
 tmp_root=${VELT_TEST_TMP:-${TMPDIR:-/tmp}}
@@ -84,7 +83,7 @@ version=$(dpkg-deb -f "${debs[0]}" Version)
 step "fresh clone B in another folder: scripts/package.sh alone, compared byte for byte"
 b="$work/b/a-longer-folder-name/veltzq-again"
 clone "$b" || { fail "git clone B"; finish; }
-(cd "$b" && CCACHE_RECACHE=1 bash scripts/package.sh) >"$work/package_b.log" 2>&1 ||
+(cd "$b" && bash scripts/package.sh) >"$work/package_b.log" 2>&1 ||
     { tail -n 40 "$work/package_b.log"; fail "package.sh from a fresh clone"; finish; }
 for deb in "${debs[@]}"; do
     other="$b/build/packages/$(basename "$deb")"
