@@ -17,7 +17,7 @@ packages=(
   libspreadsheet-writeexcel-perl libole-storage-lite-perl python3-xlwt
   locales-all libc-l10n
   cups cups-ipp-utils printer-driver-cups-pdf
-  dpkg-dev lintian desktop-file-utils
+  dpkg-dev lintian desktop-file-utils devscripts git xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do

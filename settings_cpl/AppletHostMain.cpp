@@ -1,8 +1,9 @@
 // VeltZQAppletHost: shows the settings applet's item like the desktop's
 // control panel does and lets the applet start the settings program.
 //   VeltZQAppletHost [applet library]
-// Without an argument the library is looked for beside the program, in
-// "../lib/veltzq" from it (the installed tree) and in "../lib" (the build tree).
+// Without an argument the library is looked for beside the program and beside
+// the project's shared libraries (the installed tree's private library folder,
+// the build tree's "lib").
 #include <QApplication>
 #include <QMessageBox>
 
@@ -22,8 +23,7 @@ constexpr const char* kLibrary = "libVeltZQSettingsCPL.so";
 std::string FindLibrary() {
     const std::string program = platform::win::GetProgramFileName();
     const std::string folder = program.substr(0, program.rfind('/') + 1);
-    for (const std::string& candidate : {CombinePath(folder, kLibrary), CombinePath(folder, std::string("../lib/veltzq/") + kLibrary),
-                                          CombinePath(folder, std::string("../lib/") + kLibrary)})
+    for (const std::string& candidate : {CombinePath(folder, kLibrary), CombinePath(platform::win::GetLibraryFolder(), kLibrary)})
         if (platform::win::FileExists(candidate)) return candidate;
     return CombinePath(folder, kLibrary);
 }

@@ -31,7 +31,8 @@ bool Get(const std::string& sub, const std::string& name, std::string& value) {
     return platform::win::RegReadString(Hive::LocalMachine, Key(sub), name, value);
 }
 
-bool Exists(const std::string& sub) { return platform::win::RegKeyExists(Hive::LocalMachine, Key(sub)); }
+// Registered in the machine hive itself: the package data is never unregistered.
+bool Registered(const std::string& sub) { return platform::win::RegHiveHasKey(Hive::LocalMachine, Key(sub)); }
 
 bool DeleteTree(const std::string& sub) { return platform::win::RegDeleteTree(Hive::LocalMachine, Key(sub)); }
 
@@ -113,7 +114,7 @@ HResult RegisterTypeLibrary(const TypeLibRegistration& reg) {
 HResult UnregisterTypeLibrary(const Guid& libid, uint16_t major, uint16_t minor,
                               const std::vector<InterfaceRegistration>& interfaces) {
     const std::string lib = TypeLibKey(libid, major, minor);
-    if (!Exists(lib)) return kLibNotRegistered;
+    if (!Registered(lib)) return kLibNotRegistered;
     DeleteTree(lib);
     for (const InterfaceRegistration& itf : interfaces) DeleteTree("Interface\\" + itf.iid.ToString());
     return kOk;

@@ -1,7 +1,9 @@
 // Registration of component classes and their type libraries in the registry
 // files (HKEY_LOCAL_MACHINE, below "Software\Classes"), and creation of a
 // registered object by ProgID or CLSID: registry, dlopen of the registered
-// library, its DllGetClassObject, the factory.
+// library, its DllGetClassObject, the factory. The classes that installed
+// packages ship as package data (platform/win/Registry.h) are created like the
+// registered ones; registering and unregistering change the machine hive alone.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +56,7 @@ HResult RegisterClassObject(const ClassRegistration& reg);
 // Removes the CLSID and ProgID keys; kFail when neither is registered.
 HResult UnregisterClassObject(const Guid& clsid, const std::string& progId);
 HResult RegisterTypeLibrary(const TypeLibRegistration& reg);
-// kLibNotRegistered when that version is not registered.
+// kLibNotRegistered when that version is not registered in the machine hive.
 HResult UnregisterTypeLibrary(const Guid& libid, uint16_t major, uint16_t minor,
                               const std::vector<InterfaceRegistration>& interfaces);
 

@@ -9,7 +9,8 @@
 namespace platform::win {
 
 // The names of the direct subkeys of a key (compared without ASCII case, each
-// once, in file order); a key that only holds deeper keys counts as well.
+// once, in file order: for HKEY_LOCAL_MACHINE the machine hive's, then those
+// of the package data); a key that only holds deeper keys counts as well.
 // Empty when the key has none or the hive cannot be read.
 std::vector<std::string> RegSubKeyNames(Hive hive, const std::string& keyPath);
 

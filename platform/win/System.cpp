@@ -151,6 +151,12 @@ std::string GetModuleFileNameOf(const void* addressInModule) {
     return FromSystemPath(real ? std::string(real.get()) : name);
 }
 
+std::string GetLibraryFolder() {
+    std::string library = GetModuleFileNameOf(reinterpret_cast<const void*>(&GetLibraryFolder));
+    size_t slash = library.find_last_of('/');
+    return slash == std::string::npos ? std::string() : library.substr(0, slash);
+}
+
 uint32_t GetCurrentProcessId() { return uint32_t(::getpid()); }
 
 bool IsProcessRunning(uint32_t pid) {

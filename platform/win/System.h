@@ -21,6 +21,9 @@ bool HasEnv(const std::string& name);
 std::string GetProgramFileName();    // full path of the running program (1251)
 // Full path of the shared object or program that holds the given address.
 std::string GetModuleFileNameOf(const void* addressInModule);
+// The folder of this layer's own library (1251, no final "/"): where the
+// programs' run path finds the project's shared libraries.
+std::string GetLibraryFolder();
 uint32_t GetCurrentProcessId();
 bool IsProcessRunning(uint32_t pid);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "RegistryFixture.h"
 #include "TestServer.h"
 #include "platform/com/Dispatch.h"
@@ -136,4 +138,56 @@ TEST_F(Registration, HostReportsWhatIsMissing) {
         EXPECT_EQ(CreateInstance(c.request, kIidDispatch, &raw), c.hr);
         EXPECT_EQ(raw, nullptr);
     }
+}
+
+// Classes that an installed package ships as package data: created like the
+// registered ones, hidden by a registration of the machine hive, and never
+// removed by unregistering.
+TEST_F(Registration, PackageDataClassesAreCreatedAndNeverUnregistered) {
+    namespace fs = std::filesystem;
+    const fs::path packageFolder = fs::path(folder_.Path()) / "package" / "registry";
+    fs::create_directories(packageFolder);
+    // The library named relative to the data file, as the packages name theirs.
+    const std::string relative = fs::relative(fs::path(COM_TEST_SERVER), packageFolder).string();
+    const std::string cls = std::string(kClassesRoot) + "\\CLSID\\" + testserver::kClsid.ToString();
+    const std::string data = "[" + cls + "]\r\n@=Counter\r\n[" + cls + "\\InprocServer32]\r\n@=$ORIGIN/" + relative +
+                             "\r\nThreadingModel=Apartment\r\n[" + kClassesRoot + "\\" + testserver::kProgId +
+                             "\\CLSID]\r\n@=" + testserver::kClsid.ToString() + "\r\n";
+    TempFolder::WriteFile(packageFolder / "test.reg", data);
+    // The package data folder for this test alone.
+    struct PackageFolder {
+        explicit PackageFolder(const fs::path& folder) {
+            const char* old = std::getenv("VELT_PACKAGE_REGISTRY_DIR");
+            had = old != nullptr;
+            if (had) saved = old;
+            ::setenv("VELT_PACKAGE_REGISTRY_DIR", folder.c_str(), 1);
+        }
+        ~PackageFolder() {
+            if (had) ::setenv("VELT_PACKAGE_REGISTRY_DIR", saved.c_str(), 1);
+            else ::unsetenv("VELT_PACKAGE_REGISTRY_DIR");
+        }
+        bool had = false;
+        std::string saved;
+    } scope(packageFolder);
+
+    auto create = [] {
+        Object* raw = nullptr;
+        HResult hr = CreateInstance(testserver::kProgId, kIidDispatch, &raw);
+        Ref<Dispatch> created = Ref<Dispatch>::Adopt(static_cast<Dispatch*>(raw));
+        return hr;
+    };
+    std::string path;
+    ASSERT_EQ(InprocServerPath(testserver::kClsid, path), kOk);
+    EXPECT_EQ(fs::canonical(path), fs::canonical(COM_TEST_SERVER));
+    EXPECT_EQ(create(), kOk);
+    // Nothing of it is in the machine hive to remove.
+    EXPECT_EQ(UnregisterClassObject(testserver::kClsid, testserver::kProgId), kFail);
+    EXPECT_EQ(UnregisterTypeLibrary(Guid::From("{6A1E0C52-3B7D-4F10-9E61-0C1D2B3A4F57}"), 1, 0, {}), kLibNotRegistered);
+    EXPECT_EQ(create(), kOk);
+    // A registration of the machine hive answers instead, until it is removed.
+    ASSERT_EQ(RegisterClassObject(CounterClass(folder_.Path() + "/none.so")), kOk);
+    EXPECT_EQ(create(), kDllNotFound);
+    EXPECT_EQ(UnregisterClassObject(testserver::kClsid, testserver::kProgId), kOk);
+    EXPECT_EQ(create(), kOk);
+    EXPECT_EQ(TempFolder::ReadFile(packageFolder / "test.reg"), data);
 }

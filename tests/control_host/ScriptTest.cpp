@@ -158,6 +158,12 @@ TEST(ControlHostScript, KeyNamesGiveTheKeyTheModifiersAndTheText) {
         {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier, ""},
         {"Alt", Qt::Key_Alt, Qt::NoModifier, ""},
         {"F10", Qt::Key_F10, Qt::NoModifier, ""},
+        // A modifier key alone, also after other modifiers.
+        {"Ctrl", Qt::Key_Control, Qt::NoModifier, ""},
+        {"ctrl", Qt::Key_Control, Qt::NoModifier, ""},
+        {"Control", Qt::Key_Control, Qt::NoModifier, ""},
+        {"Shift+Ctrl", Qt::Key_Control, Qt::ShiftModifier, ""},
+        {"Shift", Qt::Key_Shift, Qt::NoModifier, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

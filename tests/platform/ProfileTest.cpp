@@ -16,7 +16,12 @@
 #include "platform/win/Files.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Profile.h"
+#include "platform/win/InternalRegistry.h"
 #include "platform/win/Registry.h"
+#include "platform/win/RegistryEdit.h"
+#include "platform/win/RegistryKeys.h"
+#include "platform/win/RegistryTree.h"
+#include "platform/win/System.h"
 
 using namespace platform::win;
 namespace fs = std::filesystem;
@@ -361,6 +366,162 @@ TEST_F(RegistryTest, WritesCreateTheHive) {
     EXPECT_EQ(value, W("Проверка"));
     EXPECT_FALSE(RegWriteString(Hive::CurrentUser, "Software\\Velt", "Bad", "a\nb"));
     EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+}
+
+// The keys installed packages ship beside the machine hive: read under it,
+// never written. Two package files in a Cyrillic folder, named so that their
+// order matters, and a machine hive of the user's own.
+class PackageRegistryTest : public RegistryTest {
+protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        const char* old = std::getenv("VELT_PACKAGE_REGISTRY_DIR");
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        ::setenv("VELT_PACKAGE_REGISTRY_DIR", tmp.Disk("пакет/registry").c_str(), 1);
+        packageFolder_ = tmp.Child("пакет/registry");
+        tmp.MakeFile("пакет/registry/a-controls.reg",
+                     "[Software\\Classes\\CLSID\\{1}\\InprocServer32]\r\n"
+                     "@=$ORIGIN/../tavra.so\r\nThreadingModel=Apartment\r\n"
+                     "[Software\\Classes\\CLSID\\{1}\\ToolboxBitmap32]\r\n@=$ORIGIN/../tavra.so, 1\r\n"
+                     "[Software\\Classes\\CLSID\\{2}\\InprocServer32]\r\n@=$ORIGIN/../tabs.so\r\n"
+                     "[Software\\Classes\\TypeLib\\{L}\\1.0]\r\n@=TAVRALib\r\n"
+                     "[Software\\Classes\\TypeLib\\{L}\\1.0\\HELPDIR]\r\n@=$ORIGIN/..\r\n"
+                     "[Software\\Lomax]\r\npath=$ORIGINAL/x\r\nhere=$ORIGIN\r\n");
+        tmp.MakeFile("пакет/registry/b-other.reg",
+                     "[Software\\Classes\\CLSID\\{1}\\InprocServer32]\r\n@=/elsewhere/tavra.so\r\n"
+                     "[Software\\Classes\\CLSID\\{3}\\InprocServer32]\r\n@=$ORIGIN/./wnd.so\r\n");
+        tmp.MakeFile("пакет/registry/notes.txt", "[Software\\Classes\\CLSID\\{4}]\r\n@=not read\r\n");
+        tmp.MakeDir("пакет/registry/folder.reg");
+    }
+    void TearDown() override {
+        if (hadOld_) ::setenv("VELT_PACKAGE_REGISTRY_DIR", old_.c_str(), 1);
+        else ::unsetenv("VELT_PACKAGE_REGISTRY_DIR");
+        RegistryTest::TearDown();
+    }
+    std::string Read(const std::string& key, const std::string& name = "@") {
+        std::string value;
+        return RegReadString(Hive::LocalMachine, key, name, value) ? value : "(absent)";
+    }
+    std::string PackageBytes() {
+        return tmp.Read("пакет/registry/a-controls.reg") + "|" + tmp.Read("пакет/registry/b-other.reg");
+    }
+
+    std::string packageFolder_;  // 1251
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+TEST_F(PackageRegistryTest, PathsInPackageValuesAreTakenFromTheFilesFolder) {
+    const std::string parent = tmp.Child("пакет");
+    EXPECT_EQ(PackageRegistryFolder(), packageFolder_);
+    struct Case {
+        const char* key;
+        const char* name;
+        std::string want;
+    } cases[] = {
+        {"Software\\Classes\\CLSID\\{1}\\InprocServer32", "@", parent + "/tavra.so"},
+        {"software\\classes\\clsid\\{1}\\inprocserver32", "ThreadingModel", "Apartment"},
+        {"Software\\Classes\\CLSID\\{1}\\ToolboxBitmap32", "@", parent + "/tavra.so, 1"},
+        {"Software\\Classes\\TypeLib\\{L}\\1.0\\HELPDIR", "@", parent},
+        // The first file that has the key answers; the later file adds keys.
+        {"Software\\Classes\\CLSID\\{2}\\InprocServer32", "@", parent + "/tabs.so"},
+        {"Software\\Classes\\CLSID\\{3}\\InprocServer32", "@", packageFolder_ + "/wnd.so"},
+        // Only "$ORIGIN" as a whole word is a path; other values stay as written.
+        {"Software\\Lomax", "path", "$ORIGINAL/x"},
+        {"Software\\Lomax", "here", packageFolder_},
+        {"Software\\Classes\\TypeLib\\{L}\\1.0", "@", "TAVRALib"},
+        // Files other than "*.reg" are not package data.
+        {"Software\\Classes\\CLSID\\{4}", "@", "(absent)"},
+        {"Software\\Classes\\CLSID\\{2}\\InprocServer32", "ThreadingModel", "(absent)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.name);
+        EXPECT_EQ(Read(c.key, c.name), c.want);
+    }
+    // The user's own hive has no package data.
+    std::string value;
+    EXPECT_FALSE(RegReadString(Hive::CurrentUser, "Software\\Classes\\CLSID\\{2}\\InprocServer32", "@", value));
+    EXPECT_FALSE(RegKeyExists(Hive::CurrentUser, "Software\\Classes\\CLSID\\{2}\\InprocServer32"));
+}
+
+TEST(PackageRegistryValues, OriginStepsUpAndStaysPut) {
+    struct Case {
+        const char* value;
+        const char* want;
+    } cases[] = {
+        {"$ORIGIN", "/usr/lib/veltzq/registry"},
+        {"$ORIGIN/..", "/usr/lib/veltzq"},
+        {"$ORIGIN/../tavra.so", "/usr/lib/veltzq/tavra.so"},
+        {"$ORIGIN/../../../../../x.so", "/x.so"},
+        {"$ORIGIN/./a/../b.so", "/usr/lib/veltzq/registry/a/../b.so"},
+        {"$ORIGIN/..x", "/usr/lib/veltzq/registry/..x"},
+        {"$ORIGINAL", "$ORIGINAL"},
+        {"x$ORIGIN/..", "x$ORIGIN/.."},
+        {"/abs/tavra.so", "/abs/tavra.so"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(internal::ResolvePackageValue(c.value, "/usr/lib/veltzq/registry"), c.want);
+    }
+}
+
+TEST_F(PackageRegistryTest, AMachineHiveKeyHidesThePackagesKey) {
+    fs::create_directory(Path("reg"));
+    // The user's own build of a packaged class, and a key the packages lack.
+    TempFolder::WriteFile(Path("reg/HKLM.reg"), "[Software\\Classes\\CLSID\\{1}\\InprocServer32]\r\n"
+                                                 "@=/home/u/tavra.so\r\n"
+                                                 "[Software\\Classes\\CLSID\\{9}\\InprocServer32]\r\n"
+                                                 "@=/home/u/own.so\r\n");
+    EXPECT_EQ(Read("Software\\Classes\\CLSID\\{1}\\InprocServer32"), "/home/u/tavra.so");
+    // The whole key is the machine hive's: its missing values are not taken from the package.
+    EXPECT_EQ(Read("Software\\Classes\\CLSID\\{1}\\InprocServer32", "ThreadingModel"), "(absent)");
+    EXPECT_EQ(Read("Software\\Classes\\CLSID\\{1}\\ToolboxBitmap32"), tmp.Child("пакет") + "/tavra.so, 1");
+    EXPECT_EQ(Read("Software\\Classes\\CLSID\\{9}\\InprocServer32"), "/home/u/own.so");
+
+    EXPECT_TRUE(RegKeyExists(Hive::LocalMachine, "Software\\Classes\\CLSID\\{2}\\InprocServer32"));
+    EXPECT_FALSE(RegHiveHasKey(Hive::LocalMachine, "Software\\Classes\\CLSID\\{2}\\InprocServer32"));
+    EXPECT_TRUE(RegHiveHasKey(Hive::LocalMachine, "Software\\Classes\\CLSID\\{9}\\InprocServer32"));
+    // Subkeys: the machine hive's first, then the packages', each once.
+    EXPECT_EQ(RegSubKeyNames(Hive::LocalMachine, "Software\\Classes\\CLSID"),
+              (std::vector<std::string>{"{1}", "{9}", "{2}", "{3}"}));
+}
+
+TEST_F(PackageRegistryTest, WritesAndDeletionsNeverReachThePackageData) {
+    const std::string before = PackageBytes();
+    const std::string key = "Software\\Classes\\CLSID\\{2}\\InprocServer32";
+    // Removing a key that only the packages hold finds nothing to remove.
+    SetLastError(0);
+    EXPECT_FALSE(RegDeleteTree(Hive::LocalMachine, "Software\\Classes\\CLSID\\{2}"));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    ASSERT_TRUE(EditRegistry(Hive::LocalMachine, [&](RegistryEdit& reg) {
+        EXPECT_FALSE(reg.KeyExists(key));
+        reg.DeleteTree("Software\\Classes");
+    }));
+    EXPECT_EQ(Read(key), tmp.Child("пакет") + "/tabs.so");
+
+    // A write lands in the machine hive, which then answers for that key.
+    ASSERT_TRUE(RegWriteString(Hive::LocalMachine, key, "@", "/home/u/tabs.so"));
+    EXPECT_EQ(Read(key), "/home/u/tabs.so");
+    EXPECT_EQ(PackageBytes(), before);
+    // Taking the user's key away shows the package's again.
+    ASSERT_TRUE(RegDeleteTree(Hive::LocalMachine, "Software\\Classes\\CLSID\\{2}"));
+    EXPECT_EQ(Read(key), tmp.Child("пакет") + "/tabs.so");
+    EXPECT_EQ(PackageBytes(), before);
+}
+
+TEST(PackageRegistryDefaults, PackageDataLiesBesideThisLibrary) {
+    const char* old = std::getenv("VELT_PACKAGE_REGISTRY_DIR");
+    std::string saved = old ? old : "";
+    ::unsetenv("VELT_PACKAGE_REGISTRY_DIR");
+    const std::string folder = PackageRegistryFolder();
+    if (old) ::setenv("VELT_PACKAGE_REGISTRY_DIR", saved.c_str(), 1);
+    ASSERT_GT(folder.size(), std::string("/registry").size());
+    EXPECT_EQ(folder.substr(folder.size() - 9), "/registry");
+    // The folder's parent holds the registry layer's own library.
+    EXPECT_TRUE(FileExists(folder.substr(0, folder.size() - 9) + "/libplatform_win.so")) << folder;
 }
 
 TEST(RegistryDefaults, HivesLiveInTheSystemAndUserFolders) {

@@ -112,7 +112,8 @@ protected:
         const std::string base = tmp.Path() + "/console";
         const std::string command = "XDG_DATA_HOME='" + base + "/data' '" + VELT_CONSOLE_CHECKER + "' '/f:" + base +
                                     "/documents' /s:1 > /dev/null 2>&1";
-        std::system(command.c_str());
+        // Its exit status is the first document's result code; the summary tells all.
+        if (std::system(command.c_str()) == -1) ADD_FAILURE() << "cannot start the console checker";
         for (const auto& e : fs::recursive_directory_iterator(base + "/data/ZQ"))
             if (std::regex_match(e.path().filename().string(), std::regex("lomax_protocol_.*\\.txt")))
                 return ParseSummary(platform::text::Cp1251ToUtf8(ReadAll(e.path().string())));

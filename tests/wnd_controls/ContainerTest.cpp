@@ -68,6 +68,22 @@ TEST_F(WndContainer, KvelwndReportsRussianKeysByTheirPlaces) {
     EXPECT_EQ(r.out.find("(18, "), std::string::npos) << r.out;
 }
 
+// A modifier key alone is a key of its own: down with its own flag held,
+// up without it; after Shift, Ctrl goes down with both held.
+TEST_F(WndContainer, KvelwndReportsAModifierKeyAlone) {
+    Result r = Host({"--offscreen", "--register", KVELWND_LIBRARY, "--size", "300x200", "-e", "key Ctrl", "-e",
+                     "key Shift+Ctrl", "KVELWND.KvelwndCtrl.1"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const size_t first = r.out.find("event ");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(first), "event OnKeyDown(17, 2, 0)\n"
+                                   "event OnKeyUp(17, 0)\n"
+                                   "event OnKeyDown(16, 1, 0)\n"
+                                   "event OnKeyDown(17, 3, 0)\n"
+                                   "event OnKeyUp(17, 1)\n"
+                                   "event OnKeyUp(16, 0)\n");
+}
+
 TEST_F(WndContainer, ShowsKvelWndByItsVersionIndependentNameAndItsWheelEvents) {
     Result r = Host({"--offscreen", "--register", KVELWND_ATL_LIBRARY, "--size", "300x200", "-e", "wheel 10 20 120",
                      "-e", "wheel 10 20 -120", "KvelWnd.KvelWndControl"});

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QResizeEvent>
-#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/IniText.h"
+#include "tools/ControlHost/Input.h"
 
 using namespace platform::com;
 
@@ -282,7 +282,7 @@ int ControlHost::Create(const std::string& progId, int width, int height) {
         window_->show();
         window_->activateWindow();
         // Keys go to the focus widget, which an inactive window does not have.
-        if (!QTest::qWaitForWindowActive(window_.get(), 2000))
+        if (!WaitForActive(window_.get(), 2000))
             out_ << "the window is not active: keys go to the control's own focus widget" << std::endl;
         hr = control_->InPlaceActivate(window_.get(), SiteRect{0, 0, width, height});
         if (Failed(hr)) {
@@ -506,8 +506,7 @@ bool ControlHost::Mouse(const Command& c) {
     QWidget* target = TargetAt(c.x, c.y, local);
     Qt::MouseButton button =
         c.button == Button::Right ? Qt::RightButton : c.button == Button::Middle ? Qt::MiddleButton : Qt::LeftButton;
-    if (c.verb == Verb::Click) QTest::mouseClick(target, button, Qt::NoModifier, local);
-    else QTest::mouseDClick(target, button, Qt::NoModifier, local);
+    SendClick(target, button, local, c.verb == Verb::DblClick);
     return true;
 }
 
@@ -520,9 +519,8 @@ bool ControlHost::Keys(const Command& c) {
     if (target == nullptr && own) target = own->focusWidget() ? own->focusWidget() : own;
     if (target == nullptr) target = window_.get();
     if (c.verb == Verb::Type) {
-        // Key by key with its text; any character (QTest's own typing knows
-        // only ASCII). The key code is the character's upper case, as a
-        // keyboard reports a letter.
+        // Key by key with its text, any character. The key code is the
+        // character's upper case, as a keyboard reports a letter.
         QPointer<QWidget> to = target;
         for (QChar ch : QString::fromUtf8(c.name)) {
             if (!to) break;
@@ -539,8 +537,7 @@ bool ControlHost::Keys(const Command& c) {
     // after it, as a keyboard gives them.
     KeyStroke stroke;
     ParseKey(c.name, stroke);  // the script check accepted the name
-    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(stroke.key), QString::fromStdString(stroke.text),
-                        Qt::KeyboardModifiers::fromInt(stroke.modifiers));
+    SendKey(target, stroke);
     return true;
 }
 

@@ -243,7 +243,13 @@ bool ParseCommand(const std::string& line, Command& out, bool& blank, std::strin
 }
 
 bool ParseKey(const std::string& name, KeyStroke& out) {
-    const QKeySequence seq = QKeySequence::fromString(QString::fromUtf8(name), QKeySequence::PortableText);
+    QString portable = QString::fromUtf8(name);
+    // The Control key alone (or after other modifiers) is "Ctrl" as well as
+    // Qt's own "Control"; elsewhere "Ctrl" is the modifier of a key.
+    if (portable.compare(QLatin1String("Ctrl"), Qt::CaseInsensitive) == 0 ||
+        portable.endsWith(QLatin1String("+Ctrl"), Qt::CaseInsensitive))
+        portable = portable.left(portable.size() - 4) + QLatin1String("Control");
+    const QKeySequence seq = QKeySequence::fromString(portable, QKeySequence::PortableText);
     if (seq.count() != 1) return false;
     const QKeyCombination combination = seq[0];
     const int key = combination.key();

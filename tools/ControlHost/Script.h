@@ -31,7 +31,8 @@ struct Command {
 };
 
 // The key of a `key` command, by its name in Qt's portable key names ("Tab",
-// "Ctrl+Down", "Num+5", "Ж", "Ctrl+С", "."): the Qt key, the modifiers, and the
+// "Ctrl+Down", "Num+5", "Ж", "Ctrl+С", ".", a modifier key alone: "Ctrl",
+// "Shift", "Alt"): the Qt key, the modifiers, and the
 // text a keyboard types with them (UTF-8): a letter in lower case, or upper
 // case with Shift; a Latin letter with Ctrl its control character; Tab, Return,
 // Enter, Escape, Backspace and Delete their control characters; other named
