@@ -4,9 +4,9 @@
 # as a user meets them, without installing anything on this machine:
 #  - clone the source folder's commit; scripts/main.sh passes, and fails when a
 #    sample package gives another result code than expected;
-#  - scripts/package.sh after main.sh; a second fresh clone in another, longer
-#    folder makes the same packages byte for byte (no build path, time or
-#    order leaks into them);
+#  - scripts/package.sh after main.sh (that two clones make the same bytes is
+#    tests/package/reproducible.sh's check, run by hand: a second build of
+#    every installed program would double this test's time);
 #  - every package unpacked with dpkg-deb -x into one scratch root, where: the
 #    files lie where the README says and no two packages share a file; each
 #    ProgID creates its control with no registration, loaded from the scratch
@@ -21,7 +21,7 @@
 #    dpkg database: no question, the administrator's registry file kept, and
 #    purging leaves nothing behind.
 # main.sh builds with ccache when it is there (CMAKE_<LANG>_COMPILER_LAUNCHER
-# from the environment); package.sh compiles everything itself in both clones.
+# from the environment); package.sh compiles everything itself.
 set -uo pipefail
 src=$(cd "$1" && pwd)
 tmp_root=${VELT_TEST_TMP:-${TMPDIR:-/tmp}}
@@ -78,26 +78,6 @@ debs=("$a"/build/packages/*.deb)
 names=$(for d in "${debs[@]}"; do basename "$d"; done | tr '\n' ' ')
 [ "${#debs[@]}" -eq 6 ] && ok "package.sh made ${#debs[@]} packages: $names" || { fail "package.sh made: $names"; finish; }
 version=$(dpkg-deb -f "${debs[0]}" Version)
-
-# --- the same commit in another folder: the same bytes ------------------------
-step "fresh clone B in another folder: scripts/package.sh alone, compared byte for byte"
-b="$work/b/a-longer-folder-name/veltzq-again"
-clone "$b" || { fail "git clone B"; finish; }
-(cd "$b" && bash scripts/package.sh) >"$work/package_b.log" 2>&1 ||
-    { tail -n 40 "$work/package_b.log"; fail "package.sh from a fresh clone"; finish; }
-for deb in "${debs[@]}"; do
-    other="$b/build/packages/$(basename "$deb")"
-    if cmp -s "$deb" "$other"; then
-        ok "$(basename "$deb") is byte-identical from both clones"
-    else
-        fail "$(basename "$deb") differs between the clones"
-        mkdir -p "$work/diff/a" "$work/diff/b"
-        dpkg-deb -R "$deb" "$work/diff/a/$(basename "$deb")" && dpkg-deb -R "$other" "$work/diff/b/$(basename "$deb")"
-        diff -rq "$work/diff/a/$(basename "$deb")" "$work/diff/b/$(basename "$deb")" | head -n 10
-    fi
-done
-ls "$b"/build/packages/*.deb | sed 's#.*/##' | sort | cmp -s - <(printf '%s\n' "${debs[@]}" | sed 's#.*/##' | sort) ||
-    fail "the clones made different package sets"
 
 # --- the packages' contents and relations -------------------------------------
 step "contents, relations and files of the packages"
@@ -226,7 +206,7 @@ for name in "${!unfortified[@]}"; do
     grep -qF "$name" "$src/README.md" || fail "the README does not list $name's fortify exception"
 done
 
-leaks=$(grep -rlaF -e "$a" -e "$b" -e "$src" -e "$work" "$root" 2>/dev/null)
+leaks=$(grep -rlaF -e "$a" -e "$src" -e "$work" "$root" 2>/dev/null)
 [ -z "$leaks" ] && ok "no file of the packages holds a build or source path" || fail "build paths in: $leaks"
 
 # --- the controls, registered by the package -----------------------------------
